@@ -1,0 +1,53 @@
+# Helpers for the test suite.
+#
+# pg_add_gtest(<name> SOURCES <files...> LIBS <libs...> [DISPLAY] [TIMEOUT <s>])
+#   Builds a GoogleTest executable and registers it with CTest as one test.
+#   DISPLAY links the support code that starts a private Xvfb server for the
+#   test binary (one per binary, so binaries may run in parallel).
+#
+# pg_add_fuzzer(<name> SOURCES <files...> LIBS <libs...> CORPUS <dir>)
+#   Builds a libFuzzer target (only when PG_FUZZ is on) and registers a bounded
+#   run of it over its seed corpus.
+
+set(PG_FUZZ_SECONDS 20 CACHE STRING "Seconds each fuzzer runs under CTest")
+
+set(PG_TEST_ENV
+  "ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:strict_string_checks=1"
+  "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/support/lsan.supp:print_suppressions=0"
+  "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1"
+  "SDL_AUDIODRIVER=dummy"
+  "PG_SOURCE_DIR=${CMAKE_SOURCE_DIR}"
+  "PG_BINARY_DIR=${CMAKE_BINARY_DIR}")
+
+function(pg_add_gtest name)
+  cmake_parse_arguments(T "DISPLAY" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${T_SOURCES})
+  target_link_libraries(${name} PRIVATE ${T_LIBS} pg_test_support GTest::gtest GTest::gmock)
+  if(T_DISPLAY)
+    target_link_libraries(${name} PRIVATE pg_test_display_main)
+  else()
+    target_link_libraries(${name} PRIVATE pg_test_main)
+  endif()
+  add_test(NAME ${name} COMMAND ${name})
+  if(NOT T_TIMEOUT)
+    set(T_TIMEOUT 600)
+  endif()
+  set_tests_properties(${name} PROPERTIES TIMEOUT ${T_TIMEOUT} ENVIRONMENT "${PG_TEST_ENV}")
+endfunction()
+
+function(pg_add_fuzzer name)
+  if(NOT PG_FUZZ)
+    return()
+  endif()
+  cmake_parse_arguments(F "" "CORPUS" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${F_SOURCES})
+  target_link_libraries(${name} PRIVATE ${F_LIBS})
+  target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+  target_compile_options(${name} PRIVATE -fsanitize=fuzzer)
+  # Fuzz into a scratch copy so the committed seed corpus stays small.
+  set(work ${CMAKE_CURRENT_BINARY_DIR}/${name}-corpus)
+  add_test(NAME ${name}
+    COMMAND ${CMAKE_COMMAND} -E env "ASAN_OPTIONS=detect_leaks=1"
+            sh -c "mkdir -p '${work}' && exec '$<TARGET_FILE:${name}>' -max_total_time=${PG_FUZZ_SECONDS} -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 '${work}' '${F_CORPUS}'")
+  set_tests_properties(${name} PROPERTIES TIMEOUT 300 LABELS fuzz)
+endfunction()

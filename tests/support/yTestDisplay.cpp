@@ -1,0 +1,78 @@
+#include "yTestDisplay.h"
+
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+yTestDisplay::~yTestDisplay() { Stop(); }
+
+bool yTestDisplay::Start(const std::string& geometry) {
+    Stop();
+    int fds[2];
+    if (pipe(fds) != 0) {
+        std::perror("yTestDisplay: pipe");
+        return false;
+    }
+    pid_t pid = fork();
+    if (pid < 0) {
+        std::perror("yTestDisplay: fork");
+        close(fds[0]);
+        close(fds[1]);
+        return false;
+    }
+    if (pid == 0) {
+        close(fds[0]);
+        // Quiet the server; its messages are noise in test output.
+        int devnull = open("/dev/null", O_WRONLY);
+        if (devnull >= 0) {
+            dup2(devnull, 1);
+            dup2(devnull, 2);
+        }
+        std::string fd = std::to_string(fds[1]);
+        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", geometry.c_str(),
+               "-nolisten", "tcp", "+extension", "GLX", "-noreset", (char*)nullptr);
+        _exit(127);
+    }
+    close(fds[1]);
+    pid_ = pid;
+
+    // The server writes its display number and a line end once it accepts clients.
+    std::string number;
+    pollfd p{fds[0], POLLIN, 0};
+    while (number.empty() || number.back() != '\n') {
+        int r = poll(&p, 1, 20000);
+        if (r <= 0) break;
+        char c;
+        ssize_t n = read(fds[0], &c, 1);
+        if (n <= 0) break;
+        number += c;
+    }
+    close(fds[0]);
+    if (number.empty() || number.back() != '\n') {
+        std::fprintf(stderr, "yTestDisplay: Xvfb did not start (geometry %s)\n", geometry.c_str());
+        Stop();
+        return false;
+    }
+    number.pop_back();
+    name_ = ":" + number;
+    return true;
+}
+
+void yTestDisplay::Stop() {
+    if (pid_ > 0) {
+        kill(pid_, SIGTERM);
+        int status = 0;
+        while (waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
+        }
+    }
+    pid_ = -1;
+    name_.clear();
+}
+
+void yTestDisplay::Export() const { setenv("DISPLAY", name_.c_str(), 1); }
