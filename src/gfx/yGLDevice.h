@@ -1,0 +1,126 @@
+#pragma once
+
+// The drawing device of the OpenGL device layer: the GL context SDL made for the
+// program window (SDL_SetVideoMode with SDL_OPENGL), seen through the operations the
+// display back-end draws with. Made by yGLInterface::CreateDevice.
+//
+// Operations, with their contracts:
+//   TestCooperativeLevel  whether the device can draw. A GL context under X11 is never
+//                         lost: always YGL_OK. The back-end's reset path stays intact.
+//   Reset                 puts back every state of a new device (render and stage
+//                         states, transforms, the fixed GL state listed below).
+//   SetRenderState        culling, lighting, depth test, blending and blend factors.
+//   SetTextureStageState  stage 0: colour and alpha operation (texture x vertex), point
+//                         or linear filtering, wrap addressing.
+//   SetTransform          view and projection matrices (yGLMatrix, row-vector form).
+//   CreateVertexBuffer    a system-memory vertex buffer of one of the two layouts.
+//   SetStreamSource       the buffer the next DrawPrimitive reads.
+//   DrawPrimitive         triangle strips from the stream source with the current
+//                         states, transforms and texture.
+//   Clear                 the whole back buffer to one ARGB colour (alpha ignored: the
+//                         picture is opaque).
+//   BeginScene, EndScene  bracket a frame's drawing.
+//   Present               shows the back buffer (SDL_GL_SwapBuffers).
+//   CreateTexture         a power-of-two texture, A8R8G8B8 or A1R5G5B5.
+//   SetTexture            the texture of stage 0 (null: none).
+//   GetFrontBufferData    the picture last presented, read back with glReadPixels.
+//
+// Fixed GL state the device relies on and sets itself at creation and reset (nothing
+// else in the process touches the context): scissor, alpha test, stencil, fog and
+// logic ops off; 2D texturing on; smooth shading; filled polygons; all colour channels
+// written; byte-aligned pixel rows for uploads and reads; the GL viewport covering the
+// whole back buffer; the vertex, colour and texture-coordinate arrays enabled.
+//
+// Main thread only, like the context.
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "gfx/yGLMatrix.h"
+#include "gfx/yGLTypes.h"
+
+struct yGLContext;
+class yGLTexture;
+class yGLVertexBuffer;
+
+class yGLDevice {
+public:
+    // Use yGLInterface::CreateDevice.
+    yGLDevice(std::shared_ptr<yGLContext> context, const yGLPresentParameters& params);
+    // The context stays with SDL; textures and buffers made here stop using it.
+    ~yGLDevice();
+    yGLDevice(const yGLDevice&) = delete;
+    yGLDevice& operator=(const yGLDevice&) = delete;
+
+    yGLResult TestCooperativeLevel() const;
+    // params must describe the same window; YGLERR_INVALIDCALL for an empty size.
+    yGLResult Reset(const yGLPresentParameters& params);
+
+    // False for a state or value outside the ones yGLTypes.h lists.
+    bool SetRenderState(yGLRenderState state, uint32_t value);
+    uint32_t GetRenderState(yGLRenderState state) const;
+    // Stage 0 only: false for another stage, state or value.
+    bool SetTextureStageState(uint32_t stage, yGLStageState state, uint32_t value);
+    uint32_t GetTextureStageState(yGLStageState state) const;
+
+    void SetTransform(yGLTransformType type, const yGLMatrix& matrix);
+    const yGLMatrix& GetTransform(yGLTransformType type) const;
+
+    // bytes must hold at least one vertex of format; null otherwise.
+    std::unique_ptr<yGLVertexBuffer> CreateVertexBuffer(uint32_t bytes, yGLVertexFormat format);
+    // The buffer the next draws read (null: none). The caller keeps it alive meanwhile.
+    void SetStreamSource(yGLVertexBuffer* buffer);
+    // primitiveCount triangles of a strip starting at startVertex of the stream source.
+    // False (nothing drawn) without a stream source, while it is locked, for another
+    // primitive type, or when the strip runs past the buffer's end.
+    bool DrawPrimitive(yGLPrimitive type, uint32_t startVertex, uint32_t primitiveCount);
+
+    // argb: device colour; the alpha byte is not used.
+    yGLResult Clear(uint32_t argb);
+    yGLResult BeginScene();  // YGLERR_INVALIDCALL when a scene is already open
+    yGLResult EndScene();    // YGLERR_INVALIDCALL when none is open
+    yGLResult Present();
+
+    // width and height: powers of two from 1 to the maximum texture size; format
+    // YGLFMT_A8R8G8B8 or YGLFMT_A1R5G5B5. Null (with a log line) otherwise or when
+    // OpenGL cannot make it.
+    std::unique_ptr<yGLTexture> CreateTexture(uint32_t width, uint32_t height, yGLFormat format);
+    // Stage 0 only; the caller keeps the texture alive while it is set.
+    bool SetTexture(uint32_t stage, yGLTexture* texture);
+
+    // Copies the picture last presented into dst: back-buffer height rows, top row
+    // first, each back-buffer width pixels of A8R8G8B8 (alpha 255), rows pitch bytes
+    // apart. False when dst is null, the pitch is short, or the frame has been drawn on
+    // since the last Present (the presented picture is no longer held then).
+    bool GetFrontBufferData(uint8_t* dst, uint32_t pitch) const;
+
+    const yGLPresentParameters& PresentParameters() const { return params_; }
+    // GL_MAX_TEXTURE_SIZE of the context.
+    uint32_t MaxTextureSize() const;
+
+    // Texture uploads (glTexSubImage2D calls) that succeeded since the device was made:
+    // the count by which tests see that an unchanged surface uploads nothing.
+    uint64_t TextureUploadCount() const;
+
+private:
+    // The fixed GL state and the device's default states.
+    void ApplyDefaults();
+    // Loads the view and projection into OpenGL when they changed.
+    void ApplyTransforms(bool screenSpace);
+    // Brings the bound texture's filters and addressing in line with stage 0.
+    void ApplyTextureParameters();
+
+    std::shared_ptr<yGLContext> context_;  // shared with textures and buffers
+    yGLPresentParameters params_;          // as created or last reset
+    uint32_t renderStates_[YGLRS_COUNT];   // current render states
+    uint32_t stageStates_[YGLTSS_COUNT];   // current stage-0 states
+    yGLMatrix view_;                       // YGLTS_VIEW
+    yGLMatrix projection_;                 // YGLTS_PROJECTION
+    bool transformsLoaded_ = false;        // OpenGL holds view_ and projection_
+    yGLVertexBuffer* stream_ = nullptr;    // stream source, not owned
+    yGLTexture* texture_ = nullptr;        // stage-0 texture, not owned
+    bool inScene_ = false;                 // between BeginScene and EndScene
+    bool drawnSincePresent_ = false;       // Clear or a draw touched the back buffer
+    std::vector<uint8_t> colorScratch_;    // vertex colours as RGBA bytes for OpenGL
+};

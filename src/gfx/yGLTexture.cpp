@@ -1,0 +1,112 @@
+#include "gfx/yGLTexture.h"
+
+#include <cstddef>
+#include <utility>
+
+#include "core/yLog.h"
+#include "gfx/yGLContext.h"
+
+yGLTexture::yGLTexture(std::shared_ptr<yGLContext> context, GLuint name, uint32_t width,
+                       uint32_t height, yGLFormat format)
+    : context_(std::move(context)), name_(name), width_(width), height_(height),
+      format_(format) {}
+
+yGLTexture::~yGLTexture() {
+    if (context_ && context_->alive && name_ != 0) {
+        if (context_->boundTexture == name_) context_->boundTexture = 0;
+        context_->gl.DeleteTextures(1, &name_);
+    }
+}
+
+bool yGLTexture::ValidArea(const yRect& area) const {
+    if (area.x < 0 || area.y < 0 || area.w <= 0 || area.h <= 0) return false;
+    // In 64 bits: x + w cannot overflow there.
+    return static_cast<int64_t>(area.x) + area.w <= static_cast<int64_t>(width_) &&
+           static_cast<int64_t>(area.y) + area.h <= static_cast<int64_t>(height_);
+}
+
+GLenum yGLTexture::DataType() const {
+    return format_ == YGLFMT_A1R5G5B5 ? GL_UNSIGNED_SHORT_1_5_5_5_REV
+                                      : GL_UNSIGNED_INT_8_8_8_8_REV;
+}
+
+yGLResult yGLTexture::FinishUpload(const char* operation) {
+    const GLenum error = context_->gl.GetError();
+    if (error != GL_NO_ERROR) {
+        yLog("yGLTexture:%s, upload failed (GL error 0x%x)", operation,
+             static_cast<unsigned>(error));
+        return YGLERR_OUTOFVIDEOMEMORY;
+    }
+    ++context_->textureUploads;
+    return YGL_OK;
+}
+
+yGLResult yGLTexture::LockRect(const yRect* area, yGLLockedRect* out) {
+    if (!out || locked_ || !context_ || !context_->alive) return YGLERR_INVALIDCALL;
+    const yRect whole(0, 0, static_cast<int32_t>(width_), static_cast<int32_t>(height_));
+    const yRect a = area ? *area : whole;
+    if (!ValidArea(a)) return YGLERR_INVALIDCALL;
+
+    const size_t bpp = yGLFormatBytes(format_);
+    // Texture sizes are bounded by GL_MAX_TEXTURE_SIZE, so w * h * 4 fits size_t; the
+    // reserve is still guarded against a failing allocation.
+    const size_t bytes = static_cast<size_t>(a.w) * static_cast<size_t>(a.h) * bpp;
+    try {
+        staging_.assign(bytes, 0);
+    } catch (...) {
+        staging_.clear();
+        return YGLERR_OUTOFVIDEOMEMORY;
+    }
+    locked_ = true;
+    lockedArea_ = a;
+    out->bits = staging_.data();
+    out->pitch = static_cast<int32_t>(static_cast<size_t>(a.w) * bpp);
+    out->format = format_;
+    return YGL_OK;
+}
+
+yGLResult yGLTexture::UnlockRect() {
+    if (!locked_) return YGLERR_INVALIDCALL;
+    locked_ = false;
+    yGLResult result = YGLERR_INVALIDCALL;
+    if (context_->alive) {
+        const yGLFunctions& gl = context_->gl;
+        context_->BindTexture(name_);
+        gl.PixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        gl.PixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+        gl.TexSubImage2D(GL_TEXTURE_2D, 0, lockedArea_.x, lockedArea_.y, lockedArea_.w,
+                         lockedArea_.h, GL_BGRA, DataType(), staging_.data());
+        result = FinishUpload("UnlockRect");
+    }
+    std::vector<uint8_t>().swap(staging_);
+    return result;
+}
+
+yGLResult yGLTexture::Update(const yRect& area, const void* src, uint32_t srcPitch) {
+    if (!src || locked_ || !context_ || !context_->alive || !ValidArea(area)) {
+        return YGLERR_INVALIDCALL;
+    }
+    const uint32_t bpp = yGLFormatBytes(format_);
+    const uint64_t rowBytes = static_cast<uint64_t>(area.w) * bpp;
+    if (srcPitch < rowBytes) return YGLERR_INVALIDCALL;
+
+    const yGLFunctions& gl = context_->gl;
+    context_->BindTexture(name_);
+    gl.PixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    if (srcPitch % bpp == 0) {
+        // One call: OpenGL walks the rows itself.
+        gl.PixelStorei(GL_UNPACK_ROW_LENGTH, static_cast<GLint>(srcPitch / bpp));
+        gl.TexSubImage2D(GL_TEXTURE_2D, 0, area.x, area.y, area.w, area.h, GL_BGRA,
+                         DataType(), src);
+        gl.PixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    } else {
+        // A pitch that is not a whole number of texels: row by row.
+        gl.PixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+        const uint8_t* row = static_cast<const uint8_t*>(src);
+        for (int32_t i = 0; i < area.h; ++i, row += srcPitch) {
+            gl.TexSubImage2D(GL_TEXTURE_2D, 0, area.x, area.y + i, area.w, 1, GL_BGRA,
+                             DataType(), row);
+        }
+    }
+    return FinishUpload("Update");
+}

@@ -1,0 +1,93 @@
+#include "gfx/ySurfaceManager.h"
+
+#include <new>
+
+#include "core/yLog.h"
+#include "gfx/yGfx.h"
+#include "gfx/ySurface.h"
+
+ySurfaceManager::ySurfaceManager(yGfx* gfx) : gfx_(gfx) {}
+
+ySurfaceManager::~ySurfaceManager() { Clear(); }
+
+ySurfaceManager::Entry* ySurfaceManager::EntryOf(int id) {
+    if (id < 0) return nullptr;
+    return static_cast<Entry*>(table_.Get(id));
+}
+
+int ySurfaceManager::Create(int width, int height) {
+    yGfx* gfx = gfx_ ? gfx_ : yGfx::Instance();
+    ySurface* surface = gfx ? gfx->CreateSurface() : nullptr;
+    if (!surface) {
+        yLog("ySurfaceManager:Create, failed to create surface!");
+        return -1;
+    }
+    surface->Init(uint16_t(width), uint16_t(height), 0);
+    return Add(surface);  // destroys the surface when it cannot be registered
+}
+
+int ySurfaceManager::Add(ySurface* surface) {
+    if (!surface) return -1;
+    std::lock_guard<std::recursive_mutex> hold(mutex_);
+    Entry* entry = new (std::nothrow) Entry;
+    const int id = entry ? table_.AllocId() : -1;
+    if (id < 0) {
+        delete entry;
+        delete surface;
+        return -1;
+    }
+    entry->surface = surface;
+    entry->id = id;
+    entry->references = 1;
+    table_.Set(id, entry);
+    return id;
+}
+
+int ySurfaceManager::AddRef(int id) {
+    std::lock_guard<std::recursive_mutex> hold(mutex_);
+    Entry* entry = EntryOf(id);
+    if (!entry) return -1;
+    if (entry->references < 255) ++entry->references;
+    return id;
+}
+
+ySurface* ySurfaceManager::Get(int id) {
+    std::lock_guard<std::recursive_mutex> hold(mutex_);
+    Entry* entry = EntryOf(id);
+    return entry ? entry->surface : nullptr;
+}
+
+void ySurfaceManager::Release(int& id) {
+    std::lock_guard<std::recursive_mutex> hold(mutex_);
+    Entry* entry = EntryOf(id);
+    if (!entry) return;
+    if (entry->references > 0) --entry->references;
+    if (entry->references > 0) return;
+    table_.Release(id);
+    id = -1;
+    delete entry->surface;
+    delete entry;
+}
+
+void ySurfaceManager::Clear() {
+    std::lock_guard<std::recursive_mutex> hold(mutex_);
+    const uint32_t capacity = table_.Capacity();
+    for (uint32_t id = 0; id < capacity; ++id) {
+        Entry* entry = static_cast<Entry*>(table_.Get(int32_t(id)));
+        if (!entry) continue;
+        delete entry->surface;
+        delete entry;
+    }
+    table_.Clear();
+}
+
+int ySurfaceManager::References(int id) {
+    std::lock_guard<std::recursive_mutex> hold(mutex_);
+    Entry* entry = EntryOf(id);
+    return entry ? entry->references : 0;
+}
+
+int ySurfaceManager::Count() {
+    std::lock_guard<std::recursive_mutex> hold(mutex_);
+    return table_.Count();
+}

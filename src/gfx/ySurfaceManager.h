@@ -1,0 +1,84 @@
+#pragma once
+
+// The table that turns surfaces into integer ids. Everything that keeps a picture across
+// frames keeps an id (-1 = none), not a pointer. The manager owns every surface
+// registered in it and counts references (1 when registered, at most 255), so an id can
+// be shared and the surface goes with its last reference. Ids come from yArray: freed
+// ids are reused before new ones, the most recently freed first, so a holder sets its
+// copy to -1 (Release does that for the last holder) and never keeps using a released id.
+//
+// Threads: Lock/Unlock take a recursive mutex that every change of the table (Create,
+// Add, AddRef, Release, Clear) and every look-up (Get) hold. A thread that writes a
+// surface's pixels away from the main thread holds it around the write, and the texture
+// surface's refresh and draw hold it too, so the two never overlap and the surface
+// cannot be released in the middle of the write.
+
+#include <cstdint>
+#include <mutex>
+
+#include "core/yArray.h"
+
+class yGfx;
+class ySurface;
+
+class ySurfaceManager {
+public:
+    // gfx is the graphics system whose CreateSurface makes the surfaces of Create; null
+    // means the process-wide one (yGfx::Instance()).
+    explicit ySurfaceManager(yGfx* gfx = nullptr);
+    // Clear.
+    ~ySurfaceManager();
+    ySurfaceManager(const ySurfaceManager&) = delete;
+    ySurfaceManager& operator=(const ySurfaceManager&) = delete;
+
+    // A new surface of the graphics system's kind, Init(width, height, 0), registered.
+    // -1 with "ySurfaceManager:Create, failed to create surface!" when the graphics system
+    // gives none; -1 (the surface destroyed) when it cannot be registered.
+    int Create(int width, int height);
+    // Registers surface (the manager owns it from now on, even when this fails: the
+    // surface is then destroyed). Null gives -1.
+    int Add(ySurface* surface);
+    // One more reference (staying at 255); the id, or -1 for -1 and ids without entry.
+    int AddRef(int id);
+    // The surface of id, or null for -1 and ids without entry.
+    ySurface* Get(int id);
+    // One reference less. At 0 the surface is destroyed, the id freed and id set to -1;
+    // while references remain id is left as it was. Ids without entry: nothing.
+    void Release(int& id);
+    // Destroys every registered surface and empties the table.
+    void Clear();
+
+    // References of id (0 for -1 and ids without entry).
+    int References(int id);
+    // Number of registered surfaces.
+    int Count();
+
+    void Lock() { mutex_.lock(); }
+    void Unlock() { mutex_.unlock(); }
+
+private:
+    // One registered surface.
+    struct Entry {
+        ySurface* surface = nullptr;  // owned
+        int32_t id = -1;              // the entry's own id
+        uint8_t references = 0;       // 1 when registered, at most 255
+    };
+
+    Entry* EntryOf(int id);
+
+    yGfx* gfx_;                     // graphics system for Create; null = yGfx::Instance()
+    yArray table_;                  // id -> Entry*, entries owned
+    std::recursive_mutex mutex_;    // held around every change and look-up of the table
+};
+
+// Holds the manager's lock for a scope; accepts a null manager.
+class ySurfaceManagerLock {
+public:
+    explicit ySurfaceManagerLock(ySurfaceManager* m) : m_(m) { if (m_) m_->Lock(); }
+    ~ySurfaceManagerLock() { if (m_) m_->Unlock(); }
+    ySurfaceManagerLock(const ySurfaceManagerLock&) = delete;
+    ySurfaceManagerLock& operator=(const ySurfaceManagerLock&) = delete;
+
+private:
+    ySurfaceManager* m_;
+};
