@@ -1,0 +1,117 @@
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+
+#include "core/yString.h"
+
+// Open flags of yFile (a bit set, passed as an integer).
+enum : int {
+    YF_READ = 1,             // open for reading; disk files are opened with mode "rb"
+    YF_DISK_ONLY = 32,       // do not consult the active archive
+    YF_PREFER_ARCHIVE = 64,  // use the archive's entry even when a disk copy exists
+};
+
+// One match of a disk directory search (yFile::FindFirst / FindNext).
+struct yFileInfo {
+    yString name;             // the entry's name as found, without its directory
+    bool isDirectory = false; // the entry is a directory
+    uint32_t size = 0;        // size in bytes (0 for directories; saturates at 4 GiB - 1)
+};
+
+struct yFileSearch;  // open disk directory search (defined in yFile.cpp)
+class ySTF;
+
+// The one way to read a data file. A yFile opens a path either as an entry of the
+// active resource archive (ySTF::Instance()) or, failing that, from disk, and offers
+// the same reading operations for both; the caller never learns which source served it.
+//
+// Paths accept "\" and "/" alike; "\" becomes "/" before the disk is touched. Disk
+// names are case-sensitive, archive names are not.
+//
+// Buffers returned by ReadAll with keep = false belong to the caller and are freed
+// with delete[]. With keep = true they belong to the file object (or to the archive)
+// and stay valid until Close.
+//
+// Failures are reported by the result alone (false, null, 0); nothing is logged.
+// Main thread only.
+class yFile {
+public:
+    yFile();
+    yFile(const yString& path, int flags);
+    yFile(const char* path, int flags);
+    ~yFile();  // Close, then FindClose
+
+    yFile(const yFile&) = delete;
+    yFile& operator=(const yFile&) = delete;
+
+    // Closes whatever was open, then opens path: first as an archive entry (an archive
+    // is active and YF_DISK_ONLY is not set), else from disk when YF_READ is set.
+    // A null or empty path, or a disk path that names a directory, gives false.
+    bool Open(const yString& path, int flags);
+    bool Open(const char* path, int flags);
+
+    // Closes the stream or the archive entry and frees the kept buffer. Harmless when
+    // nothing is open.
+    void Close();
+
+    bool IsOpen() const { return m_entry != -1 || m_stream != nullptr; }
+
+    // Path of the open file; empty while nothing is open.
+    const yString& Path() const { return m_path; }
+
+    // Absolute position from the start. Archive entries refuse a position at or past
+    // their size; disk files accept any position the C runtime accepts. False when
+    // not open.
+    bool Seek(uint32_t position);
+
+    // Reads up to n bytes into buffer; returns the count read (0 when not open or
+    // buffer is null).
+    uint32_t Read(void* buffer, uint32_t n);
+
+    // The whole file. size is set to its length (0 on failure). Null when not open,
+    // for an empty file, or when the file cannot be read. keep = true: the buffer
+    // stays owned by the file (a second call returns the same buffer without reading
+    // again). keep = false: a new buffer the caller frees with delete[]; the read
+    // position of the file is left where it was.
+    uint8_t* ReadAll(uint32_t& size, bool keep);
+
+    // Size in bytes of the open file (archive entry or disk file); 0 when not open.
+    uint32_t Size() const;
+
+    // True when the active archive serves path (see ySTF::ExistsEntry) and YF_DISK_ONLY
+    // is not set, otherwise when the disk file can be opened for reading.
+    static bool Exists(const yString& path, int flags);
+    static bool Exists(const char* path, int flags);
+
+    // True when path names a directory that could be entered (the current directory
+    // is not changed). A null or empty path gives false.
+    static bool IsDirectory(const yString& path);
+    static bool IsDirectory(const char* path);
+
+    // Ends any search in progress and starts a disk search over pattern, a directory
+    // followed by a name pattern ("data\*.*"; "*.*" and "*" match every name, other
+    // patterns use shell wildcards). Returns the first match, or null when nothing
+    // matches (no search is left open then). "." and ".." are reported like any name.
+    // The record stays owned by the file and is overwritten by FindNext.
+    const yFileInfo* FindFirst(const char* pattern);
+    // The next match, or null at the end (the search is then closed) or when no search
+    // is open.
+    const yFileInfo* FindNext();
+    // Ends the search, if any.
+    void FindClose();
+
+private:
+    bool OpenDisk(const char* path);
+    bool FillNext();
+
+    yString m_path;                         // path of the open file; empty when closed
+    FILE* m_stream = nullptr;               // the disk file, or null
+    int32_t m_entry = -1;                   // open archive entry handle, -1 when none
+    ySTF* m_entryArchive = nullptr;         // the archive that handed out m_entry
+    std::unique_ptr<uint8_t[]> m_kept;      // whole-file buffer kept by ReadAll (disk only)
+    uint32_t m_keptSize = 0;                // its size in bytes
+    yFileInfo m_found;                      // record filled by FindFirst / FindNext
+    std::unique_ptr<yFileSearch> m_search;  // open disk directory search, or null
+};
