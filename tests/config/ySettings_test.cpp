@@ -1,0 +1,363 @@
+#include "config/ySettings.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "input/yInputDevices.h"
+#include "yTestDir.h"
+#include "yTestJoysticks.h"
+#include "yTestLog.h"
+
+namespace {
+
+std::string Lines(std::initializer_list<std::string> lines) {
+    std::string s;
+    for (const std::string& l : lines) s += l + "\r\n";
+    return s;
+}
+
+std::string Str(const yString& s) { return s.CStr() ? s.CStr() : ""; }
+
+// Program settings loaded from a settings file written for the test.
+class SettingsTest : public testing::Test {
+protected:
+    // Writes bytes as the settings file and loads it; returns Load's result.
+    bool LoadText(const std::string& bytes) {
+        if (!dir_.Write("data/settings.txt", bytes)) return false;
+        return settings_.Load(dir_.File("data/settings.txt").c_str());
+    }
+    // Loads a file holding one section with one line.
+    bool LoadOne(const std::string& section, const std::string& line) {
+        return LoadText(Lines({section, "{", line, "}"}));
+    }
+
+    void ExpectDefaults(const char* why) {
+        EXPECT_TRUE(settings_.IsFullscreen()) << why;
+        EXPECT_EQ(settings_.GetBitsPerPixel(), 16) << why;
+        EXPECT_EQ(settings_.GetWidth(), 640) << why;
+        EXPECT_EQ(settings_.GetHeight(), 480) << why;
+        EXPECT_EQ(Str(settings_.GetTitle()), "") << why;
+        EXPECT_EQ(Str(settings_.GetIconFile()), "data/gfx/icon.bmp") << why;
+        EXPECT_EQ(settings_.GetSoundLevel(), 3) << why;
+        EXPECT_EQ(settings_.GetMusicLevel(), 2) << why;
+        EXPECT_EQ(settings_.GetControllerState(), 2) << why;
+        EXPECT_EQ(settings_.GetControllerDevice(), 0) << why;
+        EXPECT_STREQ(settings_.GetLanguage(), "US") << why;
+    }
+
+    yTestDir dir_;
+    ySettings settings_;
+};
+
+TEST_F(SettingsTest, DefaultsHoldWithoutAndWithAnEmptyFile) {
+    ExpectDefaults("new");
+    EXPECT_TRUE(LoadText(""));
+    ExpectDefaults("empty file");
+    EXPECT_TRUE(LoadText(Lines({"Unknown", "{", "fullscreen = false", "}", "bit_per_pixel = 8"})));
+    ExpectDefaults("unknown section, key outside a section");
+}
+
+TEST_F(SettingsTest, AMissingFileFailsAndLeavesDefaultsAndGameValues) {
+    settings_.RegisterGameKey("avi");
+    const yString f("false");
+    settings_.SetGameValue("avi", &f);
+    ASSERT_TRUE(LoadOne("Video", "bit_per_pixel = 32"));
+    ASSERT_EQ(settings_.GetBitsPerPixel(), 32);
+
+    EXPECT_FALSE(settings_.Load(dir_.File("data/none.txt").c_str()));
+    ExpectDefaults("missing file");
+    EXPECT_FALSE(settings_.GetGameBool("avi"));
+    EXPECT_EQ(settings_.GetGameInt("avi"), 0) << "the key is still registered";
+    EXPECT_FALSE(settings_.Load(nullptr));
+}
+
+TEST_F(SettingsTest, EveryLoadStartsFromTheDefaults) {
+    ASSERT_TRUE(LoadText(Lines({"Video", "{", "fullscreen = false", "bit_per_pixel = 32",
+                                "resolution = 1024,768", "titel = T", "icon = i.bmp", "}",
+                                "Language", "{", "language = DE", "}"})));
+    ASSERT_FALSE(settings_.IsFullscreen());
+    ASSERT_TRUE(LoadText(Lines({"Audio", "{", "}"})));
+    ExpectDefaults("second load");
+}
+
+struct ResolutionCase {
+    const char* value;
+    uint16_t width;
+    uint16_t height;
+};
+
+TEST_F(SettingsTest, ResolutionTakesTwoNumbersWithAMinimum) {
+    const ResolutionCase cases[] = {
+        {"1024,768", 1024, 768}, {"800", 640, 480},        {"800x600", 640, 480},
+        {"1024,400", 640, 480},  {"600,800", 640, 480},    {"640,480", 640, 480},
+        {"1024, 768", 1024, 768}, {"\"800,600\"", 800, 600}, {"", 640, 480},
+        {"abc", 640, 480},
+        {"70000,600", 4464, 600},  // compared as stored: 70000 keeps its low 16 bits
+    };
+    for (const ResolutionCase& c : cases) {
+        ASSERT_TRUE(LoadOne("Video", std::string("resolution = ") + c.value));
+        EXPECT_EQ(settings_.GetWidth(), c.width)
+            << c.value << ": expected " << c.width << ", got " << settings_.GetWidth();
+        EXPECT_EQ(settings_.GetHeight(), c.height)
+            << c.value << ": expected " << c.height << ", got " << settings_.GetHeight();
+    }
+}
+
+struct FlagCase {
+    const char* value;
+    bool fullscreen;
+};
+
+TEST_F(SettingsTest, FullscreenReadsTheNumberOfTheValue) {
+    const FlagCase cases[] = {{"1", true},      {"TRUE", true},  {"true", true},
+                              {"1.0", true},    {"yes", false},  {"0", false},
+                              {"false", false}, {"2", false},    {"\"true\"", false},
+                              {"", false}};
+    for (const FlagCase& c : cases) {
+        ASSERT_TRUE(LoadOne("Video", std::string("fullscreen = ") + c.value));
+        EXPECT_EQ(settings_.IsFullscreen(), c.fullscreen) << c.value;
+    }
+}
+
+TEST_F(SettingsTest, BitsPerPixelKeepsTheLowEightBits) {
+    const struct {
+        const char* value;
+        uint8_t bits;
+    } cases[] = {{"32", 32}, {"24", 24}, {"288", 32}, {"-1", 255}, {"32.9", 32}, {"x", 0}};
+    for (const auto& c : cases) {
+        ASSERT_TRUE(LoadOne("video", std::string("BIT_PER_PIXEL = ") + c.value));
+        EXPECT_EQ(settings_.GetBitsPerPixel(), c.bits) << c.value;
+    }
+}
+
+TEST_F(SettingsTest, TitleAndIconAreCopiedFromTheValues) {
+    ASSERT_TRUE(LoadText(Lines({"Video", "{", "titel = Pitch  Gauge", "icon = \"data/gfx/other.bmp\"", "}"})));
+    EXPECT_EQ(Str(settings_.GetTitle()), "Pitch  Gauge");
+    EXPECT_EQ(Str(settings_.GetIconFile()), "data/gfx/other.bmp");
+
+    ASSERT_TRUE(LoadText(Lines({"Video", "{", "titel =   ", "icon =", "}"})));
+    EXPECT_EQ(settings_.GetTitle().Length(), 0u);
+    EXPECT_EQ(settings_.GetIconFile().Length(), 0u) << "an empty icon value means no icon";
+
+    // A UTF-16 file: the title keeps characters above 255.
+    const std::u16string text = u"Video\r\n{\r\ntitel = Winkel \u2220\r\n}\r\n";
+    std::string bytes = "\xFF\xFE";
+    for (char16_t c : text) {
+        bytes += static_cast<char>(c & 0xFF);
+        bytes += static_cast<char>(c >> 8);
+    }
+    ASSERT_TRUE(LoadText(bytes));
+    const yString title = settings_.GetTitle();
+    EXPECT_EQ(Str(title), "Winkel ?");
+    EXPECT_EQ(title.GetAtW(7), 0x2220);
+}
+
+TEST_F(SettingsTest, AudioLevelsAreRead) {
+    ASSERT_TRUE(LoadText(Lines({"Audio", "{", "volume_sound = 7", "volume_music = 0", "}"})));
+    EXPECT_EQ(settings_.GetSoundLevel(), 7);
+    EXPECT_EQ(settings_.GetMusicLevel(), 0);
+}
+
+TEST_F(SettingsTest, ControllerStateTakesOnlyZeroToThree) {
+    const struct {
+        const char* value;
+        int32_t state;
+    } cases[] = {{"0", 0}, {"1", 1}, {"2", 2}, {"3", 3}, {"4", 2}, {"-1", 2}, {"3.5", 3}, {"x", 0}};
+    for (const auto& c : cases) {
+        ASSERT_TRUE(LoadText(Lines({"GameController", "{", std::string("state = ") + c.value,
+                                    "device_number = 5", "}"})));
+        EXPECT_EQ(settings_.GetControllerState(), c.state)
+            << c.value << ": expected " << c.state << ", got " << settings_.GetControllerState();
+        EXPECT_EQ(settings_.GetControllerDevice(), 5);
+    }
+    settings_.SetControllerState(17);
+    EXPECT_EQ(settings_.GetControllerState(), 17) << "stored unchanged";
+}
+
+TEST_F(SettingsTest, LanguageIsTwoCharactersAndAZero) {
+    const struct {
+        const char* line;
+        const char* language;
+    } cases[] = {{"language = DE", "DE"}, {"language = deutsch", "de"}, {"language = X", "X"},
+                 {"language = \"\"", ""}, {"other = FR", "US"}};
+    for (const auto& c : cases) {
+        ASSERT_TRUE(LoadOne("Language", c.line));
+        EXPECT_STREQ(settings_.GetLanguage(), c.language) << c.line;
+    }
+}
+
+TEST_F(SettingsTest, SectionsCountOnlyAtTheTopLevel) {
+    ASSERT_TRUE(LoadText(Lines({"Outer", "{", "Video", "{", "bit_per_pixel = 32", "}", "}"})));
+    EXPECT_EQ(settings_.GetBitsPerPixel(), 16);
+}
+
+TEST_F(SettingsTest, GameKeysTakeTheFileValuesOfRegisteredKeysOnly) {
+    settings_.RegisterGameKey("avi");
+    settings_.RegisterGameKey("resolution");
+    const yString no("false"), width("640");
+    settings_.SetGameValue("avi", &no);
+    settings_.SetGameValue("resolution", &width);
+
+    ASSERT_TRUE(LoadText(Lines({"Game", "{", "RESOLUTION = 800,600", "unknown = 5", "}"})));
+    EXPECT_EQ(settings_.GetGameInt("resolution"), 800);
+    EXPECT_FALSE(settings_.GetGameBool("avi")) << "absent from the file: registered value kept";
+    EXPECT_EQ(settings_.GetGameInt("unknown"), -1) << "not registered: ignored";
+
+    const struct {
+        const char* value;
+        bool avi;
+    } cases[] = {{"TRUE", true}, {"true", true}, {"1", false}, {"yes", false}, {"", false},
+                 {"\"True\"", true}};
+    for (const auto& c : cases) {
+        ASSERT_TRUE(LoadOne("Game", std::string("avi = ") + c.value));
+        EXPECT_EQ(settings_.GetGameBool("avi"), c.avi) << c.value;
+    }
+    EXPECT_EQ(settings_.GetGameInt("resolution"), 800) << "kept from the file before";
+}
+
+TEST_F(SettingsTest, GameValueLookupsAndEdges) {
+    EXPECT_EQ(settings_.GetGameInt("x"), -1);
+    EXPECT_FALSE(settings_.GetGameBool("x"));
+    settings_.RegisterGameKey(nullptr);
+    settings_.RegisterGameKey("Speed");
+    settings_.RegisterGameKey("speed");
+    EXPECT_EQ(settings_.GetGameInt("speed"), 0) << "registered with an empty value";
+
+    const yString fast("fast 12, 30"), slow("7");
+    settings_.SetGameValue("SPEED", &fast);
+    EXPECT_EQ(settings_.GetGameInt("speed"), 12) << "the first number of the value";
+    settings_.SetGameValue("speed", &slow);
+    EXPECT_EQ(settings_.GetGameInt("Speed"), 7) << "the first record is the one set and read";
+    settings_.SetGameValue("spee", &fast);
+    EXPECT_EQ(settings_.GetGameInt("speed"), 7) << "names must match in length";
+    settings_.SetGameValue(nullptr, &fast);
+    settings_.SetGameValue("speed", nullptr);
+    EXPECT_EQ(settings_.GetGameInt("speed"), 0) << "null value empties it";
+    EXPECT_EQ(settings_.GetGameInt(nullptr), -1);
+    EXPECT_FALSE(settings_.GetGameBool(nullptr));
+
+    // A registered key that the file has twice takes the first value.
+    ASSERT_TRUE(LoadText(Lines({"Game", "{", "speed = 3", "speed = 4", "}"})));
+    EXPECT_EQ(settings_.GetGameInt("speed"), 3);
+}
+
+TEST(SettingsInstance, IsClearedByTheObjectItPointsTo) {
+    EXPECT_EQ(ySettings::Instance(), nullptr);
+    std::unique_ptr<ySettings> settings(new ySettings);
+    ySettings::SetInstance(settings.get());
+    EXPECT_EQ(ySettings::Instance(), settings.get());
+    {
+        ySettings other;
+    }
+    EXPECT_EQ(ySettings::Instance(), settings.get());
+    settings.reset();
+    EXPECT_EQ(ySettings::Instance(), nullptr);
+}
+
+// The controller selection over a real yInputDevices with two SDL joysticks.
+class ControllerSelectionTest : public testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(joysticks_.Available()) << joysticks_.Error();
+        real_ = joysticks_.Count();
+        ASSERT_TRUE(joysticks_.Attach(2, 4, 0));
+        ASSERT_TRUE(joysticks_.Attach(2, 4, 0));
+        devices_.reset(new yInputDevices);
+        ASSERT_EQ(devices_->GetDeviceCount(), static_cast<uint32_t>(real_ + 3));
+        yInputDevices::SetInstance(devices_.get());
+    }
+    void TearDown() override { yInputDevices::SetInstance(nullptr); }
+
+    // "K" or "k" for the keyboard, then "J"/"j" per joystick: capital when enabled.
+    std::string Enabled() const {
+        std::string s;
+        for (uint32_t i = 0; i < devices_->GetDeviceCount(); ++i) {
+            const yInputDevice* d = devices_->GetDevice(i);
+            const char c = d->kind == YID_KEYBOARD ? 'k' : 'j';
+            s += d->enabled ? static_cast<char>(c - 32) : c;
+        }
+        return s;
+    }
+    // The expected pattern for the attached joysticks, after the machine's own.
+    std::string Expect(const std::string& keyboard, const std::string& ours) const {
+        return keyboard + std::string(real_, '?') + ours;
+    }
+    // Enabled() with the machine's own joysticks shown as "?".
+    std::string Got() const {
+        std::string s = Enabled();
+        for (int i = 1; i <= real_; ++i) s[i] = '?';
+        return s;
+    }
+
+    yTestJoysticks joysticks_;
+    std::unique_ptr<yInputDevices> devices_;
+    int real_ = 0;
+    yTestDir dir_;
+};
+
+TEST_F(ControllerSelectionTest, StateChoosesTheEnabledJoysticks) {
+    const struct {
+        const char* name;
+        int32_t state;
+        int32_t device;  // relative to the first attached joystick's list position
+        const char* joysticks;
+    } cases[] = {
+        {"state 2: all", 2, 0, "JJ"},
+        {"state 0: none", 0, 0, "jj"},
+        {"state 1: none", 1, 0, "jj"},
+        {"state 3, first", 3, 0, "Jj"},
+        {"state 3, second", 3, 1, "jJ"},
+        {"state 3, the keyboard's position", 3, -1, "jj"},
+        {"state 3, past the list", 3, 2, "jj"},
+        {"state 17: none", 17, 0, "jj"},
+    };
+    for (const auto& c : cases) {
+        ySettings settings;
+        for (uint32_t i = 0; i < devices_->GetDeviceCount(); ++i) devices_->SetDeviceEnabled(i, true);
+        // Through the file for device_number, so that it is read as the framework reads it.
+        ASSERT_TRUE(dir_.Write("s.txt", Lines({"GameController", "{",
+                                               "device_number = " + std::to_string(real_ + 1 + c.device),
+                                               "}"})));
+        ASSERT_TRUE(settings.Load(dir_.File("s.txt").c_str()));
+        settings.SetControllerState(c.state);
+        if (c.device == -1) {
+            EXPECT_EQ(settings.GetControllerDevice(), real_);
+        }
+        settings.ApplyControllerSelection();
+        EXPECT_EQ(Got(), Expect("K", c.joysticks))
+            << c.name << ": expected " << Expect("K", c.joysticks) << ", got " << Got();
+    }
+}
+
+TEST_F(ControllerSelectionTest, TheSettingsFileSelectsTheFirstJoystick) {
+    ySettings settings;
+    ASSERT_TRUE(dir_.Write("s.txt", Lines({"GameController", "{", "state = 3",
+                                           "device_number = " + std::to_string(real_ + 1), "}"})));
+    ASSERT_TRUE(settings.Load(dir_.File("s.txt").c_str()));
+    settings.ApplyControllerSelection();
+    EXPECT_EQ(Got(), Expect("K", "Jj"));
+}
+
+TEST_F(ControllerSelectionTest, TheKeyboardIsNeverChanged) {
+    ySettings settings;
+    devices_->SetDeviceEnabled(0, false);
+    settings.SetControllerState(2);
+    settings.ApplyControllerSelection();
+    EXPECT_EQ(Got(), Expect("k", "JJ"));
+    devices_->SetDeviceEnabled(0, true);
+    settings.SetControllerState(0);
+    settings.ApplyControllerSelection();
+    EXPECT_EQ(Got(), Expect("K", "jj"));
+}
+
+TEST_F(ControllerSelectionTest, WithoutInputDevicesNothingHappens) {
+    yInputDevices::SetInstance(nullptr);
+    ySettings settings;
+    settings.SetControllerState(0);
+    settings.ApplyControllerSelection();
+    EXPECT_EQ(Got(), Expect("K", "JJ"));
+}
+
+}  // namespace
