@@ -92,6 +92,10 @@ public:
     yString& operator=(const yString& other);
     // Takes the other's storage (this string's own is freed).
     yString& operator=(yString&& other) noexcept;
+    // The same as Assign(text): keeps this string's storage when it is large enough.
+    yString& operator=(const char* text) { Assign(text); return *this; }
+    yString& operator=(const yWChar* text) { Assign(text); return *this; }
+    yString& operator=(const char16_t* text) { AssignSubW(text, 0, 0); return *this; }
 
     // n is 0 or the capacity is already at least n: nothing. Otherwise both forms are
     // replaced by new storage of exactly n characters holding "" (the old text is
