@@ -116,9 +116,20 @@ bool CheckTga(const uint8_t* d, size_t n) {
     if (!PlausibleSize(w, h)) return false;
     const uint64_t header = 18 + idLength + (mapType ? uint64_t(mapLength) * ((mapDepth + 7) / 8) : 0);
     if (header > n) return false;
-    const uint64_t pixels = uint64_t(w) * h, data = n - header;
-    if (!rle) return pixels * ((depth + 7) / 8) <= data;
-    return pixels <= data * 64;
+    const uint64_t pixels = uint64_t(w) * h, pixelBytes = (depth + 7) / 8;
+    if (!rle) return pixels * pixelBytes <= n - header;
+    // Walk the packets: a head byte, then one pixel repeated (bit 7 set) or that many
+    // raw pixels, 1..128 each; the file must hold packets for every pixel.
+    uint64_t pos = header, count = 0;
+    while (count < pixels) {
+        if (pos >= n) return false;
+        const uint8_t head = d[pos++];
+        const uint64_t k = uint64_t(head & 0x7F) + 1;
+        pos += (head & 0x80) ? pixelBytes : k * pixelBytes;
+        if (pos > n) return false;
+        count += k;
+    }
+    return true;
 }
 
 // Whether the data may be handed to SDL_image under the given type.
@@ -578,6 +589,8 @@ bool ySurface_SDL::Load(const char* fileName) {
     }
     if (converted != image) SDL_FreeSurface(image);
     surface_ = converted;
+    if (colorKeySet)  // the conversion does not carry SDL's key over
+        SetColorKey(yPackColor(colorKey[0], colorKey[1], colorKey[2]));
     width = uint16_t(converted->w);
     height = uint16_t(converted->h);
     pitch = uint32_t(converted->pitch);

@@ -63,6 +63,9 @@ public:
     static std::string BitmapFileName(const char* fileName, bool numbered);
 
 protected:
+    // For the kinds built on this storage (the texture surface): their kind value.
+    explicit ySurface_SDL(int32_t kind_) : ySurface(kind_) {}
+
     // Pixel value at (x, y) of the SDL surface (2, 3 or 4 bytes, or a palette index).
     uint32_t FetchPixel(int x, int y) const;
     // Stores a pixel value at (x, y) (2, 3 or 4 bytes; palette surfaces are not written).

@@ -1,0 +1,571 @@
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+
+#include <functional>
+#include <memory>
+#include <set>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "gfx/ySurface_SDL.h"
+#include "gfx/ySurface_Software.h"
+#include "yFakeGfx.h"
+#include "yTestLog.h"
+
+namespace {
+
+using Pixel = std::pair<int, int>;
+using PixelSet = std::set<Pixel>;
+
+const uint8_t kInk[3] = {10, 200, 30};
+
+std::string Str(const PixelSet& s) {
+    std::ostringstream o;
+    for (const Pixel& p : s) o << "(" << p.first << "," << p.second << ") ";
+    return o.str();
+}
+
+// The pixels of a surface that hold the ink colour.
+PixelSet Inked(ySurface& s) {
+    PixelSet out;
+    EXPECT_TRUE(s.Lock(YLOCK_READ));
+    for (int y = 0; y < s.height; ++y)
+        for (int x = 0; x < s.width; ++x) {
+            uint8_t c[3] = {0, 0, 0};
+            s.GetPixel24(int16_t(x), int16_t(y), c);
+            if (SameRGB(c, kInk)) out.insert({x, y});
+        }
+    s.Unlock();
+    return out;
+}
+
+PixelSet Row(int x0, int x1, int y) {
+    PixelSet s;
+    for (int x = x0; x <= x1; ++x) s.insert({x, y});
+    return s;
+}
+
+PixelSet Join(std::initializer_list<PixelSet> parts) {
+    PixelSet s;
+    for (const PixelSet& p : parts) s.insert(p.begin(), p.end());
+    return s;
+}
+
+std::unique_ptr<ySurface> MakeSurface(int kind, uint16_t w, uint16_t h) {
+    std::unique_ptr<ySurface> s;
+    if (kind == YSURFACE_SOFTWARE)
+        s = std::make_unique<ySurface_Software>();
+    else
+        s = std::make_unique<ySurface_SDL>();
+    EXPECT_TRUE(s->Init(w, h, 0));
+    return s;
+}
+
+// The shared primitives, on both kinds that keep their own pixels.
+class ySurfacePrimitives : public ::testing::TestWithParam<int> {
+protected:
+    yFakeGfx gfx{1024, 768, 32};
+};
+
+struct PrimitiveCase {
+    const char* name;
+    std::function<void(ySurface&)> draw;  // runs between Lock(0) and Unlock
+    PixelSet expected;
+};
+
+TEST_P(ySurfacePrimitives, PixelSetsOfTheLockedPrimitives) {
+    yQuad quad;
+    quad.corners[0] = {2, 2};
+    quad.corners[1] = {6, 2};
+    quad.corners[2] = {6, 5};
+    quad.corners[3] = {2, 5};
+    const PrimitiveCase cases[] = {
+        {"slanted line (0,0)-(10,5)", [](ySurface& s) { s.DrawLine(0, 0, 10, 5, kInk); },
+         {{0, 0}, {1, 0}, {2, 1}, {3, 1}, {4, 2}, {5, 2}, {6, 3}, {7, 3}, {8, 4}, {9, 4}, {10, 5}}},
+        {"diagonal (0,0)-(3,3)", [](ySurface& s) { s.DrawLine(0, 0, 3, 3, kInk); },
+         {{0, 0}, {1, 1}, {2, 2}, {3, 3}}},
+        {"diagonal backwards (3,3)-(0,0)", [](ySurface& s) { s.DrawLine(3, 3, 0, 0, kInk); },
+         {{0, 0}, {1, 1}, {2, 2}, {3, 3}}},
+        {"horizontal (0,4)-(5,4) leaves out the far end", [](ySurface& s) { s.DrawLine(0, 4, 5, 4, kInk); },
+         Row(0, 4, 4)},
+        {"horizontal (5,4)-(0,4) sets the same pixels", [](ySurface& s) { s.DrawLine(5, 4, 0, 4, kInk); },
+         Row(0, 4, 4)},
+        {"vertical (2,1)-(2,4)", [](ySurface& s) { s.DrawLine(2, 1, 2, 4, kInk); }, {{2, 1}, {2, 2}, {2, 3}}},
+        {"hline x1 = x2 sets nothing", [](ySurface& s) { s.DrawHLine(3, 3, 3, kInk); }, {}},
+        {"vline upwards", [](ySurface& s) { s.DrawVLine(1, 3, 0, kInk); }, {{1, 0}, {1, 1}, {1, 2}}},
+        {"rect (2,3,4,2): top and bottom rows", [](ySurface& s) { s.DrawRect(yRect(2, 3, 4, 2), kInk); },
+         Join({Row(2, 5, 3), Row(2, 5, 4)})},
+        {"rect (1,1,4,4) outline",
+         [](ySurface& s) { s.DrawRect(yRect(1, 1, 4, 4), kInk); },
+         Join({Row(1, 4, 1), Row(1, 4, 4), {{1, 2}, {1, 3}, {4, 2}, {4, 3}}})},
+        {"rect outside the screen draws nothing", [](ySurface& s) { s.DrawRect(yRect(-20, -20, 10, 10), kInk); }, {}},
+        {"circle radius 0 is the centre", [](ySurface& s) { s.DrawCircle(yCircle{8, 8, 0}, kInk); }, {{8, 8}}},
+        {"circle radius 3",
+         [](ySurface& s) { s.DrawCircle(yCircle{8, 8, 3}, kInk); },
+         {{8, 5}, {11, 8}, {8, 11}, {5, 8}, {9, 5}, {11, 7}, {11, 9}, {9, 11},
+          {7, 11}, {5, 9}, {5, 7}, {7, 5}, {10, 6}, {10, 10}, {6, 10}, {6, 6}}},
+        {"triangle",
+         [](ySurface& s) { s.DrawTriangle(1, 1, 5, 1, 1, 5, kInk); },
+         Join({Row(1, 5, 1), {{4, 2}, {3, 3}, {2, 4}, {1, 5}, {1, 2}, {1, 3}, {1, 4}}})},
+        {"quad", [&](ySurface& s) { s.DrawQuad(quad, kInk); },
+         Join({Row(2, 5, 2), Row(2, 5, 5), {{6, 2}, {6, 3}, {6, 4}, {2, 3}, {2, 4}}})},
+        {"line running off the surface draws its inside part",
+         [](ySurface& s) { s.DrawLine(14, 0, 18, 0, kInk); }, {{14, 0}, {15, 0}}},
+    };
+    for (const PrimitiveCase& c : cases) {
+        auto s = MakeSurface(GetParam(), 16, 16);
+        ASSERT_TRUE(s->Lock(YLOCK_WRITE));
+        c.draw(*s);
+        s->Unlock();
+        const PixelSet got = Inked(*s);
+        EXPECT_EQ(got, c.expected) << c.name << "\n  expected " << Str(c.expected) << "\n  got      " << Str(got);
+    }
+}
+
+TEST_P(ySurfacePrimitives, FillRectIsClippedToTheScreenRectangle) {
+    yFakeGfx small(100, 40, 32);  // display of 100 x 40
+    auto s = MakeSurface(GetParam(), 100, 50);
+    s->FillRect(kInk, yRect(0, -10, 100, 50));
+    PixelSet expected;
+    for (int y = 0; y < 40; ++y) {
+        PixelSet r = Row(0, 99, y);
+        expected.insert(r.begin(), r.end());
+    }
+    const PixelSet got = Inked(*s);
+    EXPECT_EQ(got.size(), expected.size());
+    EXPECT_EQ(got, expected) << "rows 40..49 lie outside the display and stay untouched";
+}
+
+TEST_P(ySurfacePrimitives, FillRectReachingBeyondASmallerSurface) {
+    auto s = MakeSurface(GetParam(), 8, 4);
+    s->FillRect(kInk, yRect(6, 2, 100, 100));  // inside the screen, beyond the surface
+    EXPECT_EQ(Inked(*s), Join({Row(6, 7, 2), Row(6, 7, 3)}));
+}
+
+TEST_P(ySurfacePrimitives, FillCoversEveryPixel) {
+    auto s = MakeSurface(GetParam(), 5, 3);
+    s->Fill(kInk);
+    EXPECT_EQ(Inked(*s).size(), 15u);
+}
+
+TEST_P(ySurfacePrimitives, ResizePicksTheNearestPixels) {
+    auto s = MakeSurface(GetParam(), 4, 2);
+    ASSERT_TRUE(s->Lock(YLOCK_WRITE));
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 4; ++x) {
+            const uint8_t c[3] = {uint8_t(x * 10), uint8_t(y * 10), 99};
+            s->SetPixel24(int16_t(x), int16_t(y), c);
+        }
+    s->Unlock();
+    s->Resize(2, 1);
+    ASSERT_EQ(s->width, 2);
+    ASSERT_EQ(s->height, 1);
+    ASSERT_TRUE(s->Lock(YLOCK_READ));
+    uint8_t a[3], b[3];
+    s->GetPixel24(0, 0, a);
+    s->GetPixel24(1, 0, b);
+    s->Unlock();
+    EXPECT_EQ(a[0], 0);  // old (0, 0)
+    EXPECT_EQ(b[0], 20);  // old (2, 0)
+    EXPECT_EQ(b[1], 0);
+    EXPECT_EQ(b[2], 99);
+}
+
+TEST_P(ySurfacePrimitives, ResizeToTheSameSizeOrZeroChangesNothing) {
+    auto s = MakeSurface(GetParam(), 4, 2);
+    s->Fill(kInk);
+    s->Resize(4, 2);
+    s->Resize(0, 5);
+    EXPECT_EQ(s->width, 4);
+    EXPECT_EQ(Inked(*s).size(), 8u);
+}
+
+TEST_P(ySurfacePrimitives, ShadeInteriorBlackensTheBorderAndDarkensTheInside) {
+    auto s = MakeSurface(GetParam(), 4, 4);
+    const uint8_t grey[3] = {160, 80, 17};
+    s->Fill(grey);
+    s->ShadeInterior();
+    ASSERT_TRUE(s->Lock(YLOCK_READ));
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 4; ++x) {
+            uint8_t c[3];
+            s->GetPixel24(int16_t(x), int16_t(y), c);
+            const bool inside = x >= 1 && x <= 2 && y >= 1 && y <= 2;
+            const uint8_t want[3] = {uint8_t(inside ? 70 : 0), uint8_t(inside ? 35 : 0), uint8_t(inside ? 7 : 0)};
+            EXPECT_TRUE(SameRGB(c, want)) << "(" << x << "," << y << ") got " << int(c[0]) << "," << int(c[1])
+                                          << "," << int(c[2]);
+        }
+    s->Unlock();
+}
+
+TEST_P(ySurfacePrimitives, ShadeInteriorOfTwoByTwoIsAllBlack) {
+    auto s = MakeSurface(GetParam(), 2, 2);
+    s->Fill(kInk);
+    s->ShadeInterior();
+    const uint8_t black[3] = {0, 0, 0};
+    ASSERT_TRUE(s->Lock(YLOCK_READ));
+    for (int i = 0; i < 4; ++i) {
+        uint8_t c[3] = {1, 1, 1};
+        s->GetPixel24(int16_t(i % 2), int16_t(i / 2), c);
+        EXPECT_TRUE(SameRGB(c, black)) << i;
+    }
+    s->Unlock();
+}
+
+TEST_P(ySurfacePrimitives, LockingTwiceAndUnlockingTwiceAreLogged) {
+    auto s = MakeSurface(GetParam(), 2, 2);
+    const std::string kind = GetParam() == YSURFACE_SOFTWARE ? "ySurface_Software" : "ySurface_SDL";
+    yTestLog log;
+    EXPECT_TRUE(s->Lock(YLOCK_WRITE));
+    EXPECT_TRUE(s->Lock(YLOCK_WRITE));
+    EXPECT_TRUE(log.Has(kind + ":Lock, surface already locked!")) << log.Dump();
+    EXPECT_TRUE(s->Unlock());
+    EXPECT_FALSE(s->locked) << "locks do not nest";
+    EXPECT_TRUE(s->Unlock());
+    EXPECT_TRUE(log.Has(kind + ":Unlock, surface is not locked!")) << log.Dump();
+}
+
+TEST_P(ySurfacePrimitives, EmptySurfaceRefusesLockAndIgnoresFills) {
+    std::unique_ptr<ySurface> s;
+    if (GetParam() == YSURFACE_SOFTWARE)
+        s = std::make_unique<ySurface_Software>();
+    else
+        s = std::make_unique<ySurface_SDL>();
+    EXPECT_FALSE(s->Lock(YLOCK_READ));
+    s->Fill(kInk);
+    s->FillRect(kInk, yRect(0, 0, 10, 10));
+    s->ShadeInterior();
+    s->Resize(3, 3);
+    EXPECT_EQ(s->width, 0);
+    EXPECT_EQ(s->height, 0);
+}
+
+TEST_P(ySurfacePrimitives, InitWithASizeOfZeroLogsAndStaysEmpty) {
+    const std::string kind = GetParam() == YSURFACE_SOFTWARE ? "ySurface_Software" : "ySurface_SDL";
+    auto s = MakeSurface(GetParam(), 3, 3);
+    yTestLog log;
+    EXPECT_FALSE(s->Init(0, 5, 0));
+    EXPECT_TRUE(log.Has(kind + ":Init, could not create new surface (0x5)!")) << log.Dump();
+    EXPECT_EQ(s->width, 0);
+    EXPECT_FALSE(s->Lock(YLOCK_READ));
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, ySurfacePrimitives, ::testing::Values(int(YSURFACE_SOFTWARE), int(YSURFACE_SDL)),
+                         [](const ::testing::TestParamInfo<int>& i) {
+                             return i.param == YSURFACE_SOFTWARE ? "Software" : "SDL";
+                         });
+
+// --- software surface ------------------------------------------------------------------
+
+TEST(ySurface_Software, NewStorageIsBlackAndTakesTheDisplayDepth) {
+    yFakeGfx gfx(640, 480, 16);
+    ySurface_Software s;
+    ASSERT_TRUE(s.Init(4, 3, 0));
+    EXPECT_EQ(s.kind, YSURFACE_SOFTWARE);
+    EXPECT_EQ(s.pitch, 4u) << "pitch counts pixels";
+    EXPECT_EQ(s.bitsPerPixel, 16);
+    EXPECT_EQ(s.bytesPerPixel, 2);
+    std::vector<uint8_t> bytes(36, 0xAA);
+    ASSERT_TRUE(s.Lock(YLOCK_READ));
+    s.ReadPixels24(bytes.data());
+    s.Unlock();
+    EXPECT_EQ(bytes, std::vector<uint8_t>(36, 0));
+}
+
+TEST(ySurface_Software, BlendPixelLeavesBothAtTheAverage) {
+    ySurface_Software s;
+    ASSERT_TRUE(s.Init(30, 30, 0));
+    const uint8_t p[3] = {10, 20, 30};
+    uint8_t c[3] = {30, 20, 11};
+    s.SetPixel24(10, 20, p);
+    s.BlendPixel24(10, 20, c);
+    uint8_t got[3];
+    s.GetPixel24(10, 20, got);
+    const uint8_t want[3] = {20, 20, 20};
+    EXPECT_TRUE(SameRGB(c, want));
+    EXPECT_TRUE(SameRGB(got, want));
+}
+
+TEST(ySurface_Software, LoadIsRefusedAndEmpties) {
+    ySurface_Software s;
+    ASSERT_TRUE(s.Init(4, 4, 0));
+    EXPECT_FALSE(s.Load("anything.bmp"));
+    EXPECT_EQ(s.width, 0);
+    EXPECT_FALSE(s.Lock(YLOCK_READ));
+}
+
+TEST(ySurface_Software, CloneOfAnSDLSurfaceCopiesRedGreenBlue) {
+    ySurface_SDL src;
+    ASSERT_TRUE(src.Init(3, 2, 0));
+    ASSERT_TRUE(src.Lock(YLOCK_WRITE));
+    for (int i = 0; i < 6; ++i) {
+        const uint8_t c[4] = {uint8_t(i * 10), uint8_t(i * 20), uint8_t(i * 30), uint8_t(i * 40)};
+        src.SetPixel32(int16_t(i % 3), int16_t(i / 3), c);
+    }
+    src.Unlock();
+    ySurface_Software copy;
+    ASSERT_TRUE(copy.Clone(&src));
+    EXPECT_EQ(copy.width, 3);
+    EXPECT_EQ(copy.height, 2);
+    EXPECT_EQ(copy.bitsPerPixel, src.bitsPerPixel);
+    for (int i = 0; i < 6; ++i) {
+        const uint8_t* p = copy.Data() + i * 3;
+        EXPECT_EQ(p[0], i * 10);
+        EXPECT_EQ(p[1], i * 20);
+        EXPECT_EQ(p[2], i * 30);
+    }
+    EXPECT_FALSE(src.locked) << "Clone unlocks its source";
+}
+
+TEST(ySurface_Software, ColourKeyIsRecordedButPlaysNoPart) {
+    ySurface_Software s;
+    ASSERT_TRUE(s.Init(2, 2, 0));
+    s.SetColorKey(0x0000FF);
+    EXPECT_TRUE(s.colorKeySet);
+    EXPECT_EQ(s.colorKey[0], 255);
+    const uint8_t red[3] = {255, 0, 0};
+    s.SetPixel24(0, 0, red);
+    uint8_t got[3];
+    s.GetPixel24(0, 0, got);
+    EXPECT_TRUE(SameRGB(got, red));
+}
+
+// --- SDL surface -------------------------------------------------------------------------
+
+class ySurfaceSDL : public ::testing::Test {
+protected:
+    yFakeGfx gfx{1024, 768, 32};
+    ySurface_SDL s;
+
+    std::vector<uint8_t> Rgba(int16_t x, int16_t y) {
+        uint8_t c[4] = {1, 2, 3, 4};
+        EXPECT_TRUE(s.Lock(YLOCK_READ));
+        s.GetPixel32(x, y, c);
+        s.Unlock();
+        return {c[0], c[1], c[2], c[3]};
+    }
+    using V = std::vector<uint8_t>;
+};
+
+TEST_F(ySurfaceSDL, InitMakesTransparentWhite) {
+    ASSERT_TRUE(s.Init(10, 10, 0));
+    EXPECT_EQ(s.kind, YSURFACE_SDL);
+    EXPECT_TRUE(s.hasAlpha);
+    EXPECT_EQ(s.pitch, 40u);
+    EXPECT_EQ(Rgba(0, 0), V({255, 255, 255, 0}));
+    EXPECT_EQ(Rgba(9, 9), V({255, 255, 255, 0}));
+}
+
+TEST_F(ySurfaceSDL, ColourKeyMakesTheKeyColourTransparent) {
+    ASSERT_TRUE(s.Init(4, 4, 0));
+    s.SetColorKey(0x0000FF);  // red
+    const uint8_t red[3] = {255, 0, 0}, nearRed[3] = {255, 0, 1};
+    ASSERT_TRUE(s.Lock(YLOCK_WRITE));
+    s.SetPixel24(0, 0, red);
+    s.SetPixel24(1, 0, nearRed);
+    s.Unlock();
+    EXPECT_EQ(Rgba(0, 0), V({255, 0, 0, 0}));
+    EXPECT_EQ(Rgba(1, 0), V({255, 0, 1, 255}));
+}
+
+TEST_F(ySurfaceSDL, FillWithTheKeyColourIsTransparent) {
+    ASSERT_TRUE(s.Init(3, 3, 0));
+    s.SetColorKey(yCOLOR_KEY_MAGENTA);
+    const uint8_t magenta[3] = {255, 0, 255}, blue[3] = {0, 0, 255};
+    s.Fill(magenta);
+    EXPECT_EQ(Rgba(2, 2), V({255, 0, 255, 0}));
+    s.Fill(blue);
+    EXPECT_EQ(Rgba(2, 2), V({0, 0, 255, 255}));
+}
+
+TEST_F(ySurfaceSDL, BrightenAndDarkenClampAndMakeOpaque) {
+    ASSERT_TRUE(s.Init(2, 1, 0));
+    const uint8_t c[4] = {200, 10, 0, 7};
+    ASSERT_TRUE(s.Lock(YLOCK_WRITE));
+    s.SetPixel32(0, 0, c);
+    s.Unlock();
+    s.Brighten(0.5f);
+    EXPECT_EQ(Rgba(0, 0), V({255, 137, 127, 255}));
+    s.Darken(0.6f);  // 153
+    EXPECT_EQ(Rgba(0, 0), V({102, 0, 0, 255}));
+}
+
+TEST_F(ySurfaceSDL, PixelOperationsOnAnUnlockedSurfaceDoNothing) {
+    ASSERT_TRUE(s.Init(2, 2, 0));
+    const uint8_t c[4] = {1, 2, 3, 255};
+    s.SetPixel32(0, 0, c);
+    s.SetPixel24(1, 0, c);
+    s.DrawHLine(0, 1, 2, c);
+    uint8_t out[4] = {9, 9, 9, 9};
+    s.GetPixel32(0, 0, out);
+    EXPECT_EQ(out[0], 9) << "GetPixel32 unlocked leaves the output alone";
+    EXPECT_EQ(Rgba(0, 0), V({255, 255, 255, 0}));
+    EXPECT_EQ(Rgba(1, 0), V({255, 255, 255, 0}));
+    EXPECT_EQ(Rgba(0, 1), V({255, 255, 255, 0}));
+}
+
+TEST_F(ySurfaceSDL, WholeSurfaceWritesAndReads) {
+    ASSERT_TRUE(s.Init(2, 2, 0));
+    const uint8_t rgba[16] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
+    ASSERT_TRUE(s.Lock(YLOCK_WRITE));
+    s.WritePixels32(rgba);
+    uint8_t back[16] = {};
+    s.ReadPixels32(back);
+    EXPECT_EQ(std::vector<uint8_t>(back, back + 16), std::vector<uint8_t>(rgba, rgba + 16));
+    const uint8_t rgb[12] = {10, 20, 30, 40, 50, 60, 70, 80, 90, 100, 110, 120};
+    s.WritePixels24(rgb);
+    uint8_t back24[12] = {};
+    s.ReadPixels24(back24);
+    s.Unlock();
+    EXPECT_EQ(std::vector<uint8_t>(back24, back24 + 12), std::vector<uint8_t>(rgb, rgb + 12));
+    EXPECT_EQ(Rgba(1, 1), V({100, 110, 120, 255})) << "WritePixels24 writes opaque pixels";
+}
+
+TEST_F(ySurfaceSDL, BlendPixelsWithASoftwareSurfaceAveragesBoth) {
+    ASSERT_TRUE(s.Init(2, 1, 0));
+    const uint8_t a[3] = {100, 0, 50};
+    s.Fill(a);
+    ySurface_Software other;
+    ASSERT_TRUE(other.Init(2, 1, 0));
+    const uint8_t b[3] = {0, 200, 51};
+    other.SetPixel24(0, 0, b);
+    other.SetPixel24(1, 0, b);
+    s.BlendPixels24(&other);
+    EXPECT_EQ(Rgba(1, 0), V({50, 100, 50, 255}));
+    EXPECT_EQ(other.Data()[3], 50);
+    EXPECT_EQ(other.Data()[4], 100);
+    EXPECT_EQ(other.Data()[5], 50);
+}
+
+TEST_F(ySurfaceSDL, BlendPixelsWithASurfaceOfAnotherSizeChangesNothing) {
+    ASSERT_TRUE(s.Init(8, 8, 0));
+    ySurface_Software other;
+    ASSERT_TRUE(other.Init(2, 1, 0));  // reading 8 x 8 pixels of it would run past its storage
+    s.BlendPixels24(&other);
+    EXPECT_EQ(Rgba(7, 7), V({255, 255, 255, 0}));
+}
+
+TEST_F(ySurfaceSDL, BlendPixel24AveragesAndMakesOpaque) {
+    ASSERT_TRUE(s.Init(1, 1, 0));
+    const uint8_t p[3] = {10, 20, 30};
+    ASSERT_TRUE(s.Lock(YLOCK_WRITE));
+    s.SetPixel24(0, 0, p);
+    uint8_t c[3] = {30, 20, 11};
+    s.BlendPixel24(0, 0, c);
+    s.Unlock();
+    EXPECT_EQ(c[2], 20);
+    EXPECT_EQ(Rgba(0, 0), V({20, 20, 20, 255}));
+}
+
+TEST_F(ySurfaceSDL, CloneCopiesEveryPixelExactly) {
+    ASSERT_TRUE(s.Init(3, 3, 0));
+    ASSERT_TRUE(s.Lock(YLOCK_WRITE));
+    for (int i = 0; i < 9; ++i) {
+        const uint8_t c[4] = {uint8_t(i * 28), uint8_t(255 - i), uint8_t(i), uint8_t(i * 31)};
+        s.SetPixel32(int16_t(i % 3), int16_t(i / 3), c);
+    }
+    s.Unlock();
+    ySurface_SDL copy;
+    ASSERT_TRUE(copy.Clone(&s));
+    EXPECT_EQ(copy.width, 3);
+    EXPECT_EQ(copy.bitsPerPixel, s.bitsPerPixel);
+    ASSERT_TRUE(copy.Lock(YLOCK_READ));
+    for (int i = 0; i < 9; ++i) {
+        uint8_t c[4];
+        copy.GetPixel32(int16_t(i % 3), int16_t(i / 3), c);
+        EXPECT_EQ(std::vector<uint8_t>(c, c + 4),
+                  std::vector<uint8_t>({uint8_t(i * 28), uint8_t(255 - i), uint8_t(i), uint8_t(i * 31)}))
+            << "pixel " << i;
+    }
+    copy.Unlock();
+}
+
+TEST_F(ySurfaceSDL, CloneOfAnOpaqueSurfaceWithoutAlphaMaskKeepsItsColours) {
+    // A 24-bit picture without alpha: blending it onto the copy would darken every channel.
+    SDL_Surface* raw = SDL_CreateRGBSurface(SDL_SWSURFACE, 2, 1, 32, 0xFF0000, 0xFF00, 0xFF, 0);
+    ASSERT_TRUE(raw);
+    ySurface_SDL src;
+    src.Attach(raw, true);
+    const uint8_t white[3] = {255, 255, 255};
+    src.Fill(white);
+    ySurface_SDL copy;
+    ASSERT_TRUE(copy.Clone(&src));
+    ASSERT_TRUE(copy.Lock(YLOCK_READ));
+    uint8_t c[3];
+    copy.GetPixel24(1, 0, c);
+    copy.Unlock();
+    EXPECT_TRUE(SameRGB(c, white)) << int(c[0]) << "," << int(c[1]) << "," << int(c[2]);
+}
+
+TEST_F(ySurfaceSDL, CloneOfNothingIsLogged) {
+    yTestLog log;
+    EXPECT_FALSE(s.Clone(nullptr));
+    EXPECT_TRUE(log.Has("ySurface_SDL:Clone, invalid surface passed!"));
+    ySurface_Software soft;  // holds no SDL surface
+    ASSERT_TRUE(soft.Init(2, 2, 0));
+    EXPECT_FALSE(s.Clone(&soft));
+    EXPECT_EQ(s.width, 0);
+}
+
+TEST_F(ySurfaceSDL, AttachAdoptsAndDetaches) {
+    SDL_Surface* raw = SDL_CreateRGBSurface(SDL_SWSURFACE, 5, 4, 16, 0xF800, 0x07E0, 0x001F, 0);
+    ASSERT_TRUE(raw);
+    s.Attach(raw, true);
+    EXPECT_EQ(s.GetSDLSurface(), raw);
+    EXPECT_EQ(s.width, 5);
+    EXPECT_EQ(s.height, 4);
+    EXPECT_EQ(s.bitsPerPixel, 16);
+    EXPECT_EQ(s.bytesPerPixel, 2);
+    EXPECT_EQ(s.pitch, uint32_t(raw->pitch));
+    const uint8_t c[3] = {255, 255, 255};
+    s.Fill(c);  // 16-bit: no alpha bits
+    EXPECT_EQ(Rgba(4, 3), V({255, 255, 255, 255}));
+    s.Attach(nullptr, false);  // detach: the SDL surface stays with its owner
+    EXPECT_EQ(s.width, 0);
+    EXPECT_EQ(s.GetSDLSurface(), nullptr);
+    SDL_FreeSurface(raw);
+}
+
+TEST_F(ySurfaceSDL, SetPixel32OnAFormatWithoutAlphaShiftIsLogged) {
+    SDL_Surface* raw = SDL_CreateRGBSurface(SDL_SWSURFACE, 1, 1, 32, 0xFF0000, 0xFF00, 0xFF, 0);
+    ASSERT_TRUE(raw);
+    s.Attach(raw, true);
+    yTestLog log;
+    const uint8_t c[4] = {1, 2, 3, 4};
+    ASSERT_TRUE(s.Lock(YLOCK_WRITE));
+    s.SetPixel32(0, 0, c);
+    s.Unlock();
+    EXPECT_TRUE(log.Has("no alpha surface"));
+    EXPECT_EQ(Rgba(0, 0), V({1, 2, 3, 255}));
+}
+
+TEST_F(ySurfaceSDL, PaletteSurfacesAreReadThroughThePalette) {
+    SDL_Surface* raw = SDL_CreateRGBSurface(SDL_SWSURFACE, 2, 1, 8, 0, 0, 0, 0);
+    ASSERT_TRUE(raw);
+    SDL_Color colours[2] = {{10, 20, 30, 0}, {255, 0, 255, 0}};
+    SDL_SetColors(raw, colours, 0, 2);
+    static_cast<uint8_t*>(raw->pixels)[0] = 0;
+    static_cast<uint8_t*>(raw->pixels)[1] = 1;
+    s.Attach(raw, true);
+    s.SetColorKey(yCOLOR_KEY_MAGENTA);
+    EXPECT_EQ(Rgba(0, 0), V({10, 20, 30, 255}));
+    EXPECT_EQ(Rgba(1, 0), V({255, 0, 255, 0}));
+    const uint8_t c[3] = {1, 1, 1};
+    ASSERT_TRUE(s.Lock(YLOCK_WRITE));
+    s.SetPixel24(0, 0, c);  // not writable
+    s.Unlock();
+    EXPECT_EQ(static_cast<uint8_t*>(raw->pixels)[0], 0);
+}
+
+TEST_F(ySurfaceSDL, ClearTransparentMakesEveryPixelTransparentWhite) {
+    ASSERT_TRUE(s.Init(2, 2, 0));
+    const uint8_t c[3] = {1, 2, 3};
+    s.Fill(c);
+    s.ClearTransparent(0);
+    EXPECT_EQ(Rgba(1, 1), V({255, 255, 255, 0}));
+}
+
+}  // namespace
