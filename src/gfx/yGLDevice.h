@@ -121,6 +121,7 @@ private:
     yGLVertexBuffer* stream_ = nullptr;    // stream source, not owned
     yGLTexture* texture_ = nullptr;        // stage-0 texture, not owned
     bool inScene_ = false;                 // between BeginScene and EndScene
+    bool presented_ = false;               // Present has shown at least one frame
     bool drawnSincePresent_ = false;       // Clear or a draw touched the back buffer
     std::vector<uint8_t> colorScratch_;    // vertex colours as RGBA bytes for OpenGL
 };

@@ -1,0 +1,462 @@
+#include "gfx/yGLDevice.h"
+
+#include <SDL.h>
+
+#include <cstring>
+#include <utility>
+
+#include "core/yLog.h"
+#include "gfx/yGLContext.h"
+#include "gfx/yGLTexture.h"
+#include "gfx/yGLVertexBuffer.h"
+
+uint32_t yGLFormatBytes(yGLFormat format) {
+    switch (format) {
+        case YGLFMT_A8R8G8B8:
+        case YGLFMT_X8R8G8B8: return 4;
+        case YGLFMT_R5G6B5:
+        case YGLFMT_X1R5G5B5:
+        case YGLFMT_A1R5G5B5: return 2;
+        case YGLFMT_UNKNOWN:
+        case YGLFMT_D16: break;
+    }
+    return 0;
+}
+
+namespace {
+
+// ---- render states -------------------------------------------------------------------
+//
+// One row per state: the values it accepts and how it reaches OpenGL. The blend factor
+// rows need both factors, so each applier gets the whole state array.
+
+GLenum BlendFactor(uint32_t v) {
+    switch (v) {
+        case YGLBLEND_ZERO: return GL_ZERO;
+        case YGLBLEND_ONE: return GL_ONE;
+        case YGLBLEND_SRCALPHA: return GL_SRC_ALPHA;
+        case YGLBLEND_INVSRCALPHA: return GL_ONE_MINUS_SRC_ALPHA;
+    }
+    return GL_ONE;
+}
+
+bool IsBlendFactor(uint32_t v) {
+    return v == YGLBLEND_ZERO || v == YGLBLEND_ONE || v == YGLBLEND_SRCALPHA ||
+           v == YGLBLEND_INVSRCALPHA;
+}
+bool IsBool(uint32_t v) { return v == 0 || v == 1; }
+bool IsCull(uint32_t v) { return v == YGLCULL_NONE; }
+
+void Toggle(const yGLFunctions& gl, GLenum cap, uint32_t on) {
+    if (on) gl.Enable(cap); else gl.Disable(cap);
+}
+
+struct RenderStateRow {
+    yGLRenderState state;
+    uint32_t initial;                 // value of a new device
+    bool (*accepts)(uint32_t value);  // the values the state takes
+    void (*apply)(const yGLFunctions& gl, const uint32_t* states);
+};
+
+const RenderStateRow kRenderStates[YGLRS_COUNT] = {
+    {YGLRS_CULLMODE, YGLCULL_NONE, IsCull,
+     [](const yGLFunctions& gl, const uint32_t*) { gl.Disable(GL_CULL_FACE); }},
+    {YGLRS_LIGHTING, 0, IsBool,
+     [](const yGLFunctions& gl, const uint32_t* s) { Toggle(gl, GL_LIGHTING, s[YGLRS_LIGHTING]); }},
+    {YGLRS_ZENABLE, 0, IsBool,
+     [](const yGLFunctions& gl, const uint32_t* s) { Toggle(gl, GL_DEPTH_TEST, s[YGLRS_ZENABLE]); }},
+    {YGLRS_ALPHABLENDENABLE, 0, IsBool,
+     [](const yGLFunctions& gl, const uint32_t* s) {
+         Toggle(gl, GL_BLEND, s[YGLRS_ALPHABLENDENABLE]);
+     }},
+    {YGLRS_SRCBLEND, YGLBLEND_ONE, IsBlendFactor,
+     [](const yGLFunctions& gl, const uint32_t* s) {
+         gl.BlendFunc(BlendFactor(s[YGLRS_SRCBLEND]), BlendFactor(s[YGLRS_DESTBLEND]));
+     }},
+    {YGLRS_DESTBLEND, YGLBLEND_ZERO, IsBlendFactor,
+     [](const yGLFunctions& gl, const uint32_t* s) {
+         gl.BlendFunc(BlendFactor(s[YGLRS_SRCBLEND]), BlendFactor(s[YGLRS_DESTBLEND]));
+     }},
+};
+
+// ---- texture-stage states of stage 0 -------------------------------------------------
+//
+// The operations go to OpenGL's combiner (GL_COMBINE, OpenGL 1.3), which takes colour
+// and alpha separately. Filters and addressing are per texture in OpenGL; they are
+// applied to the bound texture at each draw (ApplyTextureParameters).
+
+bool IsModulate(uint32_t v) { return v == YGLTOP_MODULATE; }
+bool IsFilter(uint32_t v) { return v == YGLTEXF_POINT || v == YGLTEXF_LINEAR; }
+bool IsAddress(uint32_t v) { return v == YGLTADDRESS_WRAP; }
+
+struct StageStateRow {
+    yGLStageState state;
+    uint32_t initial;                 // value of a new device
+    bool (*accepts)(uint32_t value);  // the values the state takes
+    // Immediate OpenGL effect; null for the per-texture states.
+    void (*apply)(const yGLFunctions& gl);
+};
+
+const StageStateRow kStageStates[YGLTSS_COUNT] = {
+    {YGLTSS_COLOROP, YGLTOP_MODULATE, IsModulate,
+     [](const yGLFunctions& gl) {
+         gl.TexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_COMBINE);
+         gl.TexEnvi(GL_TEXTURE_ENV, GL_COMBINE_RGB, GL_MODULATE);
+         gl.TexEnvi(GL_TEXTURE_ENV, GL_SOURCE0_RGB, GL_TEXTURE);
+         gl.TexEnvi(GL_TEXTURE_ENV, GL_OPERAND0_RGB, GL_SRC_COLOR);
+         gl.TexEnvi(GL_TEXTURE_ENV, GL_SOURCE1_RGB, GL_PRIMARY_COLOR);
+         gl.TexEnvi(GL_TEXTURE_ENV, GL_OPERAND1_RGB, GL_SRC_COLOR);
+     }},
+    {YGLTSS_ALPHAOP, YGLTOP_MODULATE, IsModulate,
+     [](const yGLFunctions& gl) {
+         gl.TexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_COMBINE);
+         gl.TexEnvi(GL_TEXTURE_ENV, GL_COMBINE_ALPHA, GL_MODULATE);
+         gl.TexEnvi(GL_TEXTURE_ENV, GL_SOURCE0_ALPHA, GL_TEXTURE);
+         gl.TexEnvi(GL_TEXTURE_ENV, GL_OPERAND0_ALPHA, GL_SRC_ALPHA);
+         gl.TexEnvi(GL_TEXTURE_ENV, GL_SOURCE1_ALPHA, GL_PRIMARY_COLOR);
+         gl.TexEnvi(GL_TEXTURE_ENV, GL_OPERAND1_ALPHA, GL_SRC_ALPHA);
+     }},
+    {YGLTSS_MAGFILTER, YGLTEXF_POINT, IsFilter, nullptr},
+    {YGLTSS_MINFILTER, YGLTEXF_POINT, IsFilter, nullptr},
+    {YGLTSS_ADDRESSU, YGLTADDRESS_WRAP, IsAddress, nullptr},
+    {YGLTSS_ADDRESSV, YGLTADDRESS_WRAP, IsAddress, nullptr},
+};
+
+GLint FilterOf(uint32_t v) { return v == YGLTEXF_LINEAR ? GL_LINEAR : GL_NEAREST; }
+
+bool IsPowerOfTwo(uint32_t v) { return v != 0 && (v & (v - 1)) == 0; }
+
+// A vertex layout as OpenGL's client arrays read it.
+struct VertexLayout {
+    uint32_t stride;        // bytes per vertex
+    GLint positionSize;     // position components handed to OpenGL (rhw is not)
+    uint32_t colorOffset;   // bytes to the ARGB colour
+    uint32_t texOffset;     // bytes to u, v
+};
+
+bool LayoutOf(yGLVertexFormat format, VertexLayout* out) {
+    switch (format) {
+        case YGLFVF_XYZ_DIFFUSE_TEX1:
+            *out = {sizeof(yGLVertex), 3, offsetof(yGLVertex, color), offsetof(yGLVertex, u)};
+            return true;
+        case YGLFVF_XYZRHW_DIFFUSE_TEX1:
+            *out = {sizeof(yGLScreenVertex), 3, offsetof(yGLScreenVertex, color),
+                    offsetof(yGLScreenVertex, u)};
+            return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+yGLDevice::yGLDevice(std::shared_ptr<yGLContext> context, const yGLPresentParameters& params)
+    : context_(std::move(context)), params_(params),
+      view_(yGLMatrix::Identity()), projection_(yGLMatrix::Identity()) {
+    context_->alive = true;
+    ApplyDefaults();
+}
+
+yGLDevice::~yGLDevice() {
+    context_->alive = false;
+    context_->boundTexture = 0;
+}
+
+void yGLDevice::ApplyDefaults() {
+    const yGLFunctions& gl = context_->gl;
+    gl.Disable(GL_SCISSOR_TEST);
+    gl.Disable(GL_ALPHA_TEST);
+    gl.Disable(GL_STENCIL_TEST);
+    gl.Disable(GL_FOG);
+    gl.Disable(GL_COLOR_LOGIC_OP);
+    gl.Enable(GL_TEXTURE_2D);
+    gl.ShadeModel(GL_SMOOTH);
+    gl.PolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+    gl.ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    gl.PixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    gl.PixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    gl.PixelStorei(GL_PACK_ALIGNMENT, 1);
+    gl.PixelStorei(GL_PACK_ROW_LENGTH, 0);
+    gl.Viewport(0, 0, static_cast<GLsizei>(params_.backBufferWidth),
+                static_cast<GLsizei>(params_.backBufferHeight));
+    gl.EnableClientState(GL_VERTEX_ARRAY);
+    gl.EnableClientState(GL_COLOR_ARRAY);
+    gl.EnableClientState(GL_TEXTURE_COORD_ARRAY);
+
+    for (const RenderStateRow& row : kRenderStates) renderStates_[row.state] = row.initial;
+    for (const RenderStateRow& row : kRenderStates) row.apply(gl, renderStates_);
+    for (const StageStateRow& row : kStageStates) {
+        stageStates_[row.state] = row.initial;
+        if (row.apply) row.apply(gl);
+    }
+    view_ = yGLMatrix::Identity();
+    projection_ = yGLMatrix::Identity();
+    transformsLoaded_ = false;
+    context_->boundTexture = 0;
+    gl.BindTexture(GL_TEXTURE_2D, 0);
+    stream_ = nullptr;
+    texture_ = nullptr;
+}
+
+yGLResult yGLDevice::TestCooperativeLevel() const {
+    return YGL_OK;
+}
+
+yGLResult yGLDevice::Reset(const yGLPresentParameters& params) {
+    if (params.backBufferWidth == 0 || params.backBufferHeight == 0) return YGLERR_INVALIDCALL;
+    params_ = params;
+    inScene_ = false;
+    ApplyDefaults();
+    return YGL_OK;
+}
+
+bool yGLDevice::SetRenderState(yGLRenderState state, uint32_t value) {
+    if (state < 0 || state >= YGLRS_COUNT) return false;
+    const RenderStateRow& row = kRenderStates[state];
+    if (!row.accepts(value)) return false;
+    if (renderStates_[state] == value) return true;
+    renderStates_[state] = value;
+    row.apply(context_->gl, renderStates_);
+    return true;
+}
+
+uint32_t yGLDevice::GetRenderState(yGLRenderState state) const {
+    return (state >= 0 && state < YGLRS_COUNT) ? renderStates_[state] : 0;
+}
+
+bool yGLDevice::SetTextureStageState(uint32_t stage, yGLStageState state, uint32_t value) {
+    if (stage != 0 || state < 0 || state >= YGLTSS_COUNT) return false;
+    const StageStateRow& row = kStageStates[state];
+    if (!row.accepts(value)) return false;
+    if (stageStates_[state] == value) return true;
+    stageStates_[state] = value;
+    if (row.apply) row.apply(context_->gl);
+    return true;
+}
+
+uint32_t yGLDevice::GetTextureStageState(yGLStageState state) const {
+    return (state >= 0 && state < YGLTSS_COUNT) ? stageStates_[state] : 0;
+}
+
+void yGLDevice::SetTransform(yGLTransformType type, const yGLMatrix& matrix) {
+    yGLMatrix& target = (type == YGLTS_PROJECTION) ? projection_ : view_;
+    if (target != matrix) {
+        target = matrix;
+        transformsLoaded_ = false;
+    }
+}
+
+const yGLMatrix& yGLDevice::GetTransform(yGLTransformType type) const {
+    return (type == YGLTS_PROJECTION) ? projection_ : view_;
+}
+
+std::unique_ptr<yGLVertexBuffer> yGLDevice::CreateVertexBuffer(uint32_t bytes,
+                                                               yGLVertexFormat format) {
+    const uint32_t stride = yGLVertexStride(format);
+    if (stride == 0 || bytes < stride) return nullptr;
+    return std::make_unique<yGLVertexBuffer>(bytes, format);
+}
+
+void yGLDevice::SetStreamSource(yGLVertexBuffer* buffer) {
+    stream_ = buffer;
+}
+
+void yGLDevice::ApplyTransforms(bool screenSpace) {
+    const yGLFunctions& gl = context_->gl;
+    if (screenSpace) {
+        // Positions are window pixels: a projection from the window's pixel grid, with
+        // depth passed through (0..1 stays inside OpenGL's -1..1).
+        const yGLMatrix pixels = yGLMatrix::OrthoOffCenterLH(
+            0.0f, static_cast<float>(params_.backBufferWidth),
+            static_cast<float>(params_.backBufferHeight), 0.0f, 0.0f, 1.0f);
+        const yGLMatrix identity = yGLMatrix::Identity();
+        gl.MatrixMode(GL_PROJECTION);
+        gl.LoadMatrixf(pixels.m);
+        gl.MatrixMode(GL_MODELVIEW);
+        gl.LoadMatrixf(identity.m);
+        transformsLoaded_ = false;
+        return;
+    }
+    if (transformsLoaded_) return;
+    gl.MatrixMode(GL_PROJECTION);
+    gl.LoadMatrixf(projection_.m);
+    gl.MatrixMode(GL_MODELVIEW);
+    gl.LoadMatrixf(view_.m);
+    transformsLoaded_ = true;
+}
+
+void yGLDevice::ApplyTextureParameters() {
+    if (!texture_) return;
+    const yGLFunctions& gl = context_->gl;
+    const GLint mag = FilterOf(stageStates_[YGLTSS_MAGFILTER]);
+    const GLint min = FilterOf(stageStates_[YGLTSS_MINFILTER]);
+    // Wrap is the only addressing the device takes.
+    const GLint wrap = GL_REPEAT;
+    yGLTexture& t = *texture_;
+    if (t.appliedMagFilter != mag) {
+        gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, mag);
+        t.appliedMagFilter = mag;
+    }
+    if (t.appliedMinFilter != min) {
+        gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, min);
+        t.appliedMinFilter = min;
+    }
+    if (t.appliedWrapS != wrap) {
+        gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
+        t.appliedWrapS = wrap;
+    }
+    if (t.appliedWrapT != wrap) {
+        gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
+        t.appliedWrapT = wrap;
+    }
+}
+
+bool yGLDevice::DrawPrimitive(yGLPrimitive type, uint32_t startVertex, uint32_t primitiveCount) {
+    if (type != YGLPT_TRIANGLESTRIP || !stream_ || stream_->IsLocked() || primitiveCount == 0) {
+        return false;
+    }
+    VertexLayout layout;
+    if (!LayoutOf(stream_->Format(), &layout)) return false;
+    const uint64_t count = static_cast<uint64_t>(primitiveCount) + 2;
+    if (static_cast<uint64_t>(startVertex) + count > stream_->VertexCount()) return false;
+
+    const yGLFunctions& gl = context_->gl;
+    ApplyTransforms(stream_->Format() == YGLFVF_XYZRHW_DIFFUSE_TEX1);
+    if (texture_) {
+        context_->BindTexture(texture_->Name());
+        ApplyTextureParameters();
+        gl.Enable(GL_TEXTURE_2D);
+    } else {
+        gl.Disable(GL_TEXTURE_2D);
+    }
+
+    // Colours are ARGB words; OpenGL 1.3 takes bytes red, green, blue, alpha.
+    const uint8_t* base = stream_->Data() + static_cast<size_t>(startVertex) * layout.stride;
+    colorScratch_.resize(static_cast<size_t>(count) * 4);
+    for (uint64_t i = 0; i < count; ++i) {
+        uint32_t argb;
+        std::memcpy(&argb, base + i * layout.stride + layout.colorOffset, sizeof argb);
+        uint8_t* c = &colorScratch_[static_cast<size_t>(i) * 4];
+        c[0] = static_cast<uint8_t>(argb >> 16);
+        c[1] = static_cast<uint8_t>(argb >> 8);
+        c[2] = static_cast<uint8_t>(argb);
+        c[3] = static_cast<uint8_t>(argb >> 24);
+    }
+    gl.VertexPointer(layout.positionSize, GL_FLOAT, static_cast<GLsizei>(layout.stride), base);
+    gl.ColorPointer(4, GL_UNSIGNED_BYTE, 0, colorScratch_.data());
+    gl.TexCoordPointer(2, GL_FLOAT, static_cast<GLsizei>(layout.stride), base + layout.texOffset);
+    gl.DrawArrays(GL_TRIANGLE_STRIP, 0, static_cast<GLsizei>(count));
+    drawnSincePresent_ = true;
+    return true;
+}
+
+yGLResult yGLDevice::Clear(uint32_t argb) {
+    const yGLFunctions& gl = context_->gl;
+    gl.ClearColor(static_cast<float>((argb >> 16) & 0xFF) / 255.0f,
+                  static_cast<float>((argb >> 8) & 0xFF) / 255.0f,
+                  static_cast<float>(argb & 0xFF) / 255.0f, 1.0f);
+    gl.Clear(GL_COLOR_BUFFER_BIT);
+    drawnSincePresent_ = true;
+    return YGL_OK;
+}
+
+yGLResult yGLDevice::BeginScene() {
+    if (inScene_) return YGLERR_INVALIDCALL;
+    inScene_ = true;
+    return YGL_OK;
+}
+
+yGLResult yGLDevice::EndScene() {
+    if (!inScene_) return YGLERR_INVALIDCALL;
+    inScene_ = false;
+    return YGL_OK;
+}
+
+yGLResult yGLDevice::Present() {
+    SDL_GL_SwapBuffers();
+    presented_ = true;
+    drawnSincePresent_ = false;
+    return YGL_OK;
+}
+
+std::unique_ptr<yGLTexture> yGLDevice::CreateTexture(uint32_t width, uint32_t height,
+                                                     yGLFormat format) {
+    const uint32_t maxSize = MaxTextureSize();
+    if (!IsPowerOfTwo(width) || !IsPowerOfTwo(height) || width > maxSize || height > maxSize ||
+        (format != YGLFMT_A8R8G8B8 && format != YGLFMT_A1R5G5B5)) {
+        yLog("yGLDevice:CreateTexture, unsupported texture %ux%u (format %d)!", width, height,
+             static_cast<int>(format));
+        return nullptr;
+    }
+    const yGLFunctions& gl = context_->gl;
+    while (gl.GetError() != GL_NO_ERROR) {
+    }
+    GLuint name = 0;
+    gl.GenTextures(1, &name);
+    if (name == 0) {
+        yLog("yGLDevice:CreateTexture, no texture name!");
+        return nullptr;
+    }
+    context_->BindTexture(name);
+    // One level; the parameters make it complete without mipmaps.
+    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+    const GLenum type =
+        format == YGLFMT_A1R5G5B5 ? GL_UNSIGNED_SHORT_1_5_5_5_REV : GL_UNSIGNED_INT_8_8_8_8_REV;
+    gl.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, static_cast<GLsizei>(width),
+                  static_cast<GLsizei>(height), 0, GL_BGRA, type, nullptr);
+    const GLenum error = gl.GetError();
+    if (error != GL_NO_ERROR) {
+        yLog("yGLDevice:CreateTexture, glTexImage2D failed for %ux%u (GL error 0x%x)!", width,
+             height, static_cast<unsigned>(error));
+        context_->boundTexture = 0;
+        gl.DeleteTextures(1, &name);
+        return nullptr;
+    }
+    auto texture = std::make_unique<yGLTexture>(context_, name, width, height, format);
+    return texture;
+}
+
+bool yGLDevice::SetTexture(uint32_t stage, yGLTexture* texture) {
+    if (stage != 0) return false;
+    texture_ = texture;
+    return true;
+}
+
+bool yGLDevice::GetFrontBufferData(uint8_t* dst, uint32_t pitch) const {
+    const uint32_t w = params_.backBufferWidth;
+    const uint32_t h = params_.backBufferHeight;
+    if (!dst || w == 0 || h == 0 || pitch / 4 < w || !presented_ || drawnSincePresent_) {
+        return false;
+    }
+    // After the copy swap the drawing buffer still holds the picture just presented.
+    // OpenGL's rows run bottom-up: read them in one call, then turn them over.
+    const size_t row = static_cast<size_t>(w) * 4;
+    std::vector<uint8_t> bottomUp;
+    try {
+        bottomUp.resize(row * h);
+    } catch (...) {
+        return false;
+    }
+    const yGLFunctions& gl = context_->gl;
+    while (gl.GetError() != GL_NO_ERROR) {
+    }
+    gl.PixelStorei(GL_PACK_ALIGNMENT, 1);
+    gl.PixelStorei(GL_PACK_ROW_LENGTH, 0);
+    gl.ReadPixels(0, 0, static_cast<GLsizei>(w), static_cast<GLsizei>(h), GL_BGRA,
+                  GL_UNSIGNED_INT_8_8_8_8_REV, bottomUp.data());
+    if (gl.GetError() != GL_NO_ERROR) return false;
+    for (uint32_t y = 0; y < h; ++y) {
+        const uint8_t* src = bottomUp.data() + row * (h - 1 - y);
+        uint8_t* out = dst + static_cast<size_t>(pitch) * y;
+        std::memcpy(out, src, row);
+        for (uint32_t x = 0; x < w; ++x) out[x * 4 + 3] = 0xFF;
+    }
+    return true;
+}
+
+uint32_t yGLDevice::MaxTextureSize() const {
+    return context_->maxTextureSize;
+}
+
+uint64_t yGLDevice::TextureUploadCount() const {
+    return context_->textureUploads;
+}

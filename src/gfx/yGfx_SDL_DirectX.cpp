@@ -1,0 +1,624 @@
+#include "gfx/yGfx_SDL_DirectX.h"
+
+#include <SDL.h>
+#include <SDL_syswm.h>
+#include <X11/Xlib.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <vector>
+
+#include "core/yLog.h"
+#include "gfx/yGLDevice.h"
+#include "gfx/yGLInterface.h"
+#include "gfx/yGLTexture.h"
+#include "gfx/yMessageBox.h"
+#include "gfx/yNativeWindow.h"
+#include "gfx/ySurfaceManager.h"
+#include "gfx/ySurface_DirectX.h"
+#include "gfx/ySurface_SDL.h"
+
+namespace {
+
+const char kBoxTitle[] = "Initialisation Error";
+const char kOpenGLText[] =
+    "This Program requires OpenGL 1.3 or higher.\n"
+    "Dieses Programm ben\xC3\xB6tigt OpenGL 1.3 oder h\xC3\xB6her.";
+const char k32BitText[] =
+    "This Program requires a 32Bit colordepth compatible graphic card.\n"
+    "Dieses Programm ben\xC3\xB6tigt eine mit 32Bit Farbtiefe kompatible Grafikkarte.";
+
+// Names of the device-creation failures, as the start-up log writes them.
+struct CreateErrorRow {
+    yGLResult code;
+    const char* name;
+};
+const CreateErrorRow kCreateErrors[] = {
+    {YGLERR_INVALIDCALL, "D3DERR_INVALIDCALL"},
+    {YGLERR_NOTAVAILABLE, "D3DERR_NOTAVAILABLE"},
+    {YGLERR_OUTOFVIDEOMEMORY, "D3DERR_OUTOFVIDEOMEMORY"},
+};
+
+// Names of the present failures.
+const CreateErrorRow kPresentErrors[] = {
+    {YGLERR_INVALIDCALL, "D3DERR_INVALIDCALL"},
+    {YGLERR_DEVICELOST, "D3DERR_DEVICELOST"},
+};
+
+const char* NameOf(const CreateErrorRow* rows, size_t n, yGLResult code) {
+    for (size_t i = 0; i < n; ++i) {
+        if (rows[i].code == code) return rows[i].name;
+    }
+    return nullptr;
+}
+
+void LogCreateFailure(yGLResult code) {
+    const char* name = NameOf(kCreateErrors, sizeof kCreateErrors / sizeof kCreateErrors[0], code);
+    if (name) {
+        yLog("%s", name);
+    } else {
+        yLog("CreateDevice failed for unknown reason: %d", static_cast<int>(code));
+    }
+}
+
+int CountBits(uint32_t mask) {
+    int n = 0;
+    for (; mask; mask &= mask - 1) ++n;
+    return n;
+}
+
+// Device colour of a float colour: each channel times 255, truncated.
+uint32_t DeviceColor(float r, float g, float b, float a) {
+    float alpha = a < 0.0f ? 0.0f : (a > 1.0f ? 1.0f : a);
+    return (static_cast<uint32_t>(alpha * 255.0f) << 24) | PackFloatRGB(r, g, b);
+}
+
+// The window SDL draws into: the recorded handle, or SDL's own while none is recorded.
+unsigned long ProgramWindow(void** display) {
+    const yNativeWindow& native = yNativeWindow::Get();
+    if (native.window != 0) {
+        if (display) *display = native.display;
+        return native.window;
+    }
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (SDL_GetWMInfo(&info) > 0 && info.subsystem == SDL_SYSWM_X11) {
+        if (display) *display = info.info.x11.display;
+        return info.info.x11.window;
+    }
+    if (display) *display = nullptr;
+    return 0;
+}
+
+// The alpha channel the display format gets, by depth (other depths stay as SDL made them).
+struct AlphaFormatRow {
+    uint8_t bits;      // display depth
+    uint32_t mask;     // alpha mask
+    uint8_t shift;     // alpha shift
+    uint8_t loss;      // 8 minus the alpha bits
+    uint8_t alphaBits; // the per-surface alpha byte: number of alpha bits
+};
+const AlphaFormatRow kAlphaFormats[] = {
+    {32, 0xFF000000u, 24, 0, 8},
+    {16, 0x8000u, 15, 7, 1},
+};
+
+}  // namespace
+
+yGfx_SDL_DirectX::yGfx_SDL_DirectX() : identity(yGLMatrix::Identity()) {
+    const float uv[4][2] = {{0, 0}, {1, 0}, {0, 1}, {1, 1}};
+    for (int i = 0; i < 4; ++i) {
+        transformedQuad[i] = {0.0f, 0.0f, 0.5f, 0xFFFFFFFFu, uv[i][0], uv[i][1]};
+        screenQuad[i] = {0.0f, 0.0f, 0.5f, 1.0f, 0xFFFFFFFFu, uv[i][0], uv[i][1]};
+    }
+}
+
+yGfx_SDL_DirectX::~yGfx_SDL_DirectX() {
+    DestroyScreenSurface();
+    for (auto& b : transformedBuffers) b.reset();
+    for (auto& b : screenBuffers) b.reset();
+    // Surfaces hold textures of the device: they go first.
+    ReleaseOwned();
+    device.reset();
+    direct3D.reset();
+    // The GL library stays loaded until SDL_Quit; SDL 1.2 has no call to unload it.
+}
+
+void yGfx_SDL_DirectX::DestroyScreenSurface() {
+    if (screenSurface) {
+        screenSurface->Attach(nullptr, false);
+        screenSurface.reset();
+    }
+}
+
+void yGfx_SDL_DirectX::SetBaseRenderStates() {
+    device->SetRenderState(YGLRS_CULLMODE, YGLCULL_NONE);
+    device->SetRenderState(YGLRS_LIGHTING, 0);
+    device->SetRenderState(YGLRS_ZENABLE, 0);
+}
+
+bool yGfx_SDL_DirectX::Init(uint16_t w, uint16_t h, uint8_t bits, bool fullscreen,
+                            bool windowFrame) {
+    // 1-3: the GL library, its entry point and the layer's function table.
+    if (!yGLInterface::LoadLibrary()) {
+        yLog("yGfx_SDL_DirectX:Init, d3d8.dll was not found!");
+        yMessageBox::Show(kBoxTitle, kOpenGLText);
+        return false;
+    }
+    if (!yGLInterface::FindEntryPoint("glGetString")) {
+        yLog("yGfx_SDL_DirectX:Init, unable to resolve address of Direct3DCreate8!");
+        yMessageBox::Show(kBoxTitle, kOpenGLText);
+        return false;
+    }
+    direct3D = yGLInterface::Create();
+    if (!direct3D) {
+        yLog("yGfx_SDL_DirectX:Init, unable to initialize D3D object, possible DX version does not match!");
+        yMessageBox::Show(kBoxTitle, kOpenGLText);
+        return false;
+    }
+
+    // 4: the base part.
+    if (!yGfx::Init(w, h, bits, fullscreen, windowFrame)) return false;
+
+    // 5
+    yLog("yGfx_SDL:Init, Initialized SDL v%d.%d patch %d", SDL_MAJOR_VERSION, SDL_MINOR_VERSION,
+         SDL_PATCHLEVEL);
+    setenv("SDL_VIDEO_CENTERED", "1", 1);
+
+    // 6: centre a window that exists already (SDL centres the one it makes).
+    if (!fullscreen) {
+        const yNativeWindow& native = yNativeWindow::Get();
+        Display* dpy = static_cast<Display*>(native.display);
+        if (dpy && native.window != 0) {
+            const int screen = DefaultScreen(dpy);
+            const int x = (DisplayWidth(dpy, screen) - w) / 2;
+            const int y = (DisplayHeight(dpy, screen) - h) / 2;
+            XMoveWindow(dpy, native.window, x, y);
+            XRaiseWindow(dpy, native.window);
+            XFlush(dpy);
+        }
+    }
+
+    // 7: the attempts.
+    bool created = false;
+    yGLResult lastError = YGL_OK;
+    for (int attempt = 0; attempt < 2 && !created; ++attempt) {
+        Uint32 flags = SDL_OPENGL;
+        flags |= (attempt == 0 && fullscreen) ? SDL_FULLSCREEN : (SDL_DOUBLEBUF | SDL_HWSURFACE);
+        if (!windowFrame) flags |= SDL_NOFRAME;
+        direct3D->SetWindowAttributes(bits);
+        SDL_Surface* video = SDL_SetVideoMode(w, h, bits, flags);
+        if (!video) {
+            yLog("yGfx_SDL_DirectX:Init, no SDL surface was found!");
+            return false;
+        }
+        yLog("yGfx_SDL:Init, Created Display Mode: %dx%d @ %d Bit", w, h, bits);
+        // SDL makes the window only now: record its handle for everyone who needs it.
+        {
+            SDL_SysWMinfo info;
+            SDL_VERSION(&info.version);
+            if (SDL_GetWMInfo(&info) > 0 && info.subsystem == SDL_SYSWM_X11 &&
+                info.info.x11.window != 0) {
+                yNativeWindow::Set(info.info.x11.display, info.info.x11.window);
+            }
+        }
+        width = w;
+        height = h;
+        screenRect.Set(0, 0, w, h);
+        bitsPerPixel = bits;
+        bytesPerPixel = static_cast<uint8_t>(bits / 8);
+
+        screenSurface.reset(new (std::nothrow) ySurface_SDL());
+        if (!screenSurface) return false;
+        screenSurface->Attach(video, false);
+
+        SDL_PixelFormat* pf = video->format;
+        alphaBits = pf->alpha;
+        for (const AlphaFormatRow& row : kAlphaFormats) {
+            if (row.bits == bits) {
+                pf->Amask = row.mask;
+                pf->Ashift = row.shift;
+                pf->Aloss = row.loss;
+                pf->alpha = row.alphaBits;
+                alphaBits = row.alphaBits;
+            }
+        }
+        yLog("yGfx_SDL_DirectX:Init, Created Display Mode: %dx%d @ %d Bit (%d,%d,%d, %d)", w, h,
+             bits, CountBits(pf->Rmask), CountBits(pf->Gmask), CountBits(pf->Bmask),
+             CountBits(pf->Amask));
+
+        presentParameters = yGLPresentParameters();
+        presentParameters.backBufferWidth = w;
+        presentParameters.backBufferHeight = h;
+        presentParameters.backBufferFormat = YGLFMT_A8R8G8B8;
+        presentParameters.backBufferCount = 1;
+        presentParameters.multiSampleType = 0;
+        presentParameters.swapEffect = YGLSWAPEFFECT_COPY_VSYNC;
+        presentParameters.deviceWindow = ProgramWindow(nullptr);
+        presentParameters.windowed = !fullscreen;
+        presentParameters.enableAutoDepthStencil = false;
+        presentParameters.autoDepthStencilFormat = YGLFMT_D16;
+
+        // The display's modes of exactly this size decide the back-buffer format.
+        const yGLFormat firstChoice = bits == 16 ? YGLFMT_X1R5G5B5 : YGLFMT_A8R8G8B8;
+        const yGLFormat secondChoice = bits == 16 ? YGLFMT_R5G6B5 : YGLFMT_X8R8G8B8;
+        bool haveFirst = false, haveSecond = false;
+        const uint32_t modes = direct3D->GetAdapterModeCount();
+        for (uint32_t i = 0; i < modes; ++i) {
+            yGLDisplayMode m;
+            if (!direct3D->EnumAdapterModes(i, &m) || m.width != w || m.height != h) continue;
+            haveFirst = haveFirst || m.format == firstChoice;
+            haveSecond = haveSecond || m.format == secondChoice;
+        }
+        if (haveFirst) {
+            presentParameters.backBufferFormat = firstChoice;
+        } else if (haveSecond) {
+            presentParameters.backBufferFormat = secondChoice;
+        }
+        if (presentParameters.backBufferFormat == YGLFMT_X1R5G5B5 ||
+            presentParameters.backBufferFormat == YGLFMT_R5G6B5) {
+            yLog("yGfx_SDL_DirectX:Init, no compatible 32Bit color mode was found!");
+            yMessageBox::Show(kBoxTitle, k32BitText);
+            return false;
+        }
+
+        lastError = direct3D->CreateDevice(presentParameters, &device);
+        if (lastError == YGL_OK) {
+            created = true;
+            break;
+        }
+        LogCreateFailure(lastError);
+
+        yGLDisplayMode desktop;
+        direct3D->GetAdapterDisplayMode(&desktop);
+        yLog("Trying video format from the current desktop (%d).", static_cast<int>(desktop.format));
+        presentParameters.backBufferFormat = desktop.format;
+        lastError = direct3D->CreateDevice(presentParameters, &device);
+        if (lastError == YGL_OK) {
+            created = true;
+            break;
+        }
+        if (attempt == 1) {
+            yLog("Failed again! We exit!");
+            // No usable OpenGL context: OpenGL is missing for this program.
+            if (lastError == YGLERR_NOTAVAILABLE) yMessageBox::Show(kBoxTitle, kOpenGLText);
+            return false;
+        }
+        yLog("Failed again! Trying different SDL video mode.");
+        DestroyScreenSurface();
+    }
+    if (!created) return false;
+
+    // 8
+    SetBaseRenderStates();
+
+    // 9
+    yGLCaps caps;
+    direct3D->GetDeviceCaps(&caps);
+    const uint32_t smaller = caps.maxTextureWidth < caps.maxTextureHeight ? caps.maxTextureWidth
+                                                                          : caps.maxTextureHeight;
+    const uint32_t rounded = NextPowerOfTwo(smaller);
+    maxTextureSize = rounded ? static_cast<int32_t>(rounded) : 256;
+    yLog("- max texture size: %d", maxTextureSize);
+
+    // 10
+    CreateTextObjects();
+
+    // 11
+    SetViewport(0, 0, w, h);
+
+    // 12: the templates were filled at construction; the rings now.
+    for (auto& b : transformedBuffers) {
+        b = device->CreateVertexBuffer(4 * sizeof(yGLVertex), YGLFVF_XYZ_DIFFUSE_TEX1);
+        if (!b) {
+            yLog("yGfx_SDL_DirectX:Init, failed to create primary vertex buffer!");
+            return false;
+        }
+    }
+    for (auto& b : screenBuffers) {
+        b = device->CreateVertexBuffer(4 * sizeof(yGLScreenVertex), YGLFVF_XYZRHW_DIFFUSE_TEX1);
+        if (!b) {
+            yLog("yGfx_SDL_DirectX:Init, failed to create primary vertex buffer!");
+            return false;
+        }
+    }
+    return true;
+}
+
+void yGfx_SDL_DirectX::LimitMaxTextureSize(int32_t limit) {
+    const uint32_t p = NextPowerOfTwo(static_cast<uint32_t>(limit < 1 ? 1 : limit));
+    if (p != 0 && static_cast<int64_t>(p) < maxTextureSize) maxTextureSize = static_cast<int32_t>(p);
+}
+
+ySurface* yGfx_SDL_DirectX::GetScreenSurface() {
+    return screenSurface.get();
+}
+
+void yGfx_SDL_DirectX::SetViewport(int x, int y, int w, int h) {
+    yGfx::SetViewport(x, y, w, h);
+    if (!device || w <= 0 || h <= 0) return;
+    const float fw = static_cast<float>(width);
+    const float fh = static_cast<float>(height);
+    const yGLMatrix projection = yGLMatrix::OrthoOffCenterLH(
+        static_cast<float>(-x), fw * fw / static_cast<float>(w) - static_cast<float>(x),
+        fh * fh / static_cast<float>(h) - static_cast<float>(y), static_cast<float>(-y), 0.0f, 1.0f);
+    device->SetTransform(YGLTS_PROJECTION, projection);
+}
+
+ySurface* yGfx_SDL_DirectX::CreateSurface() {
+    return new (std::nothrow) ySurface_DirectX();
+}
+
+bool yGfx_SDL_DirectX::Frame_Begin() {
+    if (!device) return false;
+    const yGLResult level = device->TestCooperativeLevel();
+    if (level == YGLERR_DEVICELOST) return false;
+    if (level == YGLERR_DEVICENOTRESET) {
+        if (device->Reset(presentParameters) != YGL_OK) return false;
+        SetBaseRenderStates();
+        identitySet = false;
+        SetViewport(0, 0, width, height);
+        SDL_ShowCursor(SDL_DISABLE);
+    } else if (level != YGL_OK) {
+        return false;
+    }
+    device->Clear(0xFF000000u | PackFloatRGB(clearColor[0], clearColor[1], clearColor[2]));
+    device->BeginScene();
+    return true;
+}
+
+int yGfx_SDL_DirectX::Frame_End() {
+    yGLResult result = YGLERR_INVALIDCALL;
+    if (device) {
+        device->EndScene();
+        result = device->Present();
+    }
+    if (result != YGL_OK) {
+        const char* name =
+            NameOf(kPresentErrors, sizeof kPresentErrors / sizeof kPresentErrors[0], result);
+        yLog("yGfx_SDL_DirectX:Frame_End, Present is not OK: %d (%s)", static_cast<int>(result),
+             name ? name : "Unknown");
+    }
+    return static_cast<int>(result);
+}
+
+bool yGfx_SDL_DirectX::Reserved(uint32_t) {
+    return false;
+}
+
+bool yGfx_SDL_DirectX::ReadScreen(SDL_Surface* target) {
+    if (!device || !target || !target->format || target->format->BytesPerPixel != 4) return false;
+    const uint32_t w = presentParameters.backBufferWidth;
+    const uint32_t h = presentParameters.backBufferHeight;
+    std::vector<uint8_t> argb;
+    try {
+        argb.resize(static_cast<size_t>(w) * h * 4);
+    } catch (...) {
+        return false;
+    }
+    if (!device->GetFrontBufferData(argb.data(), w * 4)) return false;
+    if (SDL_MUSTLOCK(target) && SDL_LockSurface(target) != 0) return false;
+    const uint32_t cw = static_cast<uint32_t>(target->w) < w ? static_cast<uint32_t>(target->w) : w;
+    const uint32_t ch = static_cast<uint32_t>(target->h) < h ? static_cast<uint32_t>(target->h) : h;
+    for (uint32_t y = 0; y < ch; ++y) {
+        const uint8_t* src = argb.data() + static_cast<size_t>(y) * w * 4;
+        uint8_t* dst = static_cast<uint8_t*>(target->pixels) + static_cast<size_t>(y) * target->pitch;
+        for (uint32_t x = 0; x < cw; ++x) {
+            // A8R8G8B8 in memory: blue, green, red, alpha.
+            const uint32_t v = SDL_MapRGB(target->format, src[x * 4 + 2], src[x * 4 + 1], src[x * 4]);
+            std::memcpy(dst + static_cast<size_t>(x) * 4, &v, 4);
+        }
+    }
+    if (SDL_MUSTLOCK(target)) SDL_UnlockSurface(target);
+    return true;
+}
+
+// ---- drawing -------------------------------------------------------------------------
+
+bool yGfx_SDL_DirectX::DrawSurface(ySurface* surface, int16_t x, int16_t y) {
+    return DrawTiles(surface, x, y, DrawKind::Plain, nullptr);
+}
+
+bool yGfx_SDL_DirectX::DrawSurfaceSmooth(ySurface* surface, float x, float y) {
+    return DrawTiles(surface, x, y, DrawKind::Smooth, nullptr);
+}
+
+bool yGfx_SDL_DirectX::DrawSurfaceClipped(ySurface* surface, yRect* clip, int16_t x, int16_t y) {
+    if (!clip || clip->w <= 0 || clip->h <= 0) return false;
+    return DrawTiles(surface, x, y, DrawKind::Clipped, clip);
+}
+
+bool yGfx_SDL_DirectX::DrawQuad(bool screenSpace, float left, float top, float right,
+                                float bottom, float u0, float v0, float u1, float v1) {
+    const float xs[4] = {left, right, left, right};
+    const float ys[4] = {top, top, bottom, bottom};
+    const float us[4] = {u0, u1, u0, u1};
+    const float vs[4] = {v0, v0, v1, v1};
+    yGLVertexBuffer* buffer;
+    if (screenSpace) {
+        buffer = screenBuffers[screenRing].get();
+        void* p = buffer ? buffer->Lock() : nullptr;
+        if (!p) return false;
+        yGLScreenVertex* v = static_cast<yGLScreenVertex*>(p);
+        for (int i = 0; i < 4; ++i) {
+            screenQuad[i].x = xs[i];
+            screenQuad[i].y = ys[i];
+            screenQuad[i].u = us[i];
+            screenQuad[i].v = vs[i];
+            v[i] = screenQuad[i];
+        }
+        buffer->Unlock();
+        screenRing = (screenRing + 1) % kRingSize;
+    } else {
+        buffer = transformedBuffers[transformedRing].get();
+        void* p = buffer ? buffer->Lock() : nullptr;
+        if (!p) return false;
+        yGLVertex* v = static_cast<yGLVertex*>(p);
+        for (int i = 0; i < 4; ++i) {
+            transformedQuad[i].x = xs[i];
+            transformedQuad[i].y = ys[i];
+            transformedQuad[i].u = us[i];
+            transformedQuad[i].v = vs[i];
+            v[i] = transformedQuad[i];
+        }
+        buffer->Unlock();
+        transformedRing = (transformedRing + 1) % kRingSize;
+    }
+    device->SetStreamSource(buffer);
+    device->DrawPrimitive(YGLPT_TRIANGLESTRIP, 0, 2);
+    return true;
+}
+
+bool yGfx_SDL_DirectX::DrawTiles(ySurface* surface, float x, float y, DrawKind kind, yRect* clip) {
+    // 1: only texture surfaces, and only with a device.
+    ySurface_DirectX* s = surface && surface->kind == YSURFACE_DIRECTX
+                              ? dynamic_cast<ySurface_DirectX*>(surface)
+                              : nullptr;
+    if (!s || !device) return false;
+    ySurfaceManagerLock lock(GetSurfaceManager());
+    s->Prepare();
+    const float sw = static_cast<float>(s->width);
+    const float sh = static_cast<float>(s->height);
+
+    // 2: a target rectangle replaces position and scale.
+    const bool targetUsed = modifiers.HasTarget();
+    if (targetUsed) {
+        const yRect t = modifiers.target;
+        if (s->width != 0 && s->height != 0) {
+            modifiers.scaleX = static_cast<float>(t.w) / sw;
+            modifiers.scaleY = static_cast<float>(t.h) / sh;
+            if (kind == DrawKind::Smooth) {
+                x = static_cast<float>(t.x) + (static_cast<float>(t.w) - sw) / 2.0f;
+                y = static_cast<float>(t.y) + (static_cast<float>(t.h) - sh) / 2.0f;
+            } else {
+                x = static_cast<int16_t>(t.x + (t.w - static_cast<int32_t>(s->width)) / 2);
+                y = static_cast<int16_t>(t.y + (t.h - static_cast<int32_t>(s->height)) / 2);
+            }
+        }
+        modifiers.target.Clear();
+    }
+
+    // 3: scale and rotation become the view transform.
+    const bool transformed = modifiers.HasTransform();
+    if (transformed) {
+        const float cx = sw / 2.0f, cy = sh / 2.0f;
+        const yGLMatrix view = yGLMatrix::Transformation2D(
+            cx, cy, modifiers.scaleX, modifiers.scaleY, 0.0f, cx, cy,
+            modifiers.rotation * 0.017453292f, x, y, 0.0f);
+        device->SetTransform(YGLTS_VIEW, view);
+        identitySet = false;
+        modifiers.rotation = 0.0f;
+        modifiers.scaleX = modifiers.scaleY = 1.0f;
+        x = y = 0.0f;
+    } else if (!identitySet) {
+        device->SetTransform(YGLTS_VIEW, identity);
+        identitySet = true;
+    }
+    const bool altered = transformed || targetUsed;
+
+    // 4: corner colours.
+    const bool tinted = modifiers.HasTint();
+    for (int i = 0; i < 4; ++i) {
+        const yFloatColor& c = s->corners[i];
+        uint32_t color;
+        if (tinted) {
+            color = DeviceColor(modifiers.tintR, modifiers.tintG, modifiers.tintB, modifiers.alpha);
+        } else {
+            color = DeviceColor(c.r, c.g, c.b, modifiers.alpha != 1.0f ? modifiers.alpha : c.a);
+        }
+        transformedQuad[i].color = color;
+        screenQuad[i].color = color;
+    }
+    if (tinted) modifiers.tintR = modifiers.tintG = modifiers.tintB = 1.0f;
+
+    // 5: stage and blend states.
+    const bool linear = kind == DrawKind::Smooth || altered;
+    const uint32_t filter = linear ? YGLTEXF_LINEAR : YGLTEXF_POINT;
+    device->SetTextureStageState(0, YGLTSS_COLOROP, YGLTOP_MODULATE);
+    device->SetTextureStageState(0, YGLTSS_ALPHAOP, YGLTOP_MODULATE);
+    device->SetTextureStageState(0, YGLTSS_MAGFILTER, filter);
+    device->SetTextureStageState(0, YGLTSS_MINFILTER, filter);
+    device->SetTextureStageState(0, YGLTSS_ADDRESSU, YGLTADDRESS_WRAP);
+    device->SetTextureStageState(0, YGLTSS_ADDRESSV, YGLTADDRESS_WRAP);
+    device->SetRenderState(YGLRS_ALPHABLENDENABLE, 1);
+    device->SetRenderState(YGLRS_SRCBLEND, YGLBLEND_SRCALPHA);
+    device->SetRenderState(YGLRS_DESTBLEND, modifiers.additive ? YGLBLEND_ONE : YGLBLEND_INVSRCALPHA);
+    modifiers.additive = false;
+
+    const bool repeat = modifiers.HasRepeat();
+    const float rx = static_cast<float>(modifiers.repeatX);
+    const float ry = static_cast<float>(modifiers.repeatY);
+    const bool screenSpace = kind == DrawKind::Clipped && !altered;
+    if (clip) {
+        clip->x += static_cast<int32_t>(x);
+        clip->y += static_cast<int32_t>(y);
+    }
+
+    for (const yTextureTile& tile : s->tiles) {
+        if (!tile.texture) continue;  // never made: nothing to draw from
+        const float tw = static_cast<float>(tile.textureWidth);
+        const float th = static_cast<float>(tile.textureHeight);
+        const float ox = x + static_cast<float>(tile.x);
+        const float oy = y + static_cast<float>(tile.y);
+        float left = ox, top = oy;
+        float right = ox + (repeat ? tw * rx : tw);
+        float bottom = oy + (repeat ? th * ry : th);
+        float u0 = 0.0f, v0 = 0.0f, u1 = 1.0f, v1 = 1.0f;
+
+        if (kind == DrawKind::Clipped) {
+            const float cx0 = static_cast<float>(clip->x), cy0 = static_cast<float>(clip->y);
+            const float cx1 = cx0 + static_cast<float>(clip->w);
+            const float cy1 = cy0 + static_cast<float>(clip->h);
+            if (cx0 > left) left = cx0;
+            if (cx1 < left) continue;
+            if (cx1 < right) right = cx1;
+            if (cy0 > top) top = cy0;
+            if (cy1 < top) continue;
+            if (cy1 < bottom) bottom = cy1;
+            u0 = (left - ox) / tw;
+            u1 = (right - ox) / tw;
+            if (u1 < u0) continue;
+            v0 = (top - oy) / th;
+            v1 = (bottom - oy) / th;
+            if (v1 < v0) continue;
+            if (!screenSpace) {
+                // Drawn in by half a texel; without a transform OpenGL's pixel centres
+                // already land the texels on the pixels.
+                u0 += 0.5f / tw;
+                u1 -= 0.5f / tw;
+                v0 += 0.5f / th;
+                v1 -= 0.5f / th;
+            }
+        } else {
+            const bool inset = kind == DrawKind::Smooth || (altered && s->tiles.size() > 1);
+            if (inset) {
+                u0 = 0.5f / tw;
+                u1 = 1.0f - 0.5f / tw;
+                v0 = 0.5f / th;
+                v1 = 1.0f - 0.5f / th;
+            }
+            if (repeat) {
+                u1 = rx;
+                v1 = ry;
+            }
+        }
+
+        device->SetTexture(0, tile.texture.get());
+        if (!DrawQuad(screenSpace, left, top, right, bottom, u0, v0, u1, v1)) {
+            device->SetTexture(0, nullptr);
+            return false;
+        }
+    }
+    device->SetTexture(0, nullptr);
+
+    // End of every draw: the templates' texture coordinates back to the corners.
+    const float uv[4][2] = {{0, 0}, {1, 0}, {0, 1}, {1, 1}};
+    for (int i = 0; i < 4; ++i) {
+        transformedQuad[i].u = screenQuad[i].u = uv[i][0];
+        transformedQuad[i].v = screenQuad[i].v = uv[i][1];
+    }
+    modifiers.repeatX = modifiers.repeatY = 0;
+    modifiers.alpha = 1.0f;
+    return true;
+}

@@ -1,0 +1,95 @@
+#pragma once
+
+// The display back-end: the one concrete graphics system. It opens the program window
+// through SDL with an OpenGL context (SDL_OPENGL), makes the device layer's device on
+// it (yGLInterface, yGLDevice) and draws every surface as textured quads: a texture
+// surface (ySurface_DirectX) is a set of tiles, each a power-of-two texture, and each
+// tile becomes one quad of two triangles. The per-draw modifiers of yGfx become a view
+// matrix, vertex colours, blend factors, filters and texture coordinates.
+//
+// Pixel placement: OpenGL's pixel centres lie at +0.5, so a quad from x to x + w with
+// texture coordinates 0..1 already puts texel i on pixel x + i. An untransformed,
+// point-sampled draw therefore puts texel (i, j) exactly on pixel (x + i, y + j) with no
+// half-texel shift; the half-texel inset of scaled multi-tile draws (which keeps
+// neighbouring tiles from bleeding into each other under bilinear filtering) stays.
+//
+// Start-up failures where OpenGL is missing (no GL library, no entry point, no usable
+// context) and the 16-bit-only case show a yMessageBox before Init returns false.
+
+#include <cstdint>
+#include <memory>
+
+#include "gfx/yGLMatrix.h"
+#include "gfx/yGLTypes.h"
+#include "gfx/yGLVertexBuffer.h"
+#include "gfx/yGfx.h"
+
+class yGLDevice;
+class yGLInterface;
+class ySurface_DirectX;
+class ySurface_SDL;
+
+class yGfx_SDL_DirectX : public yGfx {
+public:
+    // Size of each vertex ring.
+    static constexpr uint32_t kRingSize = 10;
+
+    yGfx_SDL_DirectX();
+    // Screen surface, vertex buffers, text objects and surfaces (with their textures),
+    // then the device, in that order.
+    ~yGfx_SDL_DirectX() override;
+
+    bool Init(uint16_t width, uint16_t height, uint8_t bitsPerPixel, bool fullscreen,
+              bool windowFrame) override;
+    ySurface* GetScreenSurface() override;
+    // Stores the rectangle and sets the projection: (px, py) lands on
+    // ((px + x) * w / width, (py + y) * h / height). A rectangle with w or h of 0 or less
+    // is stored but leaves the projection as it was (it has no finite projection).
+    void SetViewport(int x, int y, int w, int h) override;
+    bool DrawSurfaceClipped(ySurface* surface, yRect* clip, int16_t x, int16_t y) override;
+    bool DrawSurfaceSmooth(ySurface* surface, float x, float y) override;
+    bool DrawSurface(ySurface* surface, int16_t x, int16_t y) override;
+    ySurface* CreateSurface() override;
+    bool Frame_Begin() override;
+    int Frame_End() override;
+    bool Reserved(uint32_t value) override;
+    bool ReadScreen(SDL_Surface* target) override;
+
+    // The device, once Init made it; null before.
+    yGLDevice* GetDevice() const { return device.get(); }
+    // The largest texture extent surfaces lay their tiles out for (a power of two).
+    int32_t GetMaxTextureSize() const { return maxTextureSize; }
+    // Lowers the maximum texture size to limit (rounded up to a power of two, at least 1)
+    // for the surfaces laid out from now on; never raises it above the device's. Lets
+    // tests draw surfaces of several tiles on a machine whose limit is far larger.
+    void LimitMaxTextureSize(int32_t limit);
+
+private:
+    enum class DrawKind { Plain, Smooth, Clipped };
+    // The draw shared by DrawSurface, DrawSurfaceSmooth and DrawSurfaceClipped.
+    bool DrawTiles(ySurface* surface, float x, float y, DrawKind kind, yRect* clip);
+    // Writes one quad into the next buffer of a ring and draws it; false when the
+    // buffer cannot be locked.
+    bool DrawQuad(bool screenSpace, float left, float top, float right, float bottom,
+                  float u0, float v0, float u1, float v1);
+    // The render states of Init step 8.
+    void SetBaseRenderStates();
+    // Destroys the screen surface without freeing SDL's video surface.
+    void DestroyScreenSurface();
+
+    // Fields after those of yGfx, in order (the draw modifiers live in yGfx::modifiers).
+    yGLVertex transformedQuad[4];       // template for draws through the view transform:
+                                        // z 0.5, uv (0,0) (1,0) (0,1) (1,1) for TL TR BL BR
+    std::unique_ptr<yGLVertexBuffer> transformedBuffers[kRingSize];  // 96 bytes each
+    uint32_t transformedRing = 0;       // next buffer to use, 0..9
+    yGLScreenVertex screenQuad[4];      // template in window pixels: z 0.5, rhw 1, uv as above
+    std::unique_ptr<yGLVertexBuffer> screenBuffers[kRingSize];       // 112 bytes each
+    uint32_t screenRing = 0;            // next buffer to use, 0..9
+    yGLMatrix identity;                 // view transform of untransformed draws
+    bool identitySet = false;           // the device's view transform is the identity
+    std::unique_ptr<yGLInterface> direct3D;      // the device layer's entry object
+    yGLPresentParameters presentParameters;      // kept for device resets
+    std::unique_ptr<yGLDevice> device;           // the drawing device
+    std::unique_ptr<ySurface_SDL> screenSurface; // wraps SDL's video surface
+    int32_t maxTextureSize = 256;       // power of two; 256 until Init reads the device's
+};

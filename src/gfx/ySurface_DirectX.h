@@ -1,0 +1,97 @@
+#pragma once
+
+// The surface kind the display draws: an SDL surface (exactly as ySurface_SDL) mirrored
+// into one or more power-of-two textures on the display's device. Every surface of the
+// surface manager is of this kind.
+//
+// Pixels are always changed in the SDL surface. The textures are refreshed from it
+// lazily, just before the surface is drawn (Prepare), whenever something changed it:
+// an Unlock after Lock(YLOCK_WRITE), or a whole-surface operation. All changes since the
+// last draw go up in one upload. A surface larger than the device's maximum texture size
+// is split into tiles, each with its own texture, each drawn as one quad.
+//
+// Four corner colours (0 top-left, 1 top-right, 2 bottom-left, 3 bottom-right) tint and
+// fade the surface when it is drawn.
+//
+// Threads: the capture thread writes a surface's pixels between Lock and Unlock while
+// holding the surface manager's lock; Prepare holds the same lock while it reads the
+// pixels, so a refresh never sees half a frame.
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "gfx/yColor.h"
+#include "gfx/yGLTypes.h"
+#include "gfx/ySurface_SDL.h"
+
+class yGLTexture;
+
+// One texture of a surface and the part of the surface it holds.
+struct yTextureTile {
+    int32_t x = 0;                        // column of the tile's top-left pixel in the surface
+    int32_t y = 0;                        // row of the tile's top-left pixel in the surface
+    int32_t textureWidth = 0;             // texture size, a power of two, at least 64
+    int32_t textureHeight = 0;
+    std::unique_ptr<yGLTexture> texture;  // owned; null until created
+    int32_t usedWidth = 0;                // part of the texture holding surface pixels,
+    int32_t usedHeight = 0;               // from its top-left corner
+};
+
+// Result of ChooseTileSize.
+struct yTileSize {
+    uint32_t size = 0;     // texture extent for the next tile
+    bool covers = false;   // the tile reaches the end of the remaining pixels
+};
+
+class ySurface_DirectX : public ySurface_SDL {
+public:
+    // Fields after those of ySurface_SDL, in order.
+    yFloatColor corners[4];              // corner colours, all (1, 1, 1, 1) at construction
+    std::vector<yTextureTile> tiles;     // empty until the first refresh builds them
+    uint16_t tileCount = 0;              // number of tiles
+    std::atomic<bool> changed{false};    // the SDL pixels differ from the textures
+
+    ySurface_DirectX();
+    ~ySurface_DirectX() override;
+
+    void Free() override;
+    // The SDL surface's Init, then tiles and textures at once; option bit 0 asks for one
+    // texture when the maximum texture size allows.
+    bool Init(uint16_t w, uint16_t h, uint32_t option) override;
+    void Attach(SDL_Surface* s, bool freePrevious) override;
+    // When changed: refresh the textures (building the tiles first when there are none).
+    void Prepare() override;
+    // As the SDL surface; an Unlock after Lock(YLOCK_WRITE) marks the surface changed.
+    bool Unlock() override;
+    // Filling with the key colour (black while no key was set) also discards the tiles.
+    void Fill(const uint8_t* rgb) override;
+    void ClearTransparent(uint32_t unused) override;
+    bool Load(const char* fileName) override;
+    bool Clone(ySurface* src) override;
+    void SetColorKey(yPackedColor key) override;
+    void SetVertexAlpha(float alpha) override;
+    void SetCornerColor(float r, float g, float b, float a, uint16_t corner) override;
+    void SetCornerColorRGB(float r, float g, float b, uint16_t corner) override;
+    void BlendPixels24(ySurface_Software* other) override;
+    void Brighten(float amount) override;
+    void Darken(float amount) override;
+
+    // The tile extent for n remaining pixels with m the largest texture size.
+    static yTileSize ChooseTileSize(uint32_t n, uint32_t m);
+    // The tiles (without textures) of a width x height surface with maximum texture size
+    // maxSize; preferOne asks for a single texture when maxSize allows it.
+    static std::vector<yTextureTile> LayoutTiles(uint32_t width, uint32_t height,
+                                                 uint32_t maxSize, bool preferOne);
+
+private:
+    // Releases every tile's texture and the tiles.
+    void DiscardTiles();
+    // Builds the tiles when there are none, then uploads.
+    void Refresh(bool preferOne);
+    // Copies the used area of every tile into its texture.
+    void Upload();
+    // Copies one tile; false when its texture cannot be had or locked.
+    bool UploadTile(yTextureTile& tile, yGLFormat format);
+};
