@@ -132,12 +132,17 @@ bool CheckTga(const uint8_t* d, size_t n) {
     return true;
 }
 
-// Whether the data may be handed to SDL_image under the given type.
+// Whether the data may be handed to SDL_image under the given type. A typed decode
+// takes only data of that type (SDL_image itself would try every format with a
+// signature first); without a type SDL_image detects the format, and pictures in the
+// formats checked here must pass their check.
 bool CheckImage(const uint8_t* d, size_t n, const char* type) {
     if (type && std::strcmp(type, "TGA") == 0) return CheckTga(d, n);
+    if (type && std::strcmp(type, "PNG") == 0) return IsPng(d, n) && CheckPng(d, n);
+    if (type && std::strcmp(type, "BMP") == 0) return IsBmp(d, n) && CheckBmp(d, n);
     if (IsPng(d, n)) return CheckPng(d, n);
     if (IsBmp(d, n)) return CheckBmp(d, n);
-    return true;  // other formats: SDL_image's own detection and checks
+    return true;
 }
 
 // File ending -> SDL_image type, compared without regard to letter case.

@@ -46,6 +46,13 @@ bool FileExists(const std::string& path) {
     return ::testing::AssertionSuccess();
 }
 
+// A 1 x 1 GIF picture.
+std::string TinyGif() {
+    return std::string("GIF89a") + std::string("\x01\x00\x01\x00\x80\x00\x00", 7) +
+           std::string("\x00\x00\x00\xFF\xFF\xFF", 6) + "," + std::string("\x00\x00\x00\x00\x01\x00\x01\x00\x00", 9) +
+           std::string("\x02\x02\x44\x01\x00", 5) + ";";
+}
+
 class yImageLoad : public ::testing::Test {
 protected:
     yFakeGfx gfx{1024, 768, 32};
@@ -90,6 +97,14 @@ TEST_F(yImageLoad, TheEndingChoosesTheDecoderForPicturesWithoutSignature) {
     yTestLog log;
     EXPECT_FALSE(s.Load(Put("pic.img", tga).c_str())) << "without the ending nothing detects a TGA";
     EXPECT_TRUE(log.Has("ySurface_SDL:Load, failed to create surface '" + dir.File("pic.img") + "'")) << log.Dump();
+}
+
+TEST_F(yImageLoad, OtherEndingsLetSDLImageDetectTheFormat) {
+    ySurface_SDL s;
+    EXPECT_TRUE(s.Load(Put("tiny.gif", TinyGif()).c_str()));
+    EXPECT_EQ(s.width, 1);
+    EXPECT_TRUE(s.Load(Put("tiny.dat", MakePng(2, 2, TestPicture(2, 2, true), true)).c_str()));
+    EXPECT_FALSE(s.hasAlpha) << "only a decode chosen by the ending marks the picture as having alpha";
 }
 
 TEST_F(yImageLoad, RunLengthCodedTga) {
@@ -206,6 +221,10 @@ TEST_F(yImageLoad, BrokenPicturesAreRefusedWithTheLogLine) {
         {"noise.tga", noise},
         {"noise.dat", noise},
         {"text.png", "not a picture at all\n"},
+        {"png-data.bmp", png},
+        {"bmp-data.png", bmp},
+        {"gif-data.png", TinyGif()},
+        {"gif-data.bmp", TinyGif()},
         {"empty.bmp", ""},
     };
     for (const Case& c : cases) {

@@ -1,0 +1,60 @@
+// Fuzzes the image loader: the first byte of the input picks the file ending (".bmp",
+// ".png", ".tga", and in upper case) and the display depth (32 or 16 bits); the rest is
+// written as that file and loaded through the file layer. A picture that loads is read
+// back pixel by pixel and copied, so that a wrong size or pitch shows up as a read past
+// the picture.
+
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "gfx/ySurface_SDL.h"
+#include "yFakeGfx.h"
+
+namespace {
+
+std::string g_folder;  // private working folder of the fuzzer
+
+void RemoveFolder() {
+    const char* names[] = {"in.bmp", "in.png", "in.tga", "in.BMP", "in.PNG", "in.TGA"};
+    for (const char* n : names) std::remove(n);
+    if (!g_folder.empty() && chdir("/") == 0) rmdir(g_folder.c_str());
+}
+
+bool EnterFolder() {
+    if (!g_folder.empty()) return true;
+    char pattern[] = "/tmp/pg-image-fuzz-XXXXXX";
+    if (!mkdtemp(pattern) || chdir(pattern) != 0) return false;
+    g_folder = pattern;
+    atexit(RemoveFolder);
+    return true;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (size < 1 || !EnterFolder()) return 0;
+    static const char* const kNames[] = {"in.bmp", "in.png", "in.tga", "in.BMP", "in.PNG", "in.TGA"};
+    const char* name = kNames[(data[0] & 0x7F) % 6];
+    FILE* f = std::fopen(name, "wb");
+    if (!f) return 0;
+    if (size > 1) std::fwrite(data + 1, 1, size - 1, f);
+    std::fclose(f);
+
+    yFakeGfx gfx(64, 64, (data[0] & 0x80) ? 16 : 32);
+    ySurface_SDL s;
+    if (s.Load(name)) {
+        if (s.Lock(YLOCK_READ)) {
+            std::vector<uint8_t> pixels(size_t(s.width) * s.height * 4);
+            s.ReadPixels32(pixels.data());
+            s.Unlock();
+        }
+        ySurface_SDL copy;
+        copy.Clone(&s);
+    }
+    return 0;
+}
