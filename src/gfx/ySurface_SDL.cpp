@@ -510,8 +510,17 @@ void ySurface_SDL::BlendPixels24(ySurface_Software* other) {
 // Adds delta (-255..255) to red, green and blue of every 2- or 4-byte pixel, clamped.
 static void ShiftChannels(ySurface_SDL* s, SDL_Surface* sdl, int delta);
 
-void ySurface_SDL::Brighten(float amount) { ShiftChannels(this, surface_, int(amount * 255.0f)); }
-void ySurface_SDL::Darken(float amount) { ShiftChannels(this, surface_, -int(amount * 255.0f)); }
+// trunc(amount * 255); amounts beyond -1..1 count as -1 or 1 (no channel can move
+// further), and an amount that is not a number as 0.
+static int ChannelStep(float amount) {
+    if (!(amount == amount)) return 0;
+    if (amount >= 1.0f) return 255;
+    if (amount <= -1.0f) return -255;
+    return int(amount * 255.0f);
+}
+
+void ySurface_SDL::Brighten(float amount) { ShiftChannels(this, surface_, ChannelStep(amount)); }
+void ySurface_SDL::Darken(float amount) { ShiftChannels(this, surface_, -ChannelStep(amount)); }
 
 static void ShiftChannels(ySurface_SDL* s, SDL_Surface* sdl, int delta) {
     if (!s->Lock(YLOCK_WRITE)) return;

@@ -391,6 +391,10 @@ TEST_F(ySurfaceSDL, BrightenAndDarkenClampAndMakeOpaque) {
     EXPECT_EQ(Rgba(0, 0), V({255, 137, 127, 255}));
     s.Darken(0.6f);  // 153
     EXPECT_EQ(Rgba(0, 0), V({102, 0, 0, 255}));
+    s.Brighten(1e30f);  // far beyond the range: every channel at most 255
+    EXPECT_EQ(Rgba(0, 0), V({255, 255, 255, 255}));
+    s.Darken(2.0f);
+    EXPECT_EQ(Rgba(0, 0), V({0, 0, 0, 255}));
 }
 
 TEST_F(ySurfaceSDL, PixelOperationsOnAnUnlockedSurfaceDoNothing) {
