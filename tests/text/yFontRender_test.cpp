@@ -275,6 +275,15 @@ TEST_F(TextDisplay, JustifiedTextSpreadsItsWordsOverTheWidth) {
     const yRect all = InkBox(p, Opaque);
     EXPECT_LT(all.x, 3);
     EXPECT_GT(all.x + all.w, width - 5) << "the last word ends at the right edge";
+    EXPECT_TRUE(KeyIs(s, 0, 0, 0)) << "keyed black on a black background";
+    manager->Release(id);
+
+    // On another background the justified rendering keeps its background colour.
+    fonts->SetBackgroundColorRGB(0, 0, 255);
+    id = fonts->RenderTextJustified(width, &text);
+    s = Surface(id);
+    ASSERT_NE(s, nullptr);
+    EXPECT_FALSE(s->colorKeySet);
     manager->Release(id);
 }
 
