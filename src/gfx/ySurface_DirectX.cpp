@@ -308,6 +308,24 @@ bool ySurface_DirectX::UploadTile(yTextureTile& tile, yGLFormat format) {
     if (tile.texture->LockRect(&area, &locked) != YGL_OK) return false;
     uint8_t* dstRow = static_cast<uint8_t*>(locked.bits);
     const uint8_t* key = colorKey;
+
+    // 32-bit pixels in the texture's layout with a key: the same rule on whole words,
+    // alpha cleared where red, green and blue equal the key.
+    if (locked.format == YGLFMT_A8R8G8B8 && IsArgb32(f)) {
+        const uint32_t keyRgb = (static_cast<uint32_t>(key[0]) << 16) |
+                                (static_cast<uint32_t>(key[1]) << 8) | key[2];
+        for (int32_t i = 0; i < tile.usedHeight; ++i, dstRow += locked.pitch) {
+            const uint8_t* srcRow = first + static_cast<size_t>(i) * srcPitch +
+                                    static_cast<size_t>(tile.x) * 4;
+            for (int32_t j = 0; j < tile.usedWidth; ++j) {
+                uint32_t v;
+                std::memcpy(&v, srcRow + static_cast<size_t>(j) * 4, 4);
+                if ((v & 0x00FFFFFFu) == keyRgb) v &= 0x00FFFFFFu;
+                std::memcpy(dstRow + static_cast<size_t>(j) * 4, &v, 4);
+            }
+        }
+        return tile.texture->UnlockRect() == YGL_OK;
+    }
     for (int32_t i = 0; i < tile.usedHeight; ++i, dstRow += locked.pitch) {
         const uint8_t* srcRow = first + static_cast<size_t>(i) * srcPitch;
         for (int32_t j = 0; j < tile.usedWidth; ++j) {

@@ -23,10 +23,9 @@
 #include <vector>
 
 #include "gfx/yColor.h"
+#include "gfx/yGLTexture.h"
 #include "gfx/yGLTypes.h"
 #include "gfx/ySurface_SDL.h"
-
-class yGLTexture;
 
 // One texture of a surface and the part of the surface it holds.
 struct yTextureTile {

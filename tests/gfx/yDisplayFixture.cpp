@@ -1,0 +1,114 @@
+#include "yDisplayFixture.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "gfx/yNativeWindow.h"
+#include "gfx/ySurfaceManager.h"
+
+std::string ToString(const yTestColor& c) {
+    char buf[48];
+    std::snprintf(buf, sizeof buf, "(%d, %d, %d)", c.r, c.g, c.b);
+    return buf;
+}
+
+yTestColor Pattern(int x, int y) {
+    return {static_cast<uint8_t>(x * 7 + 3), static_cast<uint8_t>(y * 5 + 11),
+            static_cast<uint8_t>((x ^ y) * 3 + 50), 255};
+}
+
+yScreenPicture::yScreenPicture(yGfx& gfx) {
+    surface_ = SDL_CreateRGBSurface(SDL_SWSURFACE, gfx.GetWidth(), gfx.GetHeight(), 32,
+                                    0x000000FF, 0x0000FF00, 0x00FF0000, 0);
+    valid_ = surface_ && gfx.ReadScreen(surface_);
+}
+
+yScreenPicture::~yScreenPicture() {
+    if (surface_) SDL_FreeSurface(surface_);
+}
+
+yTestColor yScreenPicture::At(int x, int y) const {
+    if (!surface_ || x < 0 || y < 0 || x >= surface_->w || y >= surface_->h) return {};
+    const uint8_t* p = static_cast<const uint8_t*>(surface_->pixels) +
+                       static_cast<size_t>(y) * surface_->pitch + static_cast<size_t>(x) * 4;
+    return {p[0], p[1], p[2], 255};
+}
+
+void yDisplayTest::SetUp() {
+    // A failing start-up must never wait for a click here.
+    setenv("PITCHGAUGE_MESSAGEBOX", "stderr", 1);
+    ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
+    sdlUp = true;
+    gfx = std::make_unique<yGfx_SDL_DirectX>();
+    yGfx::SetInstance(gfx.get());
+}
+
+void yDisplayTest::TearDown() {
+    gfx.reset();
+    yGfx::SetInstance(nullptr);
+    yNativeWindow::Set(nullptr, 0);
+    if (sdlUp) SDL_Quit();
+    sdlUp = false;
+}
+
+bool yDisplayTest::StartGfx(uint16_t w, uint16_t h, uint8_t bits) {
+    const bool ok = gfx->Init(w, h, bits, false, true);
+    EXPECT_TRUE(ok) << "Init(" << w << ", " << h << ", " << int(bits) << ") failed";
+    return ok;
+}
+
+void yDisplayTest::Paint(ySurface* s, const std::function<yTestColor(int, int)>& paint) {
+    ASSERT_TRUE(s->Lock(YLOCK_WRITE));
+    for (int y = 0; y < s->height; ++y) {
+        for (int x = 0; x < s->width; ++x) {
+            const yTestColor c = paint(x, y);
+            const uint8_t rgba[4] = {c.r, c.g, c.b, c.a};
+            s->SetPixel32(static_cast<int16_t>(x), static_cast<int16_t>(y), rgba);
+        }
+    }
+    s->Unlock();
+}
+
+ySurface_DirectX* yDisplayTest::MakeSurface(int w, int h,
+                                            const std::function<yTestColor(int, int)>& paint,
+                                            int* idOut) {
+    ySurfaceManager* m = gfx->GetSurfaceManager();
+    const int id = m ? m->Create(w, h) : -1;
+    if (idOut) *idOut = id;
+    auto* s = dynamic_cast<ySurface_DirectX*>(m ? m->Get(id) : nullptr);
+    if (!s) {
+        ADD_FAILURE() << "no texture surface of " << w << "x" << h;
+        return nullptr;
+    }
+    Paint(s, paint);
+    return s;
+}
+
+void yDisplayTest::Frame(const std::function<void()>& draw) {
+    gfx->SetClearColor(0, 0, 0, 1);
+    ASSERT_TRUE(gfx->Frame_Begin());
+    draw();
+    ASSERT_EQ(gfx->Frame_End(), 0);
+}
+
+std::string yDisplayTest::CompareArea(const yScreenPicture& p, int sx, int sy, int w, int h,
+                                      const std::function<yTestColor(int, int)>& expected) {
+    std::string out;
+    int bad = 0;
+    for (int j = 0; j < h; ++j) {
+        for (int i = 0; i < w; ++i) {
+            const yTestColor want = expected(i, j);
+            const yTestColor got = p.At(sx + i, sy + j);
+            if (!(want == got)) {
+                if (bad < 5) {
+                    out += "pixel (" + std::to_string(sx + i) + ", " + std::to_string(sy + j) +
+                           "): expected " + ToString(want) + ", got " + ToString(got) + "\n";
+                }
+                ++bad;
+            }
+        }
+    }
+    if (bad) out += std::to_string(bad) + " of " + std::to_string(w * h) + " pixels differ";
+    return out;
+}
