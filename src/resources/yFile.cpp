@@ -35,6 +35,13 @@ std::string DiskPath(const char* path) {
 
 bool IsNullPath(const char* path) { return path == nullptr || path[0] == '\0'; }
 
+// Whether the archive holds bytes of its own for path under an entry it leaves to the
+// disk copy. Entries that only stand for disk files are empty and do not count.
+bool ArchiveHolds(ySTF* archive, const yString& path) {
+    const ySTFEntry* entry = archive->FindFile(path);
+    return entry && entry->onDisk && entry->size > 0;
+}
+
 // Whether a name fits a search pattern. "*" and "*.*" match every name, as the
 // platform's directory search does; other patterns use shell wildcards, case-sensitive
 // like the disk names themselves.
@@ -77,7 +84,23 @@ bool yFile::Open(const yString& path, int flags) {
 
     // Then the disk, for reading only.
     if (!(flags & YF_READ)) return false;
-    if (!OpenDisk(path.CStr())) return false;
+    if (!OpenDisk(path.CStr())) {
+        // The archive deferred to a disk copy that does not open under this spelling
+        // (disk names are case-sensitive here, archive names are not): serve the
+        // archive's bytes rather than lose the file.
+        if (!archive || (flags & (YF_DISK_ONLY | YF_PREFER_ARCHIVE)) || !ArchiveHolds(archive, path)) {
+            return false;
+        }
+        int32_t handle = archive->OpenEntry(path, flags | YF_PREFER_ARCHIVE);
+        if (handle == -1) return false;
+        if (!m_path.Assign(path)) {
+            archive->CloseEntry(handle);
+            return false;
+        }
+        m_entry = handle;
+        m_entryArchive = archive;
+        return true;
+    }
     if (!m_path.Assign(path)) {
         Close();
         return false;
@@ -196,11 +219,16 @@ bool yFile::Exists(const char* path, int flags) {
     }
     // A disk file exists when it opens for reading; directories are not files.
     FILE* stream = std::fopen(DiskPath(path).c_str(), "r");
-    if (!stream) return false;
-    struct stat info;
-    bool isFile = fstat(fileno(stream), &info) == 0 && !S_ISDIR(info.st_mode);
-    std::fclose(stream);
-    return isFile;
+    if (stream) {
+        struct stat info;
+        bool isFile = fstat(fileno(stream), &info) == 0 && !S_ISDIR(info.st_mode);
+        std::fclose(stream);
+        if (isFile) return true;
+    }
+    // As in Open: an archive entry whose disk copy is spelled differently still counts.
+    if (!archive || (flags & (YF_DISK_ONLY | YF_PREFER_ARCHIVE))) return false;
+    yString text(path);
+    return ArchiveHolds(archive, text);
 }
 
 bool yFile::IsDirectory(const yString& path) { return IsDirectory(path.CStr()); }

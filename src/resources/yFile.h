@@ -48,7 +48,10 @@ public:
 
     // Closes whatever was open, then opens path: first as an archive entry (an archive
     // is active and YF_DISK_ONLY is not set), else from disk when YF_READ is set.
-    // A null or empty path, or a disk path that names a directory, gives false.
+    // An entry the archive leaves to its disk copy is still served from the archive
+    // when that disk copy does not open under this spelling (disk names are
+    // case-sensitive, archive names are not). A null or empty path, or a disk path
+    // that names a directory, gives false; a failed open leaves the file closed.
     bool Open(const yString& path, int flags);
     bool Open(const char* path, int flags);
 
@@ -81,7 +84,8 @@ public:
     uint32_t Size() const;
 
     // True when the active archive serves path (see ySTF::ExistsEntry) and YF_DISK_ONLY
-    // is not set, otherwise when the disk file can be opened for reading.
+    // is not set, otherwise when the disk file can be opened for reading (directories
+    // do not count), or when Open would fall back to the archive as described there.
     static bool Exists(const yString& path, int flags);
     static bool Exists(const char* path, int flags);
 

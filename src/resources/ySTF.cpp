@@ -469,8 +469,13 @@ void ySTF::MergeDisk(ySTFDir* node) {
         if (!nodePath.empty()) nodePath += '\\';
         nodePath += chain[i]->name.CStr();
     }
+    MergeDiskAt(node, nodePath);
+}
 
-    // Step 2: every match of "<path>\*.*".
+void ySTF::MergeDiskAt(ySTFDir* node, const std::string& nodePath) {
+    // Step 2: every match of "<path>\*.*". Below the node the disk's own spelling of
+    // each folder is followed: disk names are case-sensitive here, and a disk folder
+    // "GFX" is the one that merges into the archive's "gfx".
     yFile search;
     std::string pattern = nodePath + "\\*.*";
     for (const yFileInfo* found = search.FindFirst(pattern.c_str()); found; found = search.FindNext()) {
@@ -505,7 +510,7 @@ void ySTF::MergeDisk(ySTFDir* node) {
                     continue;
                 }
             }
-            MergeDisk(sub);
+            MergeDiskAt(sub, childPath);
         }
     }
 

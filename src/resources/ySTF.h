@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "core/yArray.h"
 #include "core/yString.h"
@@ -93,7 +94,10 @@ public:
     // The file entry at path, or null.
     ySTFEntry* FindFile(const yString& path);
     // Merges the disk directory tree under node's path into the tree (run by Load on
-    // the root).
+    // the root). Below node, each disk folder is searched under its own spelling, so
+    // a disk "GFX" merges into the archive's "gfx" although disk names are
+    // case-sensitive. A node path with a name that is not one plain folder name (empty,
+    // ".", "..", holding a separator) is not merged.
     void MergeDisk(ySTFDir* node);
 
     // The root node, null while nothing is loaded.
@@ -110,6 +114,7 @@ public:
 
 private:
     bool LoadEntryData(ySTFEntry* entry);
+    void MergeDiskAt(ySTFDir* node, const std::string& diskPath);
     ySTFHandle* GetHandle(int32_t handle) const;
 
     yString m_scratch;                 // scratch text for building node paths
