@@ -1,5 +1,8 @@
 #include "yDisplayFixture.h"
 
+#include <dlfcn.h>
+#include <link.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -35,6 +38,30 @@ yTestColor yScreenPicture::At(int x, int y) const {
     return {p[0], p[1], p[2], 255};
 }
 
+namespace {
+
+// The GL vendor library and Mesa's software driver are loaded when SDL opens OpenGL and
+// unloaded again at SDL_Quit. Their one-time allocations then show up in the leak check
+// as leaks of an unknown module, which no suppression can name. While they are loaded
+// they are marked never to be unloaded (RTLD_NOLOAD | RTLD_NODELETE), so they keep their
+// names to the end and the suppressions for them apply.
+int PinIfDriver(dl_phdr_info* info, size_t, void*) {
+    const char* name = info->dlpi_name;
+    if (!name || !*name) return 0;
+    const char* parts[] = {"_dri.so", "libGLX_mesa", "libglapi", "libgallium", "libLLVM"};
+    for (const char* part : parts) {
+        if (std::strstr(name, part)) {
+            dlopen(name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+            break;
+        }
+    }
+    return 0;
+}
+
+void PinGLDriver() { dl_iterate_phdr(PinIfDriver, nullptr); }
+
+}  // namespace
+
 void yDisplayTest::SetUp() {
     // A failing start-up must never wait for a click here.
     setenv("PITCHGAUGE_MESSAGEBOX", "stderr", 1);
@@ -45,6 +72,7 @@ void yDisplayTest::SetUp() {
 }
 
 void yDisplayTest::TearDown() {
+    PinGLDriver();
     gfx.reset();
     yGfx::SetInstance(nullptr);
     yNativeWindow::Set(nullptr, 0);

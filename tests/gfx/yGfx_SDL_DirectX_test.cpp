@@ -654,3 +654,83 @@ TEST_F(DisplayBackend, SavingTheScreenSurfaceWritesTheCapture) {
     SDL_FreeSurface(bmp);
     EXPECT_EQ(bad, 0);
 }
+
+TEST_F(DisplayBackend, SmoothDrawTakesFractionalPositionsWithBilinearFiltering) {
+    ASSERT_TRUE(StartGfx());
+    ySurface_DirectX* solid = MakeSurface(64, 64, [](int, int) { return kGreen; });
+    ySurface_DirectX* stripes = MakeSurface(64, 64, [](int x, int) { return (x & 1) ? kWhite : kBlack; });
+    ASSERT_TRUE(solid && stripes);
+    Frame([&] {
+        EXPECT_TRUE(gfx->DrawSurfaceSmooth(solid, 10.6f, 20.0f));
+        EXPECT_TRUE(gfx->DrawSurfaceSmooth(stripes, 200.5f, 20.0f));
+    });
+    yScreenPicture p(*gfx);
+    // From 10.6 to 74.6: the pixels whose centres lie inside, 11 to 74 (a position cut
+    // to 10 would cover 10 to 73).
+    EXPECT_EQ(p.At(10, 40), kBlack) << ToString(p.At(10, 40));
+    EXPECT_EQ(p.At(11, 40), kGreen) << ToString(p.At(11, 40));
+    EXPECT_EQ(p.At(74, 40), kGreen) << ToString(p.At(74, 40));
+    EXPECT_EQ(p.At(75, 40), kBlack) << ToString(p.At(75, 40));
+    // Bilinear, drawn in by half a texel: texel centres fall between the pixel centres,
+    // so every pixel after the first mixes a black and a white stripe (point sampling
+    // would give pure black or white).
+    for (int x = 201; x < 264; ++x) {
+        const yTestColor c = p.At(x, 40);
+        EXPECT_TRUE(c.r >= 2 && c.r <= 253) << "column " << x << ": " << ToString(c);
+    }
+}
+
+TEST_F(DisplayBackend, DeviceRefusesWhatItDoesNotOffer) {
+    ASSERT_TRUE(StartGfx());
+    yGLDevice* device = gfx->GetDevice();
+    ASSERT_NE(device, nullptr);
+    struct Case {
+        const char* name;
+        std::function<bool()> call;
+        bool expected;
+    };
+    auto buffer = device->CreateVertexBuffer(4 * sizeof(yGLVertex), YGLFVF_XYZ_DIFFUSE_TEX1);
+    ASSERT_NE(buffer, nullptr);
+    EXPECT_EQ(buffer->VertexCount(), 4u);
+    const Case cases[] = {
+        {"cull none", [&] { return device->SetRenderState(YGLRS_CULLMODE, YGLCULL_NONE); }, true},
+        {"cull by winding", [&] { return device->SetRenderState(YGLRS_CULLMODE, 2); }, false},
+        {"blend factor one", [&] { return device->SetRenderState(YGLRS_DESTBLEND, YGLBLEND_ONE); }, true},
+        {"blend factor outside the list", [&] { return device->SetRenderState(YGLRS_DESTBLEND, 3); }, false},
+        {"unknown render state", [&] { return device->SetRenderState(static_cast<yGLRenderState>(99), 0); }, false},
+        {"linear filter", [&] { return device->SetTextureStageState(0, YGLTSS_MAGFILTER, YGLTEXF_LINEAR); }, true},
+        {"stage 1", [&] { return device->SetTextureStageState(1, YGLTSS_MAGFILTER, YGLTEXF_LINEAR); }, false},
+        {"clamp addressing", [&] { return device->SetTextureStageState(0, YGLTSS_ADDRESSU, 3); }, false},
+        {"texture on stage 1", [&] { return device->SetTexture(1, nullptr); }, false},
+        {"vertex buffer smaller than a vertex",
+         [&] { return device->CreateVertexBuffer(10, YGLFVF_XYZ_DIFFUSE_TEX1) != nullptr; }, false},
+        {"draw without stream source", [&] {
+             device->SetStreamSource(nullptr);
+             return device->DrawPrimitive(YGLPT_TRIANGLESTRIP, 0, 2);
+         }, false},
+        {"strip running past the buffer", [&] {
+             device->SetStreamSource(buffer.get());
+             return device->DrawPrimitive(YGLPT_TRIANGLESTRIP, 1, 2);
+         }, false},
+        {"draw from a locked buffer", [&] {
+             device->SetStreamSource(buffer.get());
+             buffer->Lock();
+             const bool drawn = device->DrawPrimitive(YGLPT_TRIANGLESTRIP, 0, 2);
+             buffer->Unlock();
+             return drawn;
+         }, false},
+        {"two triangles of four vertices", [&] {
+             device->SetStreamSource(buffer.get());
+             return device->DrawPrimitive(YGLPT_TRIANGLESTRIP, 0, 2);
+         }, true},
+        {"a second lock of a locked buffer", [&] {
+             void* first = buffer->Lock();
+             void* second = buffer->Lock();
+             buffer->Unlock();
+             return first != nullptr && second != nullptr;
+         }, false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(c.call(), c.expected) << c.name;
+    device->SetStreamSource(nullptr);
+    EXPECT_EQ(device->TestCooperativeLevel(), YGL_OK);
+}
