@@ -1,0 +1,364 @@
+#include "app/CGaugeApp.h"
+
+#include <X11/Xlib.h>
+#include <X11/cursorfont.h>
+
+#include <algorithm>
+#include <cmath>
+#include <new>
+
+#include "app/yLine.h"
+#include "config/ySettings.h"
+#include "core/yLog.h"
+#include "core/yString.h"
+#include "framework/yAppConfig.h"
+#include "framework/yFramework.h"
+#include "framework/yTimer.h"
+#include "gfx/yGfx.h"
+#include "gfx/yNativeWindow.h"
+#include "gfx/ySurface.h"
+#include "gfx/ySurfaceManager.h"
+#include "text/yFontSystem.h"
+#include "text/yTextCache.h"
+
+namespace {
+
+bool AcceptStart() { return true; }
+
+// The help lines at the top right, right-aligned 5 pixels from the edge (x code -2).
+struct HelpLine {
+    const char* text;
+    int16_t y;
+    int32_t pointSize;
+};
+const HelpLine kHelpLines[3] = {
+    {"Mouse Controls", 0, 20},
+    {"LEFT: move lines", 25, 15},
+    {"RIGHT: change color", 40, 15},
+};
+
+// Colours of the right-button cycle, by the step reached: white, black, red.
+const uint8_t kCycleColours[3][3] = {{255, 255, 255}, {0, 0, 0}, {200, 50, 50}};
+
+constexpr int16_t kPivotTop = 200;      // highest pivot row
+constexpr int16_t kPivotBottomGap = 50; // lowest pivot row is display height - this
+constexpr uint32_t kFramePause = 25;    // ms slept at the start of every frame
+constexpr yPackedColor kWhite = 0x00FFFFFF;
+
+// ---- the system arrow cursor on X11 ----------------------------------------------
+//
+// SDL's own cursor is hidden; over the window the pointer is the X cursor theme's
+// arrow. SDL puts its (hidden) cursor back on the window whenever the pointer enters
+// it, just after it announces that with an activation event. The event filter, which
+// sees every event as SDL queues it, therefore only notes that the arrow is wanted
+// again; the next frame, when SDL has finished with its events, defines it.
+
+void ShowArrowCursor() {
+    const yNativeWindow& native = yNativeWindow::Get();
+    CGaugeState& s = CGaugeApp::State();
+    if (!native.display || !native.window || !s.arrowCursor) return;
+    Display* display = static_cast<Display*>(native.display);
+    XDefineCursor(display, native.window, s.arrowCursor);
+    XFlush(display);
+}
+
+int CursorEventFilter(const SDL_Event* event) {
+    if (event->type == SDL_ACTIVEEVENT) CGaugeApp::State().arrowWanted = true;
+    SDL_EventFilter previous = CGaugeApp::State().previousFilter;
+    return previous ? previous(event) : 1;
+}
+
+// ---- the angle scale --------------------------------------------------------------
+
+// Rotates (x, y) about the origin by a degrees; a positive angle turns the right-hand
+// part of a line downward on the screen.
+yPoint Rotate(int16_t x, int16_t y, float a) {
+    const float degree = 0.017453292f;
+    double t = static_cast<double>(a) * static_cast<double>(degree);
+    yPoint r;
+    r.x = yToCoordinate(x * std::cos(t) - y * std::sin(t));
+    r.y = yToCoordinate(x * std::sin(t) + y * std::cos(t));
+    return r;
+}
+
+yPoint Offset(const yPoint& p, const yPoint& d) {
+    yPoint r;
+    r.x = static_cast<int16_t>(p.x + d.x);
+    r.y = static_cast<int16_t>(p.y + d.y);
+    return r;
+}
+
+// Draws the pixels of ySurface::DrawLine(x1, y1, x2, y2) that lie inside the
+// surface and no others. The surface primitives do not check coordinates, so a line
+// that leaves the surface is stepped here with the primitive's own rule.
+void DrawLineInside(ySurface* s, int16_t x1, int16_t y1, int16_t x2, int16_t y2, const uint8_t* rgb) {
+    // Both ends inside: every pixel of the line lies between them.
+    if (s->Inside(x1, y1) && s->Inside(x2, y2)) {
+        s->DrawLine(x1, y1, x2, y2, rgb);
+        return;
+    }
+    int16_t dx = static_cast<int16_t>(x2 - x1);
+    int16_t dy = static_cast<int16_t>(y2 - y1);
+    if (dx == 0 || dy == 0) {
+        // Straight lines exclude the far end, like DrawHLine and DrawVLine.
+        bool vertical = dx == 0;
+        int32_t fixed = vertical ? x1 : y1;
+        int32_t limit = vertical ? s->width : s->height;
+        int32_t span = vertical ? s->height : s->width;
+        if (fixed < 0 || fixed >= limit) return;
+        int32_t from = vertical ? std::min(y1, y2) : std::min(x1, x2);
+        int32_t to = vertical ? std::max(y1, y2) : std::max(x1, x2);
+        from = std::max<int32_t>(from, 0);
+        to = std::min<int32_t>(to, span);
+        if (from >= to) return;
+        if (vertical)
+            s->DrawVLine(x1, static_cast<int16_t>(from), static_cast<int16_t>(to), rgb);
+        else
+            s->DrawHLine(static_cast<int16_t>(from), y1, static_cast<int16_t>(to), rgb);
+        return;
+    }
+    int sx = dx > 0 ? 1 : -1;
+    int sy = dy > 0 ? 1 : -1;
+    int32_t a = dx > 0 ? dx : -static_cast<int32_t>(dx);
+    int32_t b = dy > 0 ? dy : -static_cast<int32_t>(dy);
+    int32_t n = std::max(a, b);
+    int32_t ex = 0, ey = 0;
+    int16_t x = x1, y = y1;
+    for (int32_t i = 0; i < n + 2; ++i) {
+        if (s->Inside(x, y)) s->SetPixel24(x, y, rgb);
+        ex += a;
+        ey += b;
+        if (ex > n) {
+            ex -= n;
+            x = static_cast<int16_t>(x + sx);
+        }
+        if (ey > n) {
+            ey -= n;
+            y = static_cast<int16_t>(y + sy);
+        }
+    }
+}
+
+// Draws one label, white, at the right end e of its line. Non-negative labels are
+// shifted right by the width of a minus sign so that the digits line up.
+void DrawLabel(yFontSystem* fonts, ySurface* surface, float a, const yPoint& e) {
+    yString text;
+    text.Format("%.f", static_cast<double>(a));
+    fonts->SelectFont(0);
+    fonts->SetColor(kWhite);
+    fonts->SetSize(0, 16);
+    int16_t d = 0;
+    if (a >= 0) {
+        yString negated;
+        negated.Format("%.f", static_cast<double>(-a));
+        int16_t w1 = fonts->GetTextWidth(&negated);
+        int16_t w2 = fonts->GetTextWidth(&text);
+        if (w1 > w2) d = static_cast<int16_t>(w1 - w2);
+    }
+    fonts->DrawTextToSurface(surface, static_cast<int16_t>(e.x + d + 10), static_cast<int16_t>(e.y - 10), &text);
+}
+
+}  // namespace
+
+// ---- the framework's view of the application ----------------------------------------
+
+const yAppConfig appConfig = {
+    true,                            // windowFrame
+    AcceptStart,                     // preStart
+    "resource.dat",                  // archiveName
+    "data\\settings.txt",            // settingsFile
+    CGaugeApp::RegisterGameDefaults, // registerGameDefaults
+};
+
+yApplication* CreateApplication() {
+    CGaugeApp* app = new (std::nothrow) CGaugeApp;
+    if (!app) return nullptr;
+    // SDL's cursor goes; the system arrow takes its place over the window.
+    SDL_ShowCursor(SDL_DISABLE);
+    const yNativeWindow& native = yNativeWindow::Get();
+    CGaugeState& s = CGaugeApp::State();
+    if (native.display && !s.arrowCursor)
+        s.arrowCursor = XCreateFontCursor(static_cast<Display*>(native.display), XC_left_ptr);
+    ShowArrowCursor();
+    return app;
+}
+
+CGaugeState& CGaugeApp::State() {
+    static CGaugeState state;
+    return state;
+}
+
+bool CGaugeApp::RegisterGameDefaults(ySettings* settings) {
+    if (!settings) return false;
+    const yString aviDefault("false");
+    const yString resolutionDefault("640");
+    settings->RegisterGameKey("avi");
+    settings->SetGameValue("avi", &aviDefault);
+    settings->RegisterGameKey("resolution");
+    settings->SetGameValue("resolution", &resolutionDefault);
+    return true;
+}
+
+void CGaugeApp::Init() {
+    CGaugeState& s = State();
+    // 1. The cursor filter, chained in front of whatever filter SDL had.
+    if (!s.cursorFilterInstalled) {
+        s.previousFilter = SDL_GetEventFilter();
+        SDL_SetEventFilter(CursorEventFilter);
+        s.cursorFilterInstalled = true;
+    }
+
+    // 2. Fonts: "Arial" becomes font 0; "Courier" falls back to Arial when missing.
+    yGfx* gfx = yGfx::Instance();
+    yFontSystem* fonts = gfx ? gfx->GetFontSystem() : nullptr;
+    if (fonts) {
+        fonts->AddSystemFont("Arial", 18, true);
+        fonts->AddSystemFont("Courier", 18, true);
+    }
+
+    // 3. The GUI arrives with the camera menu.
+
+    // 4. The first scale.
+    DrawScale();
+
+    // 5., 6. The capture manager and the camera menu arrive with the capture layer.
+}
+
+CGaugeApp::~CGaugeApp() {
+    CGaugeState& s = State();
+    // 1. SDL's event filter back as it was.
+    if (s.cursorFilterInstalled) {
+        SDL_SetEventFilter(s.previousFilter);
+        s.previousFilter = nullptr;
+        s.cursorFilterInstalled = false;
+    }
+
+    // 2. The capture manager goes here once it exists.
+
+    // 3. The scale surface.
+    yGfx* gfx = yGfx::Instance();
+    if (gfx && gfx->GetSurfaceManager()) gfx->GetSurfaceManager()->Release(s.scaleSurfaceId);
+
+    // 4. The GUI goes here once it exists.
+}
+
+void CGaugeApp::Frame() {
+    CGaugeState& s = State();
+    yGfx* gfx = yGfx::Instance();
+    yFramework* fw = yFramework::Instance();
+
+    // The system arrow again, after SDL put its own cursor on the window.
+    if (s.arrowWanted) {
+        s.arrowWanted = false;
+        ShowArrowCursor();
+    }
+
+    // 1. Pacing: at most 40 passes a second.
+    if (yTimer::Instance()) yTimer::Instance()->Sleep(kFramePause);
+    if (!gfx) return;
+
+    // 2. The pivot follows the held left button, kept between row 200 and 50 rows
+    //    above the bottom; x is not limited.
+    if (fw && fw->leftButtonDown) {
+        s.pivotX = fw->mouseX;
+        s.pivotY = fw->mouseY;
+        if (s.pivotY < kPivotTop) s.pivotY = kPivotTop;
+        int16_t bottom = static_cast<int16_t>(gfx->GetHeight() - kPivotBottomGap);
+        if (s.pivotY > bottom) s.pivotY = bottom;
+        DrawScale();
+    }
+
+    // 3. The frame; a failed begin does not stop the drawing calls.
+    gfx->Frame_Begin();
+
+    // 4., 5. The camera picture is drawn here once the capture layer exists.
+
+    // 6. The scale, unscaled at the origin.
+    gfx->DrawSurfaceById(s.scaleSurfaceId, 0, 0);
+
+    // 7. The help lines, white with a shadow, right-aligned.
+    if (yTextCache* cache = gfx->GetTextCache()) {
+        for (int i = 0; i < 3; ++i) {
+            const yString text(kHelpLines[i].text);
+            cache->Print(s.helpTextIds[i], &text, -2, kHelpLines[i].y, kHelpLines[i].pointSize, 1, 1, kWhite, -1);
+        }
+    }
+
+    // 8. The GUI is updated and drawn here once it exists.
+
+    // 9.
+    gfx->Frame_End();
+}
+
+void CGaugeApp::HandleEvent(SDL_Event* event) {
+    if (!event) return;
+    CGaugeState& s = State();
+
+    // 1. Quit keys: Escape with any modifiers, 'q' with left Alt (right Alt does not).
+    if (event->type == SDL_KEYDOWN) {
+        const SDL_keysym& key = event->key.keysym;
+        if (key.sym == SDLK_ESCAPE || (key.sym == SDLK_q && (key.mod & KMOD_LALT))) {
+            if (yFramework::Instance()) yFramework::Instance()->quit = true;
+            return;
+        }
+    }
+
+    // 2. The GUI input handler is offered the event here once the GUI exists.
+
+    // 3. The right button cycles the line colour: white, black, red, white, ...
+    if (event->type == SDL_MOUSEBUTTONDOWN && event->button.button == SDL_BUTTON_RIGHT) {
+        s.colourStep = static_cast<uint16_t>(s.colourStep + 1);
+        if (s.colourStep > 2) s.colourStep = 0;
+        for (int c = 0; c < 3; ++c) s.lineColour[c] = kCycleColours[s.colourStep][c];
+        DrawScale();
+    }
+}
+
+void CGaugeApp::DrawScale() {
+    yGfx* gfx = yGfx::Instance();
+    ySurfaceManager* surfaces = gfx ? gfx->GetSurfaceManager() : nullptr;
+    if (!surfaces) return;
+    CGaugeState& s = State();
+
+    // 1. The scale surface, created on first use; without one nothing is drawn.
+    ySurface* surface = surfaces->Get(s.scaleSurfaceId);
+    if (!surface) {
+        s.scaleSurfaceId = surfaces->Create(kScaleSize, kScaleSize);
+        surface = surfaces->Get(s.scaleSurfaceId);
+        if (!surface) return;
+    }
+
+    // 2. Every pixel transparent.
+    const uint8_t black[3] = {0, 0, 0};
+    surface->Fill(black);
+    surface->ClearTransparent(255);
+
+    // 3. Ten lines from -10 to +8 degrees through the pivot, each with its label.
+    const int16_t w = static_cast<int16_t>(gfx->GetWidth());
+    const int16_t h = static_cast<int16_t>(gfx->GetHeight());
+    const yLine leftEdge(0, -200, 0, static_cast<int16_t>(h + 200));
+    const yLine rightEdge(w, -200, w, static_cast<int16_t>(h + 200));
+    yFontSystem* fonts = gfx->GetFontSystem();
+    yPoint pivot;
+    pivot.x = s.pivotX;
+    pivot.y = s.pivotY;
+
+    float a = -10.0f;
+    for (int i = 0; i < 10; ++i, a += 2.0f) {
+        // 3.1, 3.2 The ends: 100 pixels left of the screen and x 770 at 0 degrees.
+        yPoint start = Offset(pivot, Rotate(static_cast<int16_t>(-100 - s.pivotX), 0, a));
+        yPoint end = Offset(pivot, Rotate(static_cast<int16_t>(770 - s.pivotX), 0, a));
+        // 3.3, 3.4 Clipped at the display's edges; both tests use the unclipped ends.
+        const yLine line(start.x, start.y, end.x, end.y);
+        yPoint left = start, right = end, crossing;
+        if (line.Intersect(leftEdge, &crossing)) left = crossing;
+        if (line.Intersect(rightEdge, &crossing)) right = crossing;
+        // 3.5-3.7 The line, only the pixels inside the surface.
+        if (surface->Lock(0)) {
+            DrawLineInside(surface, left.x, left.y, right.x, right.y, s.lineColour);
+            surface->Unlock();
+        }
+        // 3.8 The label at the unclipped right end.
+        if (fonts) DrawLabel(fonts, surface, a, end);
+    }
+}

@@ -1,0 +1,60 @@
+#pragma once
+
+#include <SDL.h>
+
+#include <cstdint>
+
+#include "framework/yApplication.h"
+#include "gfx/yColor.h"
+
+class ySettings;
+class ySurface;
+
+// The gauge's state. One process-wide record (CGaugeApp::State()), owned by the
+// application; it keeps its values for the life of the process.
+struct CGaugeState {
+    int16_t pivotX = 200;                    // pivot of the angle scale, screen x
+    int16_t pivotY = 300;                    // pivot, screen y (y grows downward)
+    uint8_t lineColour[3] = {255, 255, 255}; // colour of the scale lines: red, green, blue
+    uint16_t colourStep = 0;                 // position in the colour cycle
+    int32_t scaleSurfaceId = -1;             // the angle-scale surface; -1 until drawn
+    int32_t helpTextIds[3] = {-1, -1, -1};   // text-cache entries of the three help lines
+    unsigned long arrowCursor = 0;           // the system arrow cursor (X11 Cursor), 0 = none
+    SDL_EventFilter previousFilter = nullptr;// SDL's event filter before the cursor filter
+    bool cursorFilterInstalled = false;      // the cursor filter is SDL's event filter
+    bool arrowWanted = false;                // SDL replaced the cursor; define the arrow again
+};
+
+// The gauge application: the camera picture with the angle scale over it, three
+// help lines at the top right, the pivot following the held left button, the line
+// colour cycling on the right button, Escape and left Alt+Q to quit.
+//
+// Operation table (yApplication's slots):
+//   ~CGaugeApp()   puts SDL's event filter back, releases the scale surface
+//   Init()         cursor filter, the fonts "Arial" and "Courier", the first scale
+//   Frame()        25 ms pause, pivot and scale while the left button is held, then
+//                  the frame: scale, help lines
+//   HandleEvent()  quit keys, right-button colour cycle
+class CGaugeApp : public yApplication {
+public:
+    CGaugeApp() = default;
+    ~CGaugeApp() override;
+    void Init() override;
+    void Frame() override;
+    void HandleEvent(SDL_Event* event) override;
+
+    // The process-wide gauge state.
+    static CGaugeState& State();
+
+    // Renders the fan of ten labelled lines about the pivot into the 800 x 800 scale
+    // surface, creating it on first use. Lines are clipped at the display's left and
+    // right edges and restricted to the surface; labels are white.
+    static void DrawScale();
+
+    // Game keys of the application with their defaults: "avi" = "false",
+    // "resolution" = "640". False for a null settings object.
+    static bool RegisterGameDefaults(ySettings* settings);
+
+    // Size of the scale surface.
+    static constexpr int kScaleSize = 800;
+};

@@ -1,0 +1,3 @@
+#include "framework/yApplication.h"
+
+yApplication::~yApplication() = default;

@@ -1,0 +1,111 @@
+#pragma once
+
+#include <SDL.h>
+
+#include <cstdint>
+#include <memory>
+
+#include "core/yArray.h"
+
+class yApplication;
+class ySTF;
+class yInputDevices;
+class ySettings;
+class yTimer;
+class yGfx;
+
+// The one object that brings the system up, drives it and takes it down.
+//
+// The constructor opens the resource archive, reads the language list and the
+// program settings, initialises SDL, names the window, creates the graphics system,
+// the input devices, the frame timer and the event mutex. Run obtains the application
+// from CreateApplication and drives it pass by pass until quit is set. The destructor
+// releases everything in a fixed order.
+//
+// Operation table:
+//   yFramework()        start-up; returns only with everything up to the event mutex
+//                       in place. When SDL or the graphics system cannot start, it
+//                       cleans up and ends the process with exit code 1.
+//   ~yFramework()       shutdown; the application no longer exists at this point
+//   Run()               the main loop; returns after the application was destroyed
+//   Event_Process()     one pass of event handling: posted events, polling, dispatch
+//   Event_ManualPoll()  moves SDL's pending events into the event queue; a quit
+//                       event sets quit and ends the polling (it is never queued)
+//   Event_Post(e)       hands a copy of e over to the next pass (under the mutex)
+class yFramework {
+public:
+    yFramework();
+    ~yFramework();
+    yFramework(const yFramework&) = delete;
+    yFramework& operator=(const yFramework&) = delete;
+
+    void Run();
+    void Event_Process();
+    void Event_ManualPoll();
+    bool Event_Post(const SDL_Event* event);
+
+    ySettings* GetSettings() const { return settings.get(); }
+    yInputDevices* GetInputDevices() const { return inputDevices.get(); }
+    yApplication* GetApplication() const { return application.get(); }
+    // The language list of the version file.
+    const char* GetLanguageCode() const { return languageCode; }
+    uint32_t GetLanguageCount() const { return languageCount; }
+    // Entry i (2 characters and a zero, all zero when the file lacked it); null
+    // when i is out of range.
+    const char* GetLanguage(uint32_t i) const;
+
+    // The process-wide framework; null while none exists. Set by the entry function.
+    static yFramework* Instance();
+    static void SetInstance(yFramework* framework);
+
+    // Input state, updated by Event_Process; valid from the end of the constructor.
+    int16_t mouseX;              // pointer x from the last motion event; 320 at start
+    int16_t mouseY;              // pointer y from the last motion event; 240 at start
+    int16_t mouseMotionX;        // horizontal motion, restarted when its direction reverses
+    int16_t mouseMotionY;        // vertical motion, never restarted
+    bool leftButtonDown;         // mouse button 1 is held
+    bool leftButtonPressed;      // button 1 went down during the current pass
+    bool rightButtonDown;        // mouse button 3 is held
+    bool rightButtonPressed;     // button 3 went down during the current pass
+    bool mouseButtonSeen;        // set by every mouse button event, never cleared
+    bool arrowLeft;              // the left arrow key is held
+    bool arrowRight;             // the right arrow key is held
+    bool arrowUp;                // the up arrow key is held
+    bool arrowDown;              // the down arrow key is held
+    bool quit;                   // the main loop ends after the current pass
+
+private:
+    // Start-up steps, in the order the constructor runs them.
+    void LoadArchive();
+    void LoadLanguages();
+    void LoadSettings();
+    void InitSDL();
+    void NameWindow();
+    void KeepWindowHandle();
+    void InitGraphics();
+    void InitInput();
+    // Frees what the constructor built so far and ends the process with exit code 1.
+    [[noreturn]] void AbortStartup();
+    // Updates the input state from one event; false when it must not be dispatched.
+    bool TrackInput(const SDL_Event& event);
+    // Frees every event block of table and releases its ids.
+    static void FreeEvents(yArray& table);
+
+    std::unique_ptr<yApplication> application;   // exists only while Run runs
+    std::unique_ptr<ySTF> archive;                // the active archive
+    std::unique_ptr<yInputDevices> inputDevices;  // keyboard and joysticks
+    std::unique_ptr<ySettings> settings;          // the program settings
+    std::unique_ptr<yTimer> timer;                // the process-wide frame timer
+    std::unique_ptr<yGfx> gfx;                    // the process-wide graphics system
+    yArray postedEvents;     // SDL_Event copies for the next pass; guarded by eventMutex
+    yArray eventQueue;       // the events of the current pass; ids are arrival positions
+    SDL_mutex* eventMutex;   // guards postedEvents
+    char languageCode[3];    // from the version file; two spaces when absent
+    uint32_t languageCount;  // entries of languageTable, 0..999
+    char* languageTable;     // languageCount x 3 bytes; null when the count is 0
+    // Settings taken for the display.
+    bool fullscreen;
+    uint8_t bitsPerPixel;
+    uint16_t width;
+    uint16_t height;
+};

@@ -1,0 +1,19 @@
+#include "framework/yMain.h"
+
+#include <new>
+
+#include "framework/yAppConfig.h"
+#include "framework/yFramework.h"
+
+int yMain(int, char**) {
+    if (appConfig.preStart && !appConfig.preStart()) return 0;
+
+    // The constructor either returns a working framework or ends the process.
+    yFramework* framework = new (std::nothrow) yFramework;
+    if (!framework) return -1;
+    yFramework::SetInstance(framework);
+    framework->Run();
+    delete framework;
+    yFramework::SetInstance(nullptr);
+    return 0;
+}

@@ -1,0 +1,10 @@
+#pragma once
+
+// The process entry of every application on this framework: the plain main of the
+// executable forwards to it. Calls the application's preStart hook, constructs the
+// one yFramework, runs the main loop and destroys it.
+// Returns 0 for a normal end or a declined start, -1 when the framework object
+// cannot be allocated. When SDL or the graphics system cannot start, the framework
+// constructor ends the process with exit code 1 and this function does not return.
+// The arguments are accepted and ignored.
+int yMain(int argc, char** argv);

@@ -1,0 +1,357 @@
+// The gauge application on a real display: the angle scale's pixels, the pivot and
+// colour rules of the frame and the event handler, the quit keys, the game keys.
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <sstream>
+#include <string>
+
+#include "app/CGaugeApp.h"
+#include "config/ySettings.h"
+#include "core/yString.h"
+#include "framework/yFramework.h"
+#include "gfx/yGfx.h"
+#include "gfx/ySurface.h"
+#include "gfx/ySurfaceManager.h"
+#include "text/yFontSystem.h"
+#include "yTestDir.h"
+
+namespace {
+
+std::string Settings(const std::string& resolution) {
+    return "Video\r\n{\r\nfullscreen = false\r\nbit_per_pixel = 32\r\nresolution = " + resolution +
+           "\r\ntitel = Gauge Test\r\n}\r\n";
+}
+
+struct Pixel {
+    uint8_t r, g, b, a;
+    bool Opaque() const { return a == 255; }
+    bool Is(const uint8_t* rgb) const { return a == 255 && r == rgb[0] && g == rgb[1] && b == rgb[2]; }
+    std::string Text() const {
+        std::ostringstream s;
+        s << "(" << int(r) << "," << int(g) << "," << int(b) << "," << int(a) << ")";
+        return s.str();
+    }
+};
+
+// A running framework with the gauge application created and initialised, on a
+// display of the size the test asks for.
+class GaugeTest : public ::testing::Test {
+protected:
+    void Start(const std::string& resolution = "800,600") {
+        CGaugeApp::State() = CGaugeState();
+        ASSERT_TRUE(dir.Write("data/settings.txt", Settings(resolution)));
+        framework = std::make_unique<yFramework>();
+        yFramework::SetInstance(framework.get());
+        app.reset(static_cast<CGaugeApp*>(CreateApplication()));
+        ASSERT_NE(app, nullptr);
+        app->Init();
+    }
+    void TearDown() override {
+        app.reset();
+        framework.reset();
+        yFramework::SetInstance(nullptr);
+        CGaugeApp::State() = CGaugeState();
+    }
+    ySurface* Scale() {
+        return yGfx::Instance()->GetSurfaceManager()->Get(CGaugeApp::State().scaleSurfaceId);
+    }
+    // Reads one pixel of the scale surface.
+    Pixel At(int x, int y) {
+        ySurface* s = Scale();
+        Pixel p{0, 0, 0, 0};
+        if (!s || !s->Inside(x, y) || !s->Lock(1)) return p;
+        uint8_t rgba[4];
+        s->GetPixel32(static_cast<int16_t>(x), static_cast<int16_t>(y), rgba);
+        s->Unlock();
+        return {rgba[0], rgba[1], rgba[2], rgba[3]};
+    }
+    // Counts the pixels in [x0, x1) x [y0, y1) of the scale surface for which test holds.
+    template <typename F> int Count(int x0, int y0, int x1, int y1, F test) {
+        ySurface* s = Scale();
+        int n = 0;
+        if (!s || !s->Lock(1)) return -1;
+        for (int y = std::max(0, y0); y < std::min<int>(y1, s->height); ++y)
+            for (int x = std::max(0, x0); x < std::min<int>(x1, s->width); ++x) {
+                uint8_t p[4];
+                s->GetPixel32(static_cast<int16_t>(x), static_cast<int16_t>(y), p);
+                if (test(Pixel{p[0], p[1], p[2], p[3]})) ++n;
+            }
+        s->Unlock();
+        return n;
+    }
+    // Leftmost column in [x0, x1) x [y0, y1) holding a visible pixel, or -1.
+    int LeftmostVisible(int x0, int y0, int x1, int y1) {
+        for (int x = x0; x < x1; ++x)
+            if (Count(x, y0, x + 1, y1, [](const Pixel& p) { return p.a > 0; }) > 0) return x;
+        return -1;
+    }
+    int16_t TextWidth(const char* text) {
+        yFontSystem* fonts = yGfx::Instance()->GetFontSystem();
+        fonts->SelectFont(0);
+        fonts->SetSize(0, 16);
+        yString s(text);
+        return fonts->GetTextWidth(&s);
+    }
+
+    yTestDir dir{true};
+    std::unique_ptr<yFramework> framework;
+    std::unique_ptr<CGaugeApp> app;
+};
+
+// The drawn ends of every line for the pivot (200, 300) on 800 x 600, and its label.
+struct ScaleLine {
+    int angle;
+    int ax, ay, bx, by;
+    const char* label;
+};
+const ScaleLine kLines800[] = {
+    {-10, 0, 335, 761, 202, "-10"}, {-8, 0, 327, 764, 221, "-8"}, {-6, 0, 320, 766, 241, "-6"},
+    {-4, 0, 313, 768, 261, "-4"},   {-2, 0, 306, 769, 281, "-2"}, {0, 0, 300, 770, 300, "0"},
+    {2, 0, 293, 769, 319, "2"},     {4, 0, 286, 768, 339, "4"},   {6, 0, 279, 766, 359, "6"},
+    {8, 0, 272, 764, 379, "8"},
+};
+const uint8_t kWhite[3] = {255, 255, 255};
+const uint8_t kBlack[3] = {0, 0, 0};
+const uint8_t kRed[3] = {200, 50, 50};
+
+TEST_F(GaugeTest, ScaleLinesRunFromTheirLeftToTheirRightEnd) {
+    Start("800,600");
+    ASSERT_NE(Scale(), nullptr);
+    EXPECT_EQ(Scale()->width, 800);
+    EXPECT_EQ(Scale()->height, 800);
+    for (const ScaleLine& l : kLines800) {
+        // A slanted line includes both ends; the horizontal one, drawn as a row,
+        // stops one pixel short of B.
+        const int lastX = l.angle == 0 ? l.bx - 1 : l.bx;
+        Pixel a = At(l.ax, l.ay), b = At(lastX, l.by), past = At(lastX + 1, l.by);
+        EXPECT_TRUE(a.Is(kWhite)) << l.angle << " deg: expected a white pixel at A (" << l.ax << "," << l.ay
+                                  << "), got " << a.Text();
+        EXPECT_TRUE(b.Is(kWhite)) << l.angle << " deg: expected a white pixel at (" << lastX << "," << l.by
+                                  << "), got " << b.Text();
+        EXPECT_EQ(past.a, 0) << l.angle << " deg: the line goes on past B, got " << past.Text();
+    }
+    // The fan's lines meet at the pivot.
+    EXPECT_TRUE(At(200, 300).Is(kWhite)) << "nothing drawn at the pivot";
+    for (int y = 299; y <= 301; ++y)
+        EXPECT_GE(Count(199, y, 202, y + 1, [](const Pixel& p) { return p.Is(kWhite); }), 1)
+            << "row " << y << " beside the pivot is not crossed by the fan";
+    // Nothing but the lines and labels: far from the fan everything is transparent.
+    EXPECT_EQ(Count(0, 0, 800, 150, [](const Pixel& p) { return p.a != 0; }), 0);
+    EXPECT_EQ(Count(0, 420, 800, 800, [](const Pixel& p) { return p.a != 0; }), 0);
+}
+
+TEST_F(GaugeTest, LabelsStandAtTheRightEndsAndAreWhite) {
+    Start("800,600");
+    CGaugeState& s = CGaugeApp::State();
+    // Black lines: the labels must stay white.
+    s.lineColour[0] = s.lineColour[1] = s.lineColour[2] = 0;
+    CGaugeApp::DrawScale();
+    const int16_t minusWidth = static_cast<int16_t>(TextWidth("-0") - TextWidth("0"));
+    ASSERT_GT(minusWidth, 0);
+    for (const ScaleLine& l : kLines800) {
+        int d = l.angle >= 0 ? TextWidth(("-" + std::string(l.label)).c_str()) - TextWidth(l.label) : 0;
+        int x = l.bx + d + 10, y = l.by - 10;
+        int visible = Count(x, y, x + 40, y + 24, [](const Pixel& p) { return p.a > 0; });
+        int solid = Count(x, y, x + 40, y + 24, [](const Pixel& p) { return p.Is(kWhite); });
+        EXPECT_GT(visible, 15) << "label " << l.label << ": expected text at (" << x << "," << y << ")";
+        EXPECT_GT(solid, 2) << "label " << l.label << ": expected solid white text at (" << x << "," << y << ")";
+        // The label starts at its x, give or take the glyph's own bearing.
+        int left = LeftmostVisible(l.bx + 2, y, 800, y + 24);
+        EXPECT_GE(left, x) << "label " << l.label << " starts left of " << x;
+        EXPECT_LE(left, x + 3) << "label " << l.label << " starts far right of " << x;
+        EXPECT_EQ(Count(x, y, 800, y + 24, [](const Pixel& p) { return p.a > 0 && !(p.r == 255 && p.g == 255 && p.b == 255); }),
+                  0)
+            << "label " << l.label << " holds pixels that are not white";
+    }
+    // The documented positions: -10 at (771, 192), 0 at (780 + d, 290).
+    EXPECT_EQ(kLines800[0].bx + 10, 771);
+    EXPECT_EQ(kLines800[5].bx + minusWidth + 10, 780 + minusWidth);
+    EXPECT_TRUE(At(kLines800[0].ax, kLines800[0].ay).Is(kBlack)) << "lines did not take the black colour";
+}
+
+TEST_F(GaugeTest, OnA640DisplayEveryRightEndIsClippedAt640) {
+    Start("640,480");
+    ASSERT_EQ(yGfx::Instance()->GetWidth(), 640);
+    EXPECT_TRUE(At(640, 223).Is(kWhite)) << "-10 deg line does not end at (640, 223), got " << At(640, 223).Text();
+    EXPECT_TRUE(At(0, 335).Is(kWhite)) << "-10 deg line does not start at (0, 335)";
+    // Each line reaches column 640 and nothing lies between 641 and the labels at 770.
+    for (const ScaleLine& l : kLines800)
+        EXPECT_GT(Count(640, l.by - 60, 641, l.by + 60, [](const Pixel& p) { return p.Is(kWhite); }), 0)
+            << l.angle << " deg line does not reach x 640";
+    EXPECT_EQ(Count(641, 0, 770, 800, [](const Pixel& p) { return p.a != 0; }), 0)
+        << "a line runs on past the display's right edge";
+}
+
+TEST_F(GaugeTest, PivotsThatTakeLinesOffTheSurfaceDrawOnlyTheInside) {
+    Start("800,600");
+    CGaugeState& s = CGaugeApp::State();
+    // Near the bottom: the positive angles leave the surface through its last row.
+    s.pivotX = 200;
+    s.pivotY = 790;
+    CGaugeApp::DrawScale();
+    EXPECT_EQ(Count(0, 790, 770, 791, [](const Pixel& p) { return p.Is(kWhite); }), 770)
+        << "the horizontal line through the pivot does not cover its row from 0 to 770";
+    EXPECT_GT(Count(0, 799, 800, 800, [](const Pixel& p) { return p.Is(kWhite); }), 0)
+        << "the lines that leave through the bottom lost their inside part";
+    // Far outside in every direction: nothing to draw, and nothing written outside
+    // the surface (the sanitizer build checks the memory).
+    const int16_t extremes[][2] = {{-32768, -32768}, {32767, 32767}, {-30000, 400}, {400, 32000}, {780, -5000}};
+    for (const auto& p : extremes) {
+        s.pivotX = p[0];
+        s.pivotY = p[1];
+        CGaugeApp::DrawScale();
+        ASSERT_NE(Scale(), nullptr);
+    }
+    // A pivot far right: the slanted lines run past x 800, where the display's edge
+    // clips them to column 800, one beyond the surface. Column 799 is drawn; what
+    // lies beyond is not written.
+    s.pivotX = 5000;
+    s.pivotY = 300;
+    CGaugeApp::DrawScale();
+    EXPECT_GT(Count(799, 0, 800, 800, [](const Pixel& p) { return p.Is(kWhite); }), 0)
+        << "no line reaches the surface's last column";
+    EXPECT_GT(Count(0, 0, 1, 800, [](const Pixel& p) { return p.Is(kWhite); }), 0)
+        << "no line starts at the display's left edge";
+}
+
+TEST_F(GaugeTest, TheScaleKeepsItsSurfaceAndIdAcrossRedraws) {
+    Start("800,600");
+    int32_t id = CGaugeApp::State().scaleSurfaceId;
+    ASSERT_GE(id, 0);
+    CGaugeApp::State().pivotX = 400;
+    CGaugeApp::DrawScale();
+    EXPECT_EQ(CGaugeApp::State().scaleSurfaceId, id);
+    // Nothing of the earlier drawing survives.
+    EXPECT_EQ(At(0, 335).a, 0) << "the old -10 deg line survived the redraw";
+    app.reset();
+    EXPECT_EQ(CGaugeApp::State().scaleSurfaceId, -1) << "the application did not release its scale surface";
+}
+
+// ---- the frame's pivot rule ----------------------------------------------------------
+
+TEST_F(GaugeTest, HeldLeftButtonMovesThePivotWithinItsRows) {
+    Start("800,600");
+    struct Case {
+        const char* name;
+        bool held;
+        int16_t mouseX, mouseY;
+        int16_t pivotX, pivotY;
+    };
+    const Case cases[] = {
+        {"held at y 100 stops at row 200", true, 300, 100, 300, 200},
+        {"held at y 590 stops at H - 50", true, 310, 590, 310, 550},
+        {"held inside the rows follows the pointer", true, 50, 420, 50, 420},
+        {"x is not limited", true, -700, 300, -700, 300},
+        {"not held leaves the pivot", false, 600, 400, -700, 300},
+    };
+    for (const Case& c : cases) {
+        framework->leftButtonDown = c.held;
+        framework->mouseX = c.mouseX;
+        framework->mouseY = c.mouseY;
+        app->Frame();
+        EXPECT_EQ(CGaugeApp::State().pivotX, c.pivotX) << c.name;
+        EXPECT_EQ(CGaugeApp::State().pivotY, c.pivotY) << c.name;
+    }
+    // The scale followed the last held position: the 0 deg line lies on row 300.
+    EXPECT_TRUE(At(10, 300).Is(kWhite));
+}
+
+// ---- events ---------------------------------------------------------------------------
+
+SDL_Event KeyDown(SDLKey sym, int mod) {
+    SDL_Event e{};
+    e.type = SDL_KEYDOWN;
+    e.key.type = SDL_KEYDOWN;
+    e.key.state = SDL_PRESSED;
+    e.key.keysym.sym = sym;
+    e.key.keysym.mod = static_cast<SDLMod>(mod);
+    return e;
+}
+
+SDL_Event ButtonDown(Uint8 button) {
+    SDL_Event e{};
+    e.type = SDL_MOUSEBUTTONDOWN;
+    e.button.type = SDL_MOUSEBUTTONDOWN;
+    e.button.button = button;
+    e.button.state = SDL_PRESSED;
+    return e;
+}
+
+TEST_F(GaugeTest, QuitKeys) {
+    Start("800,600");
+    struct Case {
+        const char* name;
+        SDLKey sym;
+        int mod;
+        bool quits;
+    };
+    const Case cases[] = {
+        {"Escape", SDLK_ESCAPE, KMOD_NONE, true},
+        {"Alt+Escape", SDLK_ESCAPE, KMOD_LALT, true},
+        {"Shift+Escape", SDLK_ESCAPE, KMOD_LSHIFT, true},
+        {"left Alt+Q", SDLK_q, KMOD_LALT, true},
+        {"left and right Alt+Q", SDLK_q, KMOD_LALT | KMOD_RALT, true},
+        {"right Alt+Q", SDLK_q, KMOD_RALT, false},
+        {"Q alone", SDLK_q, KMOD_NONE, false},
+        {"Ctrl+Q", SDLK_q, KMOD_LCTRL, false},
+        {"left Alt+W", SDLK_w, KMOD_LALT, false},
+    };
+    for (const Case& c : cases) {
+        framework->quit = false;
+        SDL_Event e = KeyDown(c.sym, c.mod);
+        app->HandleEvent(&e);
+        EXPECT_EQ(framework->quit, c.quits) << c.name << ": expected quit " << c.quits << ", got " << framework->quit;
+    }
+    // A key release never quits.
+    framework->quit = false;
+    SDL_Event up = KeyDown(SDLK_ESCAPE, KMOD_NONE);
+    up.type = up.key.type = SDL_KEYUP;
+    app->HandleEvent(&up);
+    EXPECT_FALSE(framework->quit);
+}
+
+TEST_F(GaugeTest, RightButtonCyclesTheLineColour) {
+    Start("800,600");
+    const uint8_t* expected[] = {kBlack, kRed, kWhite, kBlack};
+    for (int i = 0; i < 4; ++i) {
+        SDL_Event e = ButtonDown(SDL_BUTTON_RIGHT);
+        app->HandleEvent(&e);
+        Pixel p = At(0, 335);
+        EXPECT_TRUE(p.Is(expected[i])) << "click " << i + 1 << ": the line at (0, 335) is " << p.Text();
+    }
+    // Other buttons leave the colour.
+    SDL_Event left = ButtonDown(SDL_BUTTON_LEFT), wheel = ButtonDown(4);
+    app->HandleEvent(&left);
+    app->HandleEvent(&wheel);
+    EXPECT_TRUE(At(0, 335).Is(kBlack));
+    EXPECT_EQ(CGaugeApp::State().colourStep, 1);
+    // A wrapped step counter reads as white.
+    CGaugeApp::State().colourStep = 65535;
+    SDL_Event right = ButtonDown(SDL_BUTTON_RIGHT);
+    app->HandleEvent(&right);
+    EXPECT_TRUE(At(0, 335).Is(kWhite));
+    EXPECT_EQ(CGaugeApp::State().colourStep, 0);
+}
+
+// ---- game keys --------------------------------------------------------------------------
+
+TEST(GaugeGameKeys, DefaultsAndTheirOverrides) {
+    EXPECT_FALSE(CGaugeApp::RegisterGameDefaults(nullptr));
+    {
+        ySettings settings;
+        ASSERT_TRUE(CGaugeApp::RegisterGameDefaults(&settings));
+        EXPECT_FALSE(settings.GetGameBool("avi"));
+        EXPECT_EQ(settings.GetGameInt("resolution"), 640);
+    }
+    yTestDir dir;
+    ASSERT_TRUE(dir.Write("settings.txt", "Game\r\n{\r\navi = TRUE\r\nresolution = 1280\r\n}\r\n"));
+    ySettings settings;
+    CGaugeApp::RegisterGameDefaults(&settings);
+    ASSERT_TRUE(settings.Load(dir.File("settings.txt").c_str()));
+    EXPECT_TRUE(settings.GetGameBool("avi"));
+    EXPECT_EQ(settings.GetGameInt("resolution"), 1280);
+}
+
+}  // namespace
