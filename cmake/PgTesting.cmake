@@ -15,6 +15,8 @@ set(PG_TEST_ENV
   "ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:strict_string_checks=1"
   "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/support/lsan.supp:print_suppressions=0"
   "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1"
+  # A start-up error box waits for a click; under test its text goes to stderr only.
+  "PITCHGAUGE_MESSAGEBOX=stderr"
   "PG_SOURCE_DIR=${CMAKE_SOURCE_DIR}"
   "PG_BINARY_DIR=${CMAKE_BINARY_DIR}")
 
