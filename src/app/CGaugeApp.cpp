@@ -328,9 +328,10 @@ void CGaugeApp::DrawScale() {
         if (!surface) return;
     }
 
-    // 2. Every pixel transparent.
-    const uint8_t black[3] = {0, 0, 0};
-    surface->Fill(black);
+    // 2. Every pixel transparent. ClearTransparent writes every pixel, so a black
+    //    Fill before it would change nothing but cost as much again, and on a
+    //    texture surface it would also throw the textures away (black is the
+    //    surface's key colour) and make the next draw create them anew.
     surface->ClearTransparent(255);
 
     // 3. Ten lines from -10 to +8 degrees through the pivot, each with its label.

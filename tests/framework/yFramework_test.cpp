@@ -20,6 +20,7 @@
 #include "gfx/ySurface_Software.h"
 #include "input/yInputDevices.h"
 #include "resources/ySTF.h"
+#include "ySTFWriter.h"
 #include "yTestApp.h"
 #include "yTestDir.h"
 #include "yTestLog.h"
@@ -532,6 +533,22 @@ TEST_F(FrameworkTest, LanguageListFromTheVersionFile) {
         }
         Stop();
     }
+}
+
+TEST_F(FrameworkTest, VersionFileComesFromTheArchiveEvenWithADiskCopy) {
+    // The archive holds both files; the disk holds both too. The version file is
+    // opened preferring the archive, the settings file the ordinary way (disk wins).
+    ySTFWriter writer("data");
+    ASSERT_TRUE(writer.AddFile("version.txt", "Language\r\n{\r\nlanguage = AR\r\nlanguage_count = 1\r\nlanguage_000 = A0\r\n}\r\n"));
+    ASSERT_TRUE(writer.AddFile("settings.txt", TestSettings("1024,768")));
+    ASSERT_TRUE(writer.WriteTo(dir.File("resource.dat")));
+    ASSERT_TRUE(dir.Write("data/version.txt", "Language\r\n{\r\nlanguage = DK\r\nlanguage_count = 2\r\n}\r\n"));
+    ASSERT_TRUE(dir.Write("data/settings.txt", TestSettings("800,600")));
+    Start();
+    EXPECT_EQ(std::string(framework->GetLanguageCode()), "AR") << "the disk's version file was read";
+    EXPECT_EQ(framework->GetLanguageCount(), 1u);
+    EXPECT_EQ(std::string(framework->GetLanguage(0)), "A0");
+    EXPECT_EQ(yGfx::Instance()->GetWidth(), 800) << "the archive's settings file beat the disk copy";
 }
 
 }  // namespace
