@@ -111,9 +111,15 @@ public:
     std::string logPath;
 };
 
+// The program's window may be gone (after a quit) while the test still looks at
+// it; such requests fail and the test's checks report it, instead of Xlib ending
+// the test process.
+int IgnoreXError(Display*, XErrorEvent*) { return 0; }
+
 class PitchGaugeE2E : public ::testing::Test {
 protected:
     void SetUp() override {
+        XSetErrorHandler(IgnoreXError);
         display = XOpenDisplay(nullptr);
         ASSERT_NE(display, nullptr);
         ASSERT_EQ(Shell(std::string("cp -r '") + PG_SOURCE_DATA + "' '" + folder.Path() + "/data'"), 0);
