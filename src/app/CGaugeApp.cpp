@@ -240,6 +240,12 @@ CGaugeApp::~CGaugeApp() {
     if (gfx && gfx->GetSurfaceManager()) gfx->GetSurfaceManager()->Release(s.scaleSurfaceId);
 
     // 4. The GUI goes here once it exists.
+
+    // The arrow cursor was made by CreateApplication on SDL's display connection,
+    // which closes with SDL; it goes with the application.
+    const yNativeWindow& native = yNativeWindow::Get();
+    if (s.arrowCursor && native.display) XFreeCursor(static_cast<Display*>(native.display), s.arrowCursor);
+    s.arrowCursor = 0;
 }
 
 void CGaugeApp::Frame() {
