@@ -34,6 +34,11 @@ function(pg_add_gtest name)
     set(T_TIMEOUT 600)
   endif()
   set_tests_properties(${name} PROPERTIES TIMEOUT ${T_TIMEOUT} ENVIRONMENT "${PG_TEST_ENV}")
+  if(T_DISPLAY AND TARGET pg_keep_drivers)
+    add_dependencies(${name} pg_keep_drivers)
+    set_property(TEST ${name} APPEND PROPERTY ENVIRONMENT
+      "LD_PRELOAD=$<TARGET_FILE:pg_keep_drivers>")
+  endif()
 endfunction()
 
 function(pg_add_fuzzer name)
