@@ -478,11 +478,26 @@ void ySurface_SDL::SetColorKey(yPackedColor key) {
     colorKey[0] = uint8_t(key & 0xFF);
     colorKey[1] = uint8_t((key >> 8) & 0xFF);
     colorKey[2] = uint8_t((key >> 16) & 0xFF);
-    if (surface_ && surface_->format) {
-        const SDL_PixelFormat* f = surface_->format;
-        SDL_SetColorKey(surface_, SDL_SRCCOLORKEY,
-                        PackRGB(f, colorKey[0], colorKey[1], colorKey[2]) | OpaqueAlpha(f));
+    if (!surface_ || !surface_->format) return;
+    const SDL_PixelFormat* f = surface_->format;
+    if (f->BytesPerPixel == 1) {
+        // A palette pixel is an index: the key is the entry holding exactly the key colour
+        // (the same equality GetPixel32 keys by). Without such an entry no pixel has the
+        // key colour, and SDL keys nothing.
+        const SDL_Palette* palette = f->palette;
+        const int n = (palette && palette->colors) ? palette->ncolors : 0;
+        for (int i = 0; i < n; ++i) {
+            const SDL_Color& c = palette->colors[i];
+            if (c.r == colorKey[0] && c.g == colorKey[1] && c.b == colorKey[2]) {
+                SDL_SetColorKey(surface_, SDL_SRCCOLORKEY, Uint32(i));
+                return;
+            }
+        }
+        SDL_SetColorKey(surface_, 0, 0);
+        return;
     }
+    SDL_SetColorKey(surface_, SDL_SRCCOLORKEY,
+                    PackRGB(f, colorKey[0], colorKey[1], colorKey[2]) | OpaqueAlpha(f));
 }
 
 void ySurface_SDL::BlendPixels24(ySurface_Software* other) {

@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <set>
@@ -562,6 +563,57 @@ TEST_F(ySurfaceSDL, PaletteSurfacesAreReadThroughThePalette) {
     s.SetPixel24(0, 0, c);  // not writable
     s.Unlock();
     EXPECT_EQ(static_cast<uint8_t*>(raw->pixels)[0], 0);
+}
+
+TEST_F(ySurfaceSDL, ColourKeyOfAPaletteSurfaceIsThePaletteEntryOfTheKeyColour) {
+    // Pixels: index 0 (dark blue-grey), 1 (red), 2 (magenta), 1 again.
+    SDL_Color colours[3] = {{10, 20, 30, 0}, {200, 0, 0, 0}, {255, 0, 255, 0}};
+    const uint8_t indices[4] = {0, 1, 2, 1};
+    struct Case {
+        const char* name;
+        yPackedColor key;
+        bool keyed;          // SDL keys a palette entry
+        uint32_t index;      // the keyed entry
+        bool copied[4];      // which pixels an SDL blit copies
+    };
+    const Case cases[] = {
+        {"magenta, entry 2", yCOLOR_KEY_MAGENTA, true, 2, {true, true, false, true}},
+        {"red, entry 1", yPackColor(200, 0, 0), true, 1, {true, false, true, false}},
+        {"the first entry's colour", yPackColor(10, 20, 30), true, 0, {false, true, true, true}},
+        {"a colour of no entry", yPackColor(0, 255, 0), false, 0, {true, true, true, true}},
+    };
+    for (const Case& c : cases) {
+        SDL_Surface* raw = SDL_CreateRGBSurface(SDL_SWSURFACE, 4, 1, 8, 0, 0, 0, 0);
+        ASSERT_TRUE(raw);
+        SDL_SetColors(raw, colours, 0, 3);
+        std::memcpy(raw->pixels, indices, 4);
+        ySurface_SDL p;
+        p.Attach(raw, true);
+        // A key SDL held before is replaced (or dropped, when no entry has the colour).
+        SDL_SetColorKey(raw, SDL_SRCCOLORKEY, 0);
+        p.SetColorKey(c.key);
+        const bool keyed = (raw->flags & SDL_SRCCOLORKEY) != 0;
+        EXPECT_EQ(keyed, c.keyed) << c.name << ": expected keyed " << c.keyed << ", got " << keyed;
+        if (c.keyed && keyed) {
+            EXPECT_EQ(raw->format->colorkey, c.index)
+                << c.name << ": expected entry " << c.index << ", got " << raw->format->colorkey;
+        }
+        // SDL's own blit skips exactly the keyed pixels.
+        SDL_Surface* dst = SDL_CreateRGBSurface(SDL_SWSURFACE, 4, 1, 32, 0xFF0000, 0xFF00, 0xFF, 0);
+        ASSERT_TRUE(dst);
+        SDL_FillRect(dst, nullptr, SDL_MapRGB(dst->format, 0, 0, 255));
+        ASSERT_EQ(SDL_BlitSurface(raw, nullptr, dst, nullptr), 0) << c.name;
+        for (int x = 0; x < 4; ++x) {
+            uint32_t v = 0;
+            std::memcpy(&v, static_cast<uint8_t*>(dst->pixels) + x * 4, 4);
+            const SDL_Color& src = colours[indices[x]];
+            const uint32_t expected = c.copied[x] ? SDL_MapRGB(dst->format, src.r, src.g, src.b)
+                                                  : SDL_MapRGB(dst->format, 0, 0, 255);
+            EXPECT_EQ(v, expected) << c.name << ", pixel " << x << ": expected 0x" << std::hex
+                                   << expected << ", got 0x" << v << std::dec;
+        }
+        SDL_FreeSurface(dst);
+    }
 }
 
 TEST_F(ySurfaceSDL, ClearTransparentMakesEveryPixelTransparentWhite) {
