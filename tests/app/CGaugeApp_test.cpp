@@ -15,6 +15,7 @@
 #include "gfx/ySurface.h"
 #include "gfx/ySurfaceManager.h"
 #include "text/yFontSystem.h"
+#include "text/yTextCache.h"
 #include "yTestDir.h"
 
 namespace {
@@ -165,10 +166,52 @@ TEST_F(GaugeTest, LabelsStandAtTheRightEndsAndAreWhite) {
                   0)
             << "label " << l.label << " holds pixels that are not white";
     }
-    // The documented positions: -10 at (771, 192), 0 at (780 + d, 290).
-    EXPECT_EQ(kLines800[0].bx + 10, 771);
-    EXPECT_EQ(kLines800[5].bx + minusWidth + 10, 780 + minusWidth);
     EXPECT_TRUE(At(kLines800[0].ax, kLines800[0].ay).Is(kBlack)) << "lines did not take the black colour";
+
+    // Exact placement: the same ten labels drawn by the test at (B.x + d + 10, B.y - 10)
+    // -- for -10 at (771, 192), for 0 at (780 + d, 290) -- give the very pixels of the
+    // scale in every column right of the lines (the lines end at x 770 at most).
+    ySurfaceManager* surfaces = yGfx::Instance()->GetSurfaceManager();
+    int referenceId = surfaces->Create(800, 800);
+    ySurface* reference = surfaces->Get(referenceId);
+    ASSERT_NE(reference, nullptr);
+    reference->ClearTransparent(255);
+    yFontSystem* fonts = yGfx::Instance()->GetFontSystem();
+    for (const ScaleLine& l : kLines800) {
+        int16_t d = l.angle >= 0 ? static_cast<int16_t>(TextWidth(("-" + std::string(l.label)).c_str()) -
+                                                        TextWidth(l.label))
+                                 : 0;
+        fonts->SelectFont(0);
+        fonts->SetColor(0x00FFFFFF);
+        fonts->SetSize(0, 16);
+        yString text(l.label);
+        fonts->DrawTextToSurface(reference, static_cast<int16_t>(l.bx + d + 10), static_cast<int16_t>(l.by - 10),
+                                 &text);
+    }
+    ySurface* scale = Scale();
+    ASSERT_TRUE(scale->Lock(1));
+    ASSERT_TRUE(reference->Lock(1));
+    int mismatches = 0, labelPixels = 0;
+    std::string first;
+    for (int y = 0; y < 800; ++y)
+        for (int x = 771; x < 800; ++x) {
+            uint8_t got[4], want[4];
+            scale->GetPixel32(static_cast<int16_t>(x), static_cast<int16_t>(y), got);
+            reference->GetPixel32(static_cast<int16_t>(x), static_cast<int16_t>(y), want);
+            if (want[3] != 0) ++labelPixels;
+            bool same = got[3] == want[3] && (want[3] == 0 || (got[0] == want[0] && got[1] == want[1] &&
+                                                                got[2] == want[2]));
+            if (!same && mismatches++ == 0) {
+                first = "(" + std::to_string(x) + "," + std::to_string(y) + "): expected " +
+                        Pixel{want[0], want[1], want[2], want[3]}.Text() + ", got " +
+                        Pixel{got[0], got[1], got[2], got[3]}.Text();
+            }
+        }
+    reference->Unlock();
+    scale->Unlock();
+    surfaces->Release(referenceId);
+    EXPECT_GT(labelPixels, 150) << "the reference labels drew nothing";
+    EXPECT_EQ(mismatches, 0) << "labels are not where the table puts them; first difference at " << first;
 }
 
 TEST_F(GaugeTest, OnA640DisplayEveryRightEndIsClippedAt640) {
@@ -256,6 +299,72 @@ TEST_F(GaugeTest, HeldLeftButtonMovesThePivotWithinItsRows) {
     }
     // The scale followed the last held position: the 0 deg line lies on row 300.
     EXPECT_TRUE(At(10, 300).Is(kWhite));
+}
+
+// ---- the help lines ---------------------------------------------------------------------
+
+// The picture last presented, read back from the display.
+struct ScreenShot {
+    explicit ScreenShot(yGfx* gfx) {
+        surface = SDL_CreateRGBSurface(SDL_SWSURFACE, gfx->GetWidth(), gfx->GetHeight(), 32, 0x000000FF,
+                                       0x0000FF00, 0x00FF0000, 0);
+        ok = surface && gfx->ReadScreen(surface);
+    }
+    ~ScreenShot() {
+        if (surface) SDL_FreeSurface(surface);
+    }
+    ScreenShot(const ScreenShot&) = delete;
+    ScreenShot& operator=(const ScreenShot&) = delete;
+    uint32_t At(int x, int y) const {
+        return static_cast<const uint32_t*>(surface->pixels)[y * (surface->pitch / 4) + x] & 0x00FFFFFF;
+    }
+    SDL_Surface* surface = nullptr;
+    bool ok = false;
+};
+
+TEST_F(GaugeTest, HelpLinesStandAtTheTopRightInTheirSizes) {
+    Start("800,600");
+    yGfx* gfx = yGfx::Instance();
+    app->Frame();
+    ScreenShot got(gfx);
+    ASSERT_TRUE(got.ok);
+
+    // The same frame drawn by the test: the scale, then the three lines through a text
+    // cache of its own, white with the shadow (1, 1), right-aligned (x code -2), in the
+    // default font.
+    struct Line {
+        const char* text;
+        int16_t y;
+        int32_t size;
+    };
+    const Line lines[] = {{"Mouse Controls", 0, 20}, {"LEFT: move lines", 25, 15}, {"RIGHT: change color", 40, 15}};
+    yTextCache reference(gfx);
+    int32_t ids[3] = {-1, -1, -1};
+    gfx->Frame_Begin();
+    gfx->DrawSurfaceById(CGaugeApp::State().scaleSurfaceId, 0, 0);
+    for (int i = 0; i < 3; ++i) {
+        const yString text(lines[i].text);
+        reference.Print(ids[i], &text, -2, lines[i].y, lines[i].size, 1, 1, 0x00FFFFFF, -1);
+    }
+    gfx->Frame_End();
+    ScreenShot want(gfx);
+    ASSERT_TRUE(want.ok);
+
+    int textPixels = 0, mismatches = 0;
+    std::string first;
+    for (int y = 0; y < 600; ++y)
+        for (int x = 0; x < 800; ++x) {
+            if (y < 80 && x >= 400 && want.At(x, y) != 0) ++textPixels;
+            if (got.At(x, y) != want.At(x, y) && mismatches++ == 0) {
+                std::ostringstream m;
+                m << "(" << x << "," << y << "): expected 0x" << std::hex << want.At(x, y) << ", got 0x"
+                  << got.At(x, y);
+                first = m.str();
+            }
+        }
+    EXPECT_GT(textPixels, 300) << "the reference frame shows no help text";
+    EXPECT_EQ(mismatches, 0) << "the frame differs from the scale with the three help lines; first difference at "
+                             << first;
 }
 
 // ---- events ---------------------------------------------------------------------------
