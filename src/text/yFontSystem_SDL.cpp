@@ -366,8 +366,6 @@ int32_t yFontSystem_SDL::RenderText(const yString* text) {
 
 int32_t yFontSystem_SDL::RenderTextJustified(int32_t width, const yString* text) {
     if (!HasText(text) || !m_owner || !CurrentHandle()) return -1;
-    // A surface is at most 65535 pixels wide.
-    if (width < 1 || width > UINT16_MAX) return -1;
 
     const std::vector<yString> words = SplitWords(*text);
     const int32_t n = int32_t(words.size());
@@ -378,10 +376,14 @@ int32_t yFontSystem_SDL::RenderTextJustified(int32_t width, const yString* text)
     for (const yString& word : words) sum += GetTextWidth(&word);
     int w = 0, h = 0;
     if (!SizeWide(text->WStr(), &w, &h) || h <= 0 || h > UINT16_MAX) return -1;
-    const float gap = float(width - sum) / float(n - 1);
+    // Any int32 width: the difference is taken in 64 bits.
+    const float gap = float(int64_t(width) - int64_t(sum)) / float(n - 1);
     // Words further apart than two spaces no longer read as one line.
     if (2.0f * float(GetCharWidth(' ')) < gap) return RenderText(text);
 
+    // Only a spread that is actually drawn needs a surface of that width, and a surface
+    // is 1 to 65535 pixels wide; wider requests that fall back above still render.
+    if (width < 1 || width > UINT16_MAX) return -1;
     ySurface* surface = m_owner->CreateSurface();
     if (!surface) return -1;
     surface->Init(uint16_t(width), uint16_t(h), 0);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -295,8 +296,12 @@ TEST_F(TextDisplay, JustifiedTextFallsBackToRenderTextWhenItCannotBeSpread) {
     };
     const Case cases[] = {
         {"gap wider than two spaces", "a b", 600},
+        {"gap wider than two spaces, width beyond any surface", "one two", 70000},
         {"one word", "Camera", 600},
         {"one word between spaces", "  Camera ", 600},
+        {"one word, width 0", "Camera", 0},
+        {"one word, negative width", "Camera", -20},
+        {"one word, width beyond any surface", "Camera", 70000},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -312,11 +317,34 @@ TEST_F(TextDisplay, JustifiedTextFallsBackToRenderTextWhenItCannotBeSpread) {
         manager->Release(plain);
         manager->Release(justified);
     }
-    // Widths no surface can have.
+}
+
+TEST_F(TextDisplay, JustifiedTextThatNeedsASurfaceNoSurfaceCanHaveGivesNoSurface) {
+    // Words that do not fall back to RenderText are spread over a surface of the width
+    // asked for; a width of 0 or less, or beyond 65535, gives none.
+    const std::string longWord(1800, 'W');
+    const yString wide((longWord + " " + longWord + " " + longWord).c_str());
+    const yString word(longWord.c_str());
+    const int wordWidth = fonts->GetTextWidth(&word);
+    ASSERT_GT(wordWidth, 25000) << "three words together are wider than any surface";
+    struct Case {
+        const char* name;
+        const yString* text;
+        int32_t width;
+    };
     const yString text("one two");
-    EXPECT_EQ(fonts->RenderTextJustified(0, &text), -1);
-    EXPECT_EQ(fonts->RenderTextJustified(-20, &text), -1);
-    EXPECT_EQ(fonts->RenderTextJustified(70000, &text), -1);
+    const Case cases[] = {
+        {"width 0", &text, 0},
+        {"negative width", &text, -20},
+        {"smallest width", &text, INT32_MIN},
+        {"words wider than any surface, one pixel apart", &wide, 3 * wordWidth + 2},
+    };
+    const int before = manager->Count();
+    for (const Case& c : cases) {
+        const int32_t id = fonts->RenderTextJustified(c.width, c.text);
+        EXPECT_EQ(id, -1) << c.name << ": expected no surface, got id " << id;
+    }
+    EXPECT_EQ(manager->Count(), before);
 }
 
 TEST_F(TextDisplay, DrawTextDrawsItsRenderingOnTheScreen) {
