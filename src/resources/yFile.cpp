@@ -64,6 +64,11 @@ yFile::~yFile() {
 }
 
 bool yFile::Open(const yString& path, int flags) {
+    // Reopening through the file's own path: Close empties it, so work on a copy.
+    if (&path == &m_path) {
+        yString copy(path);
+        return Open(copy, flags);
+    }
     Close();
     if (IsNullPath(path.CStr())) return false;
 
@@ -109,8 +114,11 @@ bool yFile::Open(const yString& path, int flags) {
 }
 
 bool yFile::Open(const char* path, int flags) {
-    Close();
-    if (IsNullPath(path)) return false;
+    // The text is copied before Close, which empties the path it may point into.
+    if (IsNullPath(path)) {
+        Close();
+        return false;
+    }
     yString text(path);
     return Open(text, flags);
 }

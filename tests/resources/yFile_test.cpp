@@ -44,6 +44,20 @@ TEST_F(DiskFileTest, OpensDiskFilesWithEitherSeparator) {
     file.Close();  // harmless when closed
 }
 
+TEST_F(DiskFileTest, ReopensThroughItsOwnPath) {
+    ASSERT_TRUE(dir.Write("data/a.txt", "abc"));
+    yFile file("data/a.txt", YF_READ);
+    ASSERT_TRUE(file.IsOpen());
+    char c = 0;
+    ASSERT_EQ(file.Read(&c, 1), 1u);
+    EXPECT_TRUE(file.Open(file.Path(), YF_READ)) << "as a yString";
+    EXPECT_STREQ(file.Path().CStr(), "data/a.txt");
+    EXPECT_TRUE(file.Open(file.Path().CStr(), YF_READ)) << "as a text into its own path";
+    EXPECT_STREQ(file.Path().CStr(), "data/a.txt");
+    ASSERT_EQ(file.Read(&c, 1), 1u);
+    EXPECT_EQ(c, 'a') << "a reopened file starts at the beginning";
+}
+
 TEST_F(DiskFileTest, OpensThatFailLeaveTheFileClosed) {
     ASSERT_TRUE(dir.Write("data/a.txt", "abc"));
     ASSERT_TRUE(dir.MakeDir("data/folder"));
