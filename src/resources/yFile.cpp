@@ -76,15 +76,7 @@ bool yFile::Open(const yString& path, int flags) {
     ySTF* archive = ySTF::Instance();
     if (archive && !(flags & YF_DISK_ONLY)) {
         int32_t handle = archive->OpenEntry(path, flags);
-        if (handle != -1) {
-            if (!m_path.Assign(path)) {
-                archive->CloseEntry(handle);
-                return false;
-            }
-            m_entry = handle;
-            m_entryArchive = archive;
-            return true;
-        }
+        if (handle != -1) return AdoptEntry(archive, handle, path);
     }
 
     // Then the disk, for reading only.
@@ -98,13 +90,7 @@ bool yFile::Open(const yString& path, int flags) {
         }
         int32_t handle = archive->OpenEntry(path, flags | YF_PREFER_ARCHIVE);
         if (handle == -1) return false;
-        if (!m_path.Assign(path)) {
-            archive->CloseEntry(handle);
-            return false;
-        }
-        m_entry = handle;
-        m_entryArchive = archive;
-        return true;
+        return AdoptEntry(archive, handle, path);
     }
     if (!m_path.Assign(path)) {
         Close();
@@ -121,6 +107,16 @@ bool yFile::Open(const char* path, int flags) {
     }
     yString text(path);
     return Open(text, flags);
+}
+
+bool yFile::AdoptEntry(ySTF* archive, int32_t handle, const yString& path) {
+    if (!m_path.Assign(path)) {
+        archive->CloseEntry(handle);
+        return false;
+    }
+    m_entry = handle;
+    m_entryArchive = archive;
+    return true;
 }
 
 bool yFile::OpenDisk(const char* path) {

@@ -107,6 +107,9 @@ public:
     void FindClose();
 
 private:
+    // Keeps an entry the archive opened for path; closes it again when the path
+    // cannot be stored.
+    bool AdoptEntry(ySTF* archive, int32_t handle, const yString& path);
     bool OpenDisk(const char* path);
     bool FillNext();
 
