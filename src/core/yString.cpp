@@ -870,14 +870,15 @@ uint32_t yString::WordCount() const {
 const yWChar* yString::GetWordW(uint32_t n) const {
     if (m_length == 0) return nullptr;
     if (n == 0) return m_wide;
-    // Count words as they start; word n + 1 starting ends the search, and running off
-    // the end leaves the last word that started.
+    // Count words as they start, the first word being word 1. When word n + 1 starts,
+    // word n is the result; running off the end leaves the last word that started.
     uint32_t started = 0;           // words started so far
     uint32_t wordStart = m_length;  // start of the last word that started; none yet
     for (uint32_t i = 0; i < m_length; ++i) {
         if (m_wide[i] == kSpace || (i > 0 && m_wide[i - 1] != kSpace)) continue;
+        if (started == n) break;  // word n + 1 starts here: word n is complete
         wordStart = i;
-        if (++started == n + 1) break;  // word n: what follows cannot change the result
+        ++started;
     }
     uint32_t k = 0;
     for (uint32_t i = wordStart; i < m_length && m_wide[i] != kSpace && k + 1 < kScratchSize; ++i)

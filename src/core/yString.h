@@ -225,11 +225,12 @@ public:
 
     // Number of maximal runs of non-space characters (only character 32 separates).
     uint32_t WordCount() const;
-    // Word n of the UTF-16 form (0-based, character 32 separates). Empty string: null.
-    // n = 0: the string's own UTF-16 form, the whole text. Otherwise word n copied
-    // into the UTF-16 scratch area; an n beyond the last word gives the last word, a
-    // text of spaces only gives "". Treat the scratch pointer as valid only until the
-    // next FormatW, AppendFormatW, TrimLeft, DropFirst or GetWordW on any string.
+    // Word n of the UTF-16 form (the first word is word 1, character 32 separates).
+    // Empty string: null. n = 0: the string's own UTF-16 form, the whole text.
+    // Otherwise word n copied into the UTF-16 scratch area; an n beyond the last word
+    // gives the last word, a text of spaces only gives "". Treat the scratch pointer
+    // as valid only until the next FormatW, AppendFormatW, TrimLeft, DropFirst or
+    // GetWordW on any string.
     const yWChar* GetWordW(uint32_t n) const;
     // A number from the byte form: from the first digit, "+" or "-", skip past n commas
     // and convert what follows up to the next ".", "," or the end, as atol does

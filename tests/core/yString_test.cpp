@@ -430,9 +430,9 @@ TEST(yStringFormat, WideNullAndEmptyClear) {
 TEST(yStringFormat, WideArgumentMayBeAGetWordWResult) {
     yString line("alpha beta gamma");
     yString s;
-    s.FormatW(u"%s+%s", line.GetWordW(1), line.GetWordW(1));
+    s.FormatW(u"%s+%s", line.GetWordW(2), line.GetWordW(2));
     EXPECT_EQ(Bytes(s), "beta+beta");
-    s.AppendFormatW(u"/%s", line.GetWordW(2));
+    s.AppendFormatW(u"/%s", line.GetWordW(3));
     EXPECT_EQ(Bytes(s), "beta+beta/gamma");
 }
 
@@ -692,18 +692,22 @@ TEST(yStringAnalysis, GetWordW) {
         U16 expected;
     };
     const Case cases[] = {
-        {"word 1", u"one two three", 1, u"two"},
-        {"word 2", u"one two three", 2, u"three"},
+        {"word 1 is the first word", u"one two three", 1, u"one"},
+        {"word 2", u"one two three", 2, u"two"},
+        {"word 3 is the last word", u"one two three", 3, u"three"},
         {"beyond the last gives the last", u"one two", 5, u"two"},
-        {"runs of spaces", u"  one   two  ", 1, u"two"},
+        {"one past the last gives the last", u"one two", 3, u"two"},
+        {"runs of spaces", u"  one   two  ", 2, u"two"},
+        {"leading spaces, first word", u"  one   two  ", 1, u"one"},
         {"leading spaces, beyond", u"  one  ", 3, u"one"},
+        {"a single word", u"only", 1, u"only"},
         {"spaces only", u"    ", 1, u""},
-        {"tabs are not separators", u"a\tb c", 1, u"c"},
-        {"units kept", u"x \u20AC\u20AD y", 1, u"\u20AC\u20AD"},
+        {"tabs are not separators", u"a\tb c", 1, u"a\tb"},
+        {"units kept", u"x \u20AC\u20AD y", 2, u"\u20AC\u20AD"},
     };
     for (const Case& c : cases) {
         const yString s(c.text.c_str());
-        EXPECT_EQ(ScratchWord(s.GetWordW(c.n)), c.expected) << c.name;
+        EXPECT_EQ(ScratchWord(s.GetWordW(c.n)), c.expected) << c.name << " (word " << c.n << ")";
     }
 }
 
@@ -719,7 +723,7 @@ TEST(yStringAnalysis, GetWordWZeroAndEmpty) {
 
 TEST(yStringAnalysis, GetWordWCutsLongWords) {
     const yString s((std::string("a ") + std::string(3000, 'w')).c_str());
-    const U16 word = ScratchWord(s.GetWordW(1));
+    const U16 word = ScratchWord(s.GetWordW(2));
     EXPECT_EQ(word, U16(yString::kScratchSize - 1, u'w'));
 }
 
