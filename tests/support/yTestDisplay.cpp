@@ -66,9 +66,19 @@ bool yTestDisplay::Start(const std::string& geometry) {
 
 void yTestDisplay::Stop() {
     if (pid_ > 0) {
+        // The server only notes a SIGTERM and acts on it when it next wakes; one that
+        // lands just before it goes to sleep waiting for clients leaves it asleep for
+        // good. So the signal is repeated until the server has gone, and after about
+        // ten seconds of that the server is killed outright.
         kill(pid_, SIGTERM);
-        int status = 0;
-        while (waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
+        for (int round = 1;; ++round) {
+            int status = 0;
+            pid_t r = waitpid(pid_, &status, WNOHANG);
+            if (r == pid_ || (r < 0 && errno != EINTR)) break;
+            if (r == 0) {
+                usleep(50 * 1000);
+                kill(pid_, round < 200 ? SIGTERM : SIGKILL);
+            }
         }
     }
     pid_ = -1;

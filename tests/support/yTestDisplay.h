@@ -16,7 +16,7 @@ public:
     // geometry as Xvfb takes it, for example "1024x768x24". Returns false when the
     // server cannot be started; the reason is printed to standard error.
     bool Start(const std::string& geometry = "1024x768x24");
-    // Ends the server (SIGTERM, then waits for it).
+    // Ends the server (SIGTERM, repeated until it has gone) and reaps it.
     void Stop();
     // ":N" while running, "" otherwise.
     const std::string& Name() const { return name_; }
