@@ -11,7 +11,24 @@
 
 set(PG_FUZZ_SECONDS 20 CACHE STRING "Seconds each fuzzer runs under CTest")
 
+# The sanitizer runs name functions, files and lines in their reports through
+# llvm-symbolizer (Debian's llvm-14); without it a report shows bare addresses.
+set(PG_SANITIZER_ENV)
+if(PG_SANITIZE)
+  get_filename_component(pg_compiler_real "${CMAKE_CXX_COMPILER}" REALPATH)
+  get_filename_component(pg_compiler_dir "${pg_compiler_real}" DIRECTORY)
+  find_program(PG_SYMBOLIZER NAMES llvm-symbolizer llvm-symbolizer-14
+               HINTS "${pg_compiler_dir}" /usr/lib/llvm-14/bin)
+  if(NOT PG_SYMBOLIZER)
+    message(FATAL_ERROR "the sanitizer build needs llvm-symbolizer (scripts/install-deps installs llvm-14)")
+  endif()
+  set(PG_SANITIZER_ENV
+    "ASAN_SYMBOLIZER_PATH=${PG_SYMBOLIZER}"
+    "UBSAN_SYMBOLIZER_PATH=${PG_SYMBOLIZER}")
+endif()
+
 set(PG_TEST_ENV
+  ${PG_SANITIZER_ENV}
   "ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:strict_string_checks=1"
   "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/support/lsan.supp:print_suppressions=0"
   "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1"
@@ -53,7 +70,7 @@ function(pg_add_fuzzer name)
   # Fuzz into a scratch copy so the committed seed corpus stays small.
   set(work ${CMAKE_CURRENT_BINARY_DIR}/${name}-corpus)
   add_test(NAME ${name}
-    COMMAND ${CMAKE_COMMAND} -E env "ASAN_OPTIONS=detect_leaks=1"
+    COMMAND ${CMAKE_COMMAND} -E env ${PG_SANITIZER_ENV} "ASAN_OPTIONS=detect_leaks=1"
             sh -c "mkdir -p '${work}' && exec '$<TARGET_FILE:${name}>' -max_total_time=${PG_FUZZ_SECONDS} -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 '${work}' '${F_CORPUS}'")
   set_tests_properties(${name} PROPERTIES TIMEOUT 300 LABELS fuzz)
 endfunction()
