@@ -246,6 +246,16 @@ bool yFile::IsDirectory(const char* path) {
     return access(disk.c_str(), X_OK) == 0;
 }
 
+bool yFile::DiskIdentity(const char* path, uint64_t& device, uint64_t& inode) {
+    device = inode = 0;
+    if (IsNullPath(path)) return false;
+    struct stat info;
+    if (stat(DiskPath(path).c_str(), &info) != 0) return false;
+    device = static_cast<uint64_t>(info.st_dev);
+    inode = static_cast<uint64_t>(info.st_ino);
+    return true;
+}
+
 const yFileInfo* yFile::FindFirst(const char* pattern) {
     FindClose();
     if (IsNullPath(pattern)) return nullptr;

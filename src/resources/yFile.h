@@ -94,6 +94,10 @@ public:
     static bool IsDirectory(const yString& path);
     static bool IsDirectory(const char* path);
 
+    // Which disk object path names, links followed: its device and inode. Two paths
+    // name the same file or folder exactly when both agree. False when nothing is there.
+    static bool DiskIdentity(const char* path, uint64_t& device, uint64_t& inode);
+
     // Ends any search in progress and starts a disk search over pattern, a directory
     // followed by a name pattern ("data\*.*"; "*.*" and "*" match every name, other
     // patterns use shell wildcards). Returns the first match, or null when nothing

@@ -1,5 +1,6 @@
 #include "resources/ySTF.h"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 #include <string>
@@ -464,15 +465,20 @@ void ySTF::MergeDisk(ySTFDir* node) {
         if (!IsPlainComponent(d->name)) return;
         chain.push_back(d);
     }
+    // Every folder on the way down to the node counts as being walked, so that a link
+    // below it back to any of them is skipped.
     std::string nodePath;
+    std::vector<DiskId> walking;
     for (size_t i = chain.size(); i-- > 0;) {
         if (!nodePath.empty()) nodePath += '\\';
         nodePath += chain[i]->name.CStr();
+        DiskId id;
+        if (yFile::DiskIdentity(nodePath.c_str(), id.first, id.second)) walking.push_back(id);
     }
-    MergeDiskAt(node, nodePath);
+    MergeDiskAt(node, nodePath, walking);
 }
 
-void ySTF::MergeDiskAt(ySTFDir* node, const std::string& nodePath) {
+void ySTF::MergeDiskAt(ySTFDir* node, const std::string& nodePath, std::vector<DiskId>& walking) {
     // Step 2: every match of "<path>\*.*". Below the node the disk's own spelling of
     // each folder is followed: disk names are case-sensitive here, and a disk folder
     // "GFX" is the one that merges into the archive's "gfx".
@@ -498,7 +504,12 @@ void ySTF::MergeDiskAt(ySTFDir* node, const std::string& nodePath) {
             entry->onDisk = true;
             if (node->files.Add(entry) == -1) delete entry;
         } else if (std::strcmp(name, ".") != 0 && std::strcmp(name, "..") != 0) {
-            // A directory: find or add its node, then merge below it.
+            // A directory: a link back to a folder on the way down is skipped (it
+            // would repeat that folder's tree at every level); otherwise find or add
+            // its node and merge below it.
+            DiskId id;
+            if (!yFile::DiskIdentity(childPath.c_str(), id.first, id.second)) continue;
+            if (std::find(walking.begin(), walking.end(), id) != walking.end()) continue;
             ySTFDir* sub = FindDir(m_scratch.CStr());
             if (!sub) {
                 sub = new (std::nothrow) ySTFDir;
@@ -510,7 +521,9 @@ void ySTF::MergeDiskAt(ySTFDir* node, const std::string& nodePath) {
                     continue;
                 }
             }
-            MergeDiskAt(sub, childPath);
+            walking.push_back(id);
+            MergeDiskAt(sub, childPath, walking);
+            walking.pop_back();
         }
     }
 

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "core/yArray.h"
 #include "core/yString.h"
@@ -96,8 +98,10 @@ public:
     // Merges the disk directory tree under node's path into the tree (run by Load on
     // the root). Below node, each disk folder is searched under its own spelling, so
     // a disk "GFX" merges into the archive's "gfx" although disk names are
-    // case-sensitive. A node path with a name that is not one plain folder name (empty,
-    // ".", "..", holding a separator) is not merged.
+    // case-sensitive. Links are followed, but a folder that leads back to one on the
+    // way down (the same device and inode, as "data/a -> ." does) is skipped: the walk
+    // would never end. A node path with a name that is not one plain folder name
+    // (empty, ".", "..", holding a separator) is not merged.
     void MergeDisk(ySTFDir* node);
 
     // The root node, null while nothing is loaded.
@@ -114,7 +118,11 @@ public:
 
 private:
     bool LoadEntryData(ySTFEntry* entry);
-    void MergeDiskAt(ySTFDir* node, const std::string& diskPath);
+    // Device and inode of a disk folder.
+    using DiskId = std::pair<uint64_t, uint64_t>;
+    // Merges below node; walking holds the folders from the merge's start down to
+    // diskPath, which is the last of them.
+    void MergeDiskAt(ySTFDir* node, const std::string& diskPath, std::vector<DiskId>& walking);
     ySTFHandle* GetHandle(int32_t handle) const;
 
     yString m_scratch;                 // scratch text for building node paths

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <pthread.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -453,6 +455,90 @@ TEST_F(ArchiveTest, RootNamesThatNameNoFolderAreNotMerged) {
     ASSERT_NE(stf.Root(), nullptr);
     EXPECT_EQ(stf.Root()->name.Length(), 0u);
     EXPECT_EQ(Count(stf.Root()->subdirs) + Count(stf.Root()->files), 0);
+}
+
+// Every folder path of a tree, "/"-joined from the root's name, sorted.
+std::vector<std::string> FolderPaths(const ySTFDir* root) {
+    std::vector<std::string> paths;
+    std::vector<std::pair<const ySTFDir*, std::string>> pending{{root, root ? root->name.CStr() : ""}};
+    while (root && !pending.empty()) {
+        auto [node, path] = pending.back();
+        pending.pop_back();
+        paths.push_back(path);
+        yArrayIter iter;
+        for (void* d = node->subdirs.IterFirst(iter); d; d = node->subdirs.IterNext(iter)) {
+            const ySTFDir* sub = static_cast<const ySTFDir*>(d);
+            pending.push_back({sub, path + "/" + sub->name.CStr()});
+        }
+    }
+    std::sort(paths.begin(), paths.end());
+    return paths;
+}
+
+// The first few items of a list and its length, for messages.
+std::string Joined(const std::vector<std::string>& items) {
+    std::string s;
+    for (size_t i = 0; i < items.size() && i < 6; ++i) s += (i ? ", " : "") + items[i];
+    if (items.size() > 6) s += ", ... (" + std::to_string(items.size()) + " in all)";
+    return "{" + s + "}";
+}
+
+// A link back to a folder on the way down repeats that folder's tree below itself at
+// every level; two of them make about 2^40 paths and Load never returns. Both the
+// merge at Load and the packer skip such links, and agree on the folders they keep:
+// what stfpack packs from a tree is what the merge of that tree gives.
+TEST_F(ArchiveTest, LinksBackToAFolderOnTheWayDownAreSkippedByMergeAndPacker) {
+    struct LinkSpec {
+        const char* path;    // below the test folder
+        std::string target;  // as the link holds it
+    };
+    struct Case {
+        const char* name;
+        std::vector<LinkSpec> links;
+        std::vector<std::string> folders;  // folders of the tree, sorted
+    };
+    const std::string absoluteData = dir.File("data");
+    const Case cases[] = {
+        {"link to the root", {{"data/self", "."}}, {"data", "data/gfx"}},
+        {"link from below to the folder above", {{"data/gfx/up", ".."}}, {"data", "data/gfx"}},
+        {"link to its own folder", {{"data/gfx/here", "../gfx"}}, {"data", "data/gfx"}},
+        {"absolute link to the root", {{"data/gfx/root", absoluteData}}, {"data", "data/gfx"}},
+        {"link out of the tree and back", {{"data/out", "../elsewhere"}, {"elsewhere/back", "../data"}},
+         {"data", "data/gfx", "data/out"}},
+        {"link to a sibling is kept; its links back are not", {{"data/art", "gfx"}, {"data/gfx/up", ".."}},
+         {"data", "data/art", "data/gfx"}},
+        {"two links to the root", {{"data/a", "."}, {"data/b", "."}}, {"data", "data/gfx"}},
+    };
+    for (const Case& c : cases) {
+        std::filesystem::remove_all(dir.File("data"));
+        std::filesystem::remove_all(dir.File("elsewhere"));
+        ASSERT_TRUE(dir.Write("data/gfx/icon.bmp", "disk icon"));
+        ASSERT_TRUE(dir.Write("elsewhere/note.txt", "note"));
+        for (const LinkSpec& l : c.links) ASSERT_TRUE(dir.Link(l.path, l.target)) << c.name << ": " << l.path;
+
+        // Reading: an archive of data/gfx/icon.bmp merged with the disk tree. (ASSERT:
+        // with one failed case the next would never end.)
+        ySTFWriter archive("data");
+        archive.AddFile("gfx/icon.bmp", "ICON");
+        ASSERT_TRUE(LoadWriter(archive)) << c.name;
+        const std::vector<std::string> merged = FolderPaths(stf.Root());
+        ASSERT_EQ(merged, c.folders) << c.name << ": expected the merge to give " << Joined(c.folders)
+                                     << ", got " << Joined(merged);
+        EXPECT_TRUE(Entry("data/gfx/icon.bmp")->onDisk) << c.name;
+
+        // Writing: the same tree packed.
+        ySTFWriter packer("data");
+        ASSERT_TRUE(packer.AddTree("data")) << c.name;
+        std::string bytes;
+        ASSERT_TRUE(packer.Build(bytes)) << c.name;
+        ySTFDir* packedRoot = new ySTFDir;
+        ySTF::ParseDirectory(reinterpret_cast<const uint8_t*>(bytes.data()) + 28,
+                             static_cast<uint32_t>(bytes.size() - 28), packedRoot);
+        const std::vector<std::string> packed = FolderPaths(packedRoot);
+        ySTF::FreeTree(packedRoot);
+        ASSERT_EQ(packed, c.folders) << c.name << ": expected the packer to keep " << Joined(c.folders)
+                                     << ", got " << Joined(packed);
+    }
 }
 
 // ---- entries ------------------------------------------------------------------------

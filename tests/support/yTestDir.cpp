@@ -41,3 +41,11 @@ bool yTestDir::MakeDir(const std::string& relative) const {
     fs::create_directories(File(relative), ec);
     return !ec;
 }
+
+bool yTestDir::Link(const std::string& relative, const std::string& target) const {
+    fs::path p = File(relative);
+    std::error_code ec;
+    fs::create_directories(p.parent_path(), ec);
+    fs::create_directory_symlink(target, p, ec);
+    return !ec;
+}

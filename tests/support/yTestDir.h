@@ -19,6 +19,10 @@ public:
     bool Write(const std::string& relative, const std::string& bytes) const;
     // Creates a folder below the folder, with its parents.
     bool MakeDir(const std::string& relative) const;
+    // Makes a symbolic link below the folder that points at target (taken as it
+    // stands: relative targets resolve from the link's own folder), creating its
+    // parent folders.
+    bool Link(const std::string& relative, const std::string& target) const;
 
 private:
     std::string path_;
