@@ -918,19 +918,19 @@ bool yString::GetFileName(yString& out) const {
     }
     out.Clear();
     if (m_length == 0) return false;
-    bool trailingSeparator = false;
-    uint32_t start = 0;
-    for (uint32_t i = m_length; i > 0; --i) {
-        const char c = m_bytes[i - 1];
-        if (c != '\\' && c != '/') continue;
-        if (i == m_length) {
-            trailingSeparator = true;
-            continue;
-        }
-        start = i;
-        break;
-    }
+    const uint32_t start = FileNameStart();
     out.AssignSub(this, start, m_length - start);
-    if (trailingSeparator) out.RemoveChars("\\/");
+    const char last = m_bytes[m_length - 1];
+    if (last == '\\' || last == '/') out.RemoveChars("\\/");
     return out.Length() > 0;
+}
+
+uint32_t yString::FileNameStart() const {
+    // Backwards from the last character; a separator in the last position only marks
+    // the name as ending with one, the first one before it ends the scan.
+    for (uint32_t i = m_length; i > 1; --i) {
+        const char c = m_bytes[i - 2];
+        if (c == '\\' || c == '/') return i - 1;
+    }
+    return 0;
 }

@@ -242,6 +242,9 @@ public:
     // separator is ignored ("data/gfx/" gives "gfx"). Returns whether out is non-empty.
     // out may be this string.
     bool GetFileName(yString& out) const;
+    // Where GetFileName's name starts: just past the last "\" or "/" that is not the
+    // last character, 0 when there is none (also for an empty string).
+    uint32_t FileNameStart() const;
 
 private:
     // Common body of the assignments: n > 0 characters from a byte or a wide text.

@@ -315,18 +315,9 @@ ySTFEntry* ySTF::FindFile(const yString& path) {
     if (!path.GetFileName(name)) return nullptr;
 
     // Step 2: the directory part, as the path without that component and the separator
-    // before it. The scan matches GetFileName's: a separator in the last position does
-    // not end the name.
-    const char* text = path.CStr();
-    uint32_t length = path.Length();
-    uint32_t nameStart = 0;
-    for (uint32_t i = length; i-- > 0;) {
-        if (IsSeparator(text[i]) && i != length - 1) {
-            nameStart = i + 1;
-            break;
-        }
-    }
-    std::string dirPart(text, nameStart > 0 ? nameStart - 1 : 0);
+    // before it.
+    const uint32_t nameStart = path.FileNameStart();
+    std::string dirPart(path.CStr(), nameStart > 0 ? nameStart - 1 : 0);
     ySTFDir* dir = FindDir(dirPart.c_str());
     if (!dir) return nullptr;
 

@@ -769,25 +769,27 @@ TEST(yStringAnalysis, GetFileName) {
         const char* path;
         const char* expected;
         bool found;
+        uint32_t start;  // FileNameStart
     };
     const Case cases[] = {
-        {"data/gfx/icon.bmp", "icon.bmp", true},
-        {"data\\gfx\\icon.bmp", "icon.bmp", true},
-        {"data/gfx/", "gfx", true},
-        {"readme", "readme", true},
-        {"a\\b\\", "b", true},
-        {"/", "", false},
-        {"dir//", "", false},
-        {"/top", "top", true},
-        {"mixed\\dir/x.png", "x.png", true},
-        {"%s%d.txt", "%s%d.txt", true},
-        {"", "", false},
+        {"data/gfx/icon.bmp", "icon.bmp", true, 9},
+        {"data\\gfx\\icon.bmp", "icon.bmp", true, 9},
+        {"data/gfx/", "gfx", true, 5},
+        {"readme", "readme", true, 0},
+        {"a\\b\\", "b", true, 2},
+        {"/", "", false, 0},
+        {"dir//", "", false, 4},
+        {"/top", "top", true, 1},
+        {"mixed\\dir/x.png", "x.png", true, 10},
+        {"%s%d.txt", "%s%d.txt", true, 0},
+        {"", "", false, 0},
     };
     for (const Case& c : cases) {
         yString out("previous");
         const bool found = yString(c.path).GetFileName(out);
         EXPECT_EQ(found, c.found) << c.path;
         EXPECT_EQ(Bytes(out), c.expected) << c.path;
+        EXPECT_EQ(yString(c.path).FileNameStart(), c.start) << c.path;
     }
 }
 
