@@ -32,6 +32,17 @@ constexpr int kVersionMinor = 4;
 constexpr uint32_t kMaxLanguages = 999;
 const char* const kVersionFile = "data\\version.txt";
 
+// SDL's video drivers that show no window on the user's screen. SDL falls back to
+// "offscreen" by itself when no X display can be opened; a start on any of them would
+// run unseen, with no input, until killed.
+const char* const kWindowlessDrivers[] = {"offscreen", "dummy", "evdev"};
+
+bool IsWindowlessDriver(const char* name) {
+    for (const char* windowless : kWindowlessDrivers)
+        if (std::strcmp(name, windowless) == 0) return true;
+    return false;
+}
+
 // Copies the first two characters of value (a missing one reads as zero) and a zero.
 void CopyCode(char* out, const yString* value) {
     out[0] = value ? value->GetAt(0) : 0;
@@ -141,6 +152,14 @@ void yFramework::InitSDL() {
     // logged. (SDL 1.2 on SDL2 cannot retry a failed SDL_Init: a second call reports
     // success without starting anything.)
     if (SDL_Init(SDL_INIT_TIMER | SDL_INIT_VIDEO) != 0) {
+        yLog("yFramework:yFramework, Could not initialize SDL!");
+        AbortStartup();
+    }
+    // A video driver without windows is no display for the tool: the start fails as
+    // when SDL cannot start at all.
+    char driver[32] = "";
+    if (!SDL_VideoDriverName(driver, sizeof driver) || IsWindowlessDriver(driver)) {
+        yLog("yFramework:yFramework, video driver '%s' shows no window", driver);
         yLog("yFramework:yFramework, Could not initialize SDL!");
         AbortStartup();
     }

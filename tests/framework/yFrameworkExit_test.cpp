@@ -1,6 +1,6 @@
 // The entry function's exit codes, each in a child process of its own: a normal end,
-// any command line, a declined start, SDL that cannot start, a graphics system that
-// cannot start, a machine without audio.
+// any command line, a declined start, SDL that cannot start or can show no window, a
+// graphics system that cannot start, a machine without audio.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -76,6 +76,14 @@ TEST(EntryExitCodes, EachWayOfEndingGivesItsCode) {
          {{"PG_CHILD_DECLINE", "1"}, {"DISPLAY", nullptr}}, {}, 0, nullptr},
         {"SDL cannot start", TestSettings(), {{"SDL_VIDEODRIVER", "no_such_driver"}}, {}, 1,
          "yFramework:yFramework, Could not initialize SDL!"},
+        {"no display: SDL's own fall-back shows no window", TestSettings(), {{"DISPLAY", nullptr}}, {}, 1,
+         "yFramework:yFramework, Could not initialize SDL!"},
+        {"no display that answers", TestSettings(), {{"DISPLAY", ":65000"}}, {}, 1,
+         "yFramework:yFramework, Could not initialize SDL!"},
+        {"offscreen driver asked for", TestSettings(), {{"SDL_VIDEODRIVER", "offscreen"}}, {}, 1,
+         "yFramework:yFramework, video driver 'offscreen' shows no window"},
+        {"dummy driver asked for", TestSettings(), {{"SDL_VIDEODRIVER", "dummy"}}, {}, 1,
+         "yFramework:yFramework, video driver 'dummy' shows no window"},
         {"no audio back-end still starts", TestSettings(), {{"SDL_AUDIODRIVER", "no_such_driver"}}, {}, 0,
          "yFramework:yFramework, SDL audio unavailable"},
         {"graphics system cannot start: a mode that cannot be set", TestSettings("20000,20000"), {}, {}, 1,
