@@ -237,10 +237,10 @@ TEST_F(PitchGaugeE2E, PivotColourHelpTextAndEscape) {
     Xdo("mousemove --window " + Win() + " 320 590");
     EXPECT_TRUE(WaitFor([&] { return FanAt(Grab(), 320, 550, kWhite); })) << "pivot did not go to (320, 550)";
     Xdo("mouseup 1");
-    // Without the button the pivot stays.
+    // Without the button the pivot stays. The program handles its events in order, so
+    // once the red lines of the clicks after this move show at (320, 550), the move
+    // has been handled and left the pivot where it was.
     Xdo("mousemove --window " + Win() + " 100 300");
-    std::this_thread::sleep_for(300ms);
-    EXPECT_TRUE(FanAt(Grab(), 320, 550, kWhite)) << "the pivot moved without the button held";
 
     // Right clicks: black (invisible on the black ground, but the labels stay
     // white), red, white again.
@@ -249,7 +249,9 @@ TEST_F(PitchGaugeE2E, PivotColourHelpTextAndEscape) {
     Shot blackLines = Grab();
     EXPECT_GT(blackLines.Count(760, 380, 800, 540, kWhite), 5) << "labels lost their white with black lines";
     Xdo("click 3");
-    EXPECT_TRUE(WaitFor([&] { return FanAt(Grab(), 320, 550, kRed); })) << "second click did not make the lines red";
+    EXPECT_TRUE(WaitFor([&] { return FanAt(Grab(), 320, 550, kRed); }))
+        << "no red lines at (320, 550): the second click did not make them red, or the pivot moved without the "
+           "button held";
     Xdo("click 3");
     EXPECT_TRUE(WaitFor([&] { return FanAt(Grab(), 320, 550, kWhite); })) << "third click did not return to white";
 
