@@ -21,6 +21,7 @@
 #include "input/yInputDevices.h"
 #include "resources/ySTF.h"
 #include "ySTFWriter.h"
+#include "yShutdownWatch.h"
 #include "yTestApp.h"
 #include "yTestDir.h"
 #include "yTestLog.h"
@@ -389,26 +390,22 @@ TEST_F(FrameworkTest, TimerReadsOneTimeWithinAPass) {
 
 // ---- start-up and shutdown ------------------------------------------------------
 
-// A surface that notes, when the graphics system destroys it, which subsystems
-// were still there.
+// A surface that notes whether SDL was still up when the graphics system destroyed it.
 struct Witness {
     bool destroyed = false;
-    bool settings = true, input = true, archive = true, timer = true, gfx = false, sdl = false;
+    bool sdl = false;
 };
 
 class WitnessSurface : public ySurface_Software {
 public:
-    explicit WitnessSurface(Witness* w) : witness(w) {}
+    explicit WitnessSurface(Witness* w) : m_witness(w) {}
     ~WitnessSurface() override {
-        witness->destroyed = true;
-        witness->settings = ySettings::Instance() != nullptr;
-        witness->input = yInputDevices::Instance() != nullptr;
-        witness->archive = ySTF::Instance() != nullptr;
-        witness->timer = yTimer::Instance() != nullptr;
-        witness->gfx = yGfx::Instance() != nullptr;
-        witness->sdl = SDL_WasInit(SDL_INIT_VIDEO) != 0;
+        m_witness->destroyed = true;
+        m_witness->sdl = SDL_WasInit(SDL_INIT_VIDEO) != 0;
     }
-    Witness* witness;
+
+private:
+    Witness* m_witness;
 };
 
 TEST_F(FrameworkTest, StartUpRunsInItsOrder) {
@@ -475,18 +472,37 @@ TEST_F(FrameworkTest, StartUpRunsInItsOrder) {
 
 TEST_F(FrameworkTest, ShutdownRunsInItsOrder) {
     Witness witness;
+    ASSERT_TRUE(dir.Write("data/version.txt", "Language\r\n{\r\nlanguage_count = 2\r\n}\r\n"));
     TestApp().onFrame = [](int) { yFramework::Instance()->quit = true; };
     Start();
     ASSERT_GE(yGfx::Instance()->GetSurfaceManager()->Add(new WitnessSurface(&witness)), 0);
     framework->Run();
-    Stop();
 
-    ASSERT_TRUE(witness.destroyed) << "the graphics system did not destroy its surfaces";
-    EXPECT_FALSE(witness.settings) << "settings still existed when the graphics system went";
-    EXPECT_FALSE(witness.input) << "input devices still existed when the graphics system went";
-    EXPECT_FALSE(witness.archive) << "the archive was still active when the graphics system went";
-    EXPECT_FALSE(witness.timer) << "the frame timer still existed when the graphics system went";
-    EXPECT_TRUE(witness.sdl) << "SDL was shut down before the graphics system";
+    // Every part the destructor frees, watched by its address.
+    ASSERT_NE(framework->GetLanguage(0), nullptr);
+    ASSERT_NE(yShutdownWatch::LastMutex(), nullptr);
+    yShutdownWatch::Start();
+    yShutdownWatch::Add(ySettings::Instance(), "settings");
+    yShutdownWatch::Add(yInputDevices::Instance(), "input devices");
+    yShutdownWatch::Add(ySTF::Instance(), "archive");
+    yShutdownWatch::Add(yShutdownWatch::LastMutex(), "event mutex");
+    yShutdownWatch::Add(yTimer::Instance(), "frame timer");
+    yShutdownWatch::Add(yGfx::Instance(), "graphics system");
+    yShutdownWatch::Add(framework->GetLanguage(0), "language list");
+    yShutdownWatch::Add(yShutdownWatch::kSdl, "SDL");
+    Stop();
+    const std::vector<std::string> order = yShutdownWatch::Stop();
+
+    const std::vector<std::string> expected = {"settings",     "input devices",   "archive",       "event mutex",
+                                               "frame timer",  "graphics system", "language list", "SDL"};
+    auto text = [](const std::vector<std::string>& names) {
+        std::string t;
+        for (const std::string& n : names) t += (t.empty() ? "" : ", ") + n;
+        return t;
+    };
+    EXPECT_EQ(order, expected) << "expected the shutdown order " << text(expected) << ", got " << text(order);
+    EXPECT_TRUE(witness.destroyed) << "the graphics system did not destroy its surfaces";
+    EXPECT_TRUE(witness.sdl) << "SDL was shut down before the graphics system destroyed its surfaces";
 
     EXPECT_EQ(ySettings::Instance(), nullptr);
     EXPECT_EQ(yInputDevices::Instance(), nullptr);
