@@ -1,9 +1,11 @@
 // The font system without a display: face-name look-up through fontconfig, the font
 // table, sizes and styles, measuring, and font files that are not fonts.
 
-#include <SDL/SDL_ttf.h>
+#include <SDL_ttf.h>
 #include <gtest/gtest.h>
+#include <malloc.h>
 
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <vector>
@@ -15,6 +17,18 @@
 #include "yTestDir.h"
 #include "yTestLog.h"
 #include "ySTFWriter.h"
+
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define PG_ASAN 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#define PG_ASAN 1
+#endif
+#ifdef PG_ASAN
+#include <sanitizer/allocator_interface.h>
+#endif
 
 namespace {
 
@@ -124,6 +138,44 @@ TEST_F(FontLookup, FaceNameIsTakenLiterally) {
             << "name of " << name.size() << " bytes starting '" << name.substr(0, 20) << "'";
     }
     // The look-up still works after them.
+    EXPECT_NE(fonts.System_GetFontFilenameClosestMatch("Arial"), nullptr);
+}
+
+// Bytes the heap holds for the program right now (the sanitizer's own count under
+// AddressSanitizer, where freed blocks wait in a quarantine that is not in use).
+size_t HeapBytesInUse() {
+#ifdef PG_ASAN
+    return __sanitizer_get_current_allocated_bytes();
+#else
+    return mallinfo2().uordblks;
+#endif
+}
+
+// A long-running tool looks faces up again and again: a look-up must give back all
+// it takes. Fontconfig fills caches of its own on the first few thousand names, so
+// the count is compared only after that; what a look-up would leave behind (a font
+// set, a pattern) is tens of bytes or more each time, far above the slack allowed.
+TEST_F(FontLookup, LookUpsHoldNoMemoryOnceWarm) {
+    unsigned seed = 12345;
+    auto lookUps = [&](int count) {
+        for (int i = 0; i < count; ++i) {
+            std::string name;
+            const int length = 1 + static_cast<int>(seed % 20);
+            for (int k = 0; k < length; ++k) {
+                seed = seed * 1103515245u + 12345u;
+                name += static_cast<char>(1 + (seed >> 16) % 255);
+            }
+            fonts.System_GetFontFilenameClosestMatch(i % 3 == 0 ? "Arial" : name.c_str());
+        }
+    };
+    constexpr int kCalls = 4000;
+    constexpr size_t kSlack = kCalls * 4;
+    lookUps(kCalls);
+    const size_t warm = HeapBytesInUse();
+    lookUps(kCalls);
+    const size_t after = HeapBytesInUse();
+    EXPECT_LE(after, warm + kSlack) << "expected at most " << kSlack << " more bytes in use after " << kCalls
+                                    << " more look-ups, got " << (after - warm);
     EXPECT_NE(fonts.System_GetFontFilenameClosestMatch("Arial"), nullptr);
 }
 
