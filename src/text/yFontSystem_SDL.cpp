@@ -1,6 +1,6 @@
 #include "text/yFontSystem_SDL.h"
 
-#include <SDL/SDL_ttf.h>
+#include <SDL_ttf.h>
 
 #include <climits>
 #include <cstdio>

@@ -18,7 +18,7 @@
 //   RenderTextShadowed   black on shadow and text; on the result only when the
 //                        background colour is black
 
-#include <SDL/SDL.h>
+#include <SDL.h>
 
 #include <cstdarg>
 #include <cstdint>

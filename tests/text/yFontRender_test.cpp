@@ -1,7 +1,7 @@
 // The font system's rendering family on a real SDL display (Xvfb): sizes, colour keys,
 // blended and shaded rendering, shadowed and justified texts, and the failure paths.
 
-#include <SDL/SDL.h>
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>

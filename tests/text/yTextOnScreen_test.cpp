@@ -2,7 +2,7 @@
 // where the text output cache puts its renderings, and what the font system's renderings
 // look like once drawn.
 
-#include <SDL/SDL.h>
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>

@@ -1,6 +1,6 @@
 #include "yTextTestGfx.h"
 
-#include <SDL/SDL.h>
+#include <SDL.h>
 
 yTextTestGfx::~yTextTestGfx() {
     ReleaseOwned();
