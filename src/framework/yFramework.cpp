@@ -70,14 +70,14 @@ yFramework::yFramework()
       arrowUp(false),
       arrowDown(false),
       quit(false),
-      eventMutex(nullptr),
-      languageCode{' ', ' ', 0},
-      languageCount(0),
-      languageTable(nullptr),
-      fullscreen(true),
-      bitsPerPixel(16),
-      width(640),
-      height(480) {
+      m_eventMutex(nullptr),
+      m_languageCode{' ', ' ', 0},
+      m_languageCount(0),
+      m_languageTable(nullptr),
+      m_fullscreen(true),
+      m_bitsPerPixel(16),
+      m_width(640),
+      m_height(480) {
     yLog("yFramework:yFramework, initializing yFramework v%d.%d", kVersionMajor, kVersionMinor);
     LoadArchive();
     LoadLanguages();
@@ -88,9 +88,9 @@ yFramework::yFramework()
     InitInput();
 
     // Frame timer, then the event mutex; the input state starts afresh.
-    timer = std::make_unique<yTimer>();
-    yTimer::SetInstance(timer.get());
-    eventMutex = SDL_CreateMutex();
+    m_timer = std::make_unique<yTimer>();
+    yTimer::SetInstance(m_timer.get());
+    m_eventMutex = SDL_CreateMutex();
     mouseX = 320;
     mouseY = 240;
     leftButtonDown = leftButtonPressed = false;
@@ -103,9 +103,9 @@ yFramework::yFramework()
 void yFramework::LoadArchive() {
     // The archive is made active whatever the outcome: a missing archive leaves it
     // empty and every file comes from disk.
-    archive = std::make_unique<ySTF>();
-    archive->Load(appConfig.archiveName, 0);
-    ySTF::SetInstance(archive.get());
+    m_archive = std::make_unique<ySTF>();
+    m_archive->Load(appConfig.archiveName, 0);
+    ySTF::SetInstance(m_archive.get());
 }
 
 void yFramework::LoadLanguages() {
@@ -115,34 +115,34 @@ void yFramework::LoadLanguages() {
     yConfigSection* section = version.FindSection("Language", nullptr);
     if (!section) return;
 
-    if (version.HasKey(section, "language")) CopyCode(languageCode, version.GetValue(section, "language"));
+    if (version.HasKey(section, "language")) CopyCode(m_languageCode, version.GetValue(section, "language"));
     if (!version.HasKey(section, "language_count")) return;
 
     // Compared as unsigned: a negative count is as out of range as a huge one.
     uint32_t count = static_cast<uint32_t>(version.GetInt(section, "language_count"));
     if (count == 0) return;
     if (count > kMaxLanguages) count = kMaxLanguages;
-    languageTable = new (std::nothrow) char[count * 3]();
-    if (!languageTable) return;
-    languageCount = count;
+    m_languageTable = new (std::nothrow) char[count * 3]();
+    if (!m_languageTable) return;
+    m_languageCount = count;
 
     yString key;
-    for (uint32_t i = 0; i < languageCount; ++i) {
+    for (uint32_t i = 0; i < m_languageCount; ++i) {
         key.Format("language_%03d", static_cast<int>(i));
         if (version.HasKey(section, key.CStr()))
-            CopyCode(languageTable + i * 3, version.GetValue(section, key.CStr()));
+            CopyCode(m_languageTable + i * 3, version.GetValue(section, key.CStr()));
     }
 }
 
 void yFramework::LoadSettings() {
-    settings = std::make_unique<ySettings>();
-    ySettings::SetInstance(settings.get());
-    if (appConfig.registerGameDefaults) appConfig.registerGameDefaults(settings.get());
-    settings->Load(appConfig.settingsFile);
-    fullscreen = settings->IsFullscreen();
-    bitsPerPixel = settings->GetBitsPerPixel();
-    width = settings->GetWidth();
-    height = settings->GetHeight();
+    m_settings = std::make_unique<ySettings>();
+    ySettings::SetInstance(m_settings.get());
+    if (appConfig.registerGameDefaults) appConfig.registerGameDefaults(m_settings.get());
+    m_settings->Load(appConfig.settingsFile);
+    m_fullscreen = m_settings->IsFullscreen();
+    m_bitsPerPixel = m_settings->GetBitsPerPixel();
+    m_width = m_settings->GetWidth();
+    m_height = m_settings->GetHeight();
 }
 
 void yFramework::InitSDL() {
@@ -182,11 +182,11 @@ void yFramework::NameWindow() {
     KeepWindowHandle();
 
     SDL_EnableUNICODE(1);
-    yString title = settings->GetTitle();
+    yString title = m_settings->GetTitle();
     SDL_WM_SetCaption(title.CStr() ? title.CStr() : "", nullptr);
 
     // The icon goes through a temporary surface object; SDL keeps its own copy.
-    yString iconFile = settings->GetIconFile();
+    yString iconFile = m_settings->GetIconFile();
     if (iconFile.Length() == 0) return;
     ySurface_SDL icon;
     if (icon.Load(iconFile.CStr()) && icon.GetSDLSurface()) SDL_WM_SetIcon(icon.GetSDLSurface(), nullptr);
@@ -194,37 +194,37 @@ void yFramework::NameWindow() {
 
 void yFramework::InitGraphics() {
     yGfx::SetTextHooks(yTextHooks());
-    gfx = std::make_unique<yGfx_SDL_DirectX>();
-    yGfx::SetInstance(gfx.get());
-    if (!gfx->Init(width, height, bitsPerPixel, fullscreen, appConfig.windowFrame)) AbortStartup();
+    m_gfx = std::make_unique<yGfx_SDL_DirectX>();
+    yGfx::SetInstance(m_gfx.get());
+    if (!m_gfx->Init(m_width, m_height, m_bitsPerPixel, m_fullscreen, appConfig.windowFrame)) AbortStartup();
     // Under X11 SDL makes its window with the video mode, so the handle is known only
     // now; it is taken again.
     KeepWindowHandle();
 }
 
 void yFramework::InitInput() {
-    inputDevices = std::make_unique<yInputDevices>();
-    yInputDevices::SetInstance(inputDevices.get());
-    if (inputDevices->GetDeviceCount() > 1)
-        settings->ApplyControllerSelection();
+    m_inputDevices = std::make_unique<yInputDevices>();
+    yInputDevices::SetInstance(m_inputDevices.get());
+    if (m_inputDevices->GetDeviceCount() > 1)
+        m_settings->ApplyControllerSelection();
     else
-        settings->SetControllerState(0);
+        m_settings->SetControllerState(0);
 }
 
 void yFramework::AbortStartup() {
     // Whatever exists at this point of start-up goes, in the shutdown's order.
-    settings.reset();
+    m_settings.reset();
     ySettings::SetInstance(nullptr);
-    archive.reset();
+    m_archive.reset();
     ySTF::SetInstance(nullptr);
-    delete[] languageTable;
-    languageTable = nullptr;
-    languageCount = 0;
-    FreeEvents(postedEvents);
-    FreeEvents(eventQueue);
-    postedEvents.Clear();
-    eventQueue.Clear();
-    gfx.reset();
+    delete[] m_languageTable;
+    m_languageTable = nullptr;
+    m_languageCount = 0;
+    FreeEvents(m_postedEvents);
+    FreeEvents(m_eventQueue);
+    m_postedEvents.Clear();
+    m_eventQueue.Clear();
+    m_gfx.reset();
     yGfx::SetInstance(nullptr);
     SDL_Quit();
     yNativeWindow::Set(nullptr, 0);
@@ -232,32 +232,32 @@ void yFramework::AbortStartup() {
 }
 
 yFramework::~yFramework() {
-    settings.reset();
+    m_settings.reset();
     ySettings::SetInstance(nullptr);
-    inputDevices.reset();
+    m_inputDevices.reset();
     yInputDevices::SetInstance(nullptr);
-    archive.reset();
+    m_archive.reset();
     ySTF::SetInstance(nullptr);
-    if (eventMutex) SDL_DestroyMutex(eventMutex);
-    eventMutex = nullptr;
-    FreeEvents(postedEvents);
-    FreeEvents(eventQueue);
-    timer.reset();
+    if (m_eventMutex) SDL_DestroyMutex(m_eventMutex);
+    m_eventMutex = nullptr;
+    FreeEvents(m_postedEvents);
+    FreeEvents(m_eventQueue);
+    m_timer.reset();
     yTimer::SetInstance(nullptr);
-    gfx.reset();
+    m_gfx.reset();
     yGfx::SetInstance(nullptr);
-    delete[] languageTable;
-    languageTable = nullptr;
-    languageCount = 0;
+    delete[] m_languageTable;
+    m_languageTable = nullptr;
+    m_languageCount = 0;
     SDL_Quit();
     // SDL closed the display connection: the handle must not outlive it.
     yNativeWindow::Set(nullptr, 0);
-    postedEvents.Clear();
-    eventQueue.Clear();
+    m_postedEvents.Clear();
+    m_eventQueue.Clear();
 }
 
 const char* yFramework::GetLanguage(uint32_t i) const {
-    return i < languageCount ? languageTable + i * 3 : nullptr;
+    return i < m_languageCount ? m_languageTable + i * 3 : nullptr;
 }
 
 void yFramework::FreeEvents(yArray& table) {
@@ -269,17 +269,17 @@ void yFramework::FreeEvents(yArray& table) {
 }
 
 void yFramework::Run() {
-    application.reset(CreateApplication());
-    if (!application) return;
-    application->Init();
+    m_application.reset(CreateApplication());
+    if (!m_application) return;
+    m_application->Init();
     while (!quit) {
-        timer->Update();
+        m_timer->Update();
         leftButtonPressed = false;
         rightButtonPressed = false;
         Event_Process();
-        application->Frame();
+        m_application->Frame();
     }
-    application.reset();
+    m_application.reset();
 }
 
 bool yFramework::Event_Post(const SDL_Event* event) {
@@ -287,31 +287,31 @@ bool yFramework::Event_Post(const SDL_Event* event) {
     SDL_Event* copy = new (std::nothrow) SDL_Event;
     if (!copy) return false;
     std::memcpy(copy, event, sizeof(SDL_Event));
-    if (SDL_mutexP(eventMutex) != 0) {
+    if (SDL_mutexP(m_eventMutex) != 0) {
         yLog("yFramework:Event_Post, failed to lock event mutex!");
         delete copy;
         return false;
     }
-    bool posted = postedEvents.Add(copy) >= 0;
-    SDL_mutexV(eventMutex);
+    bool posted = m_postedEvents.Add(copy) >= 0;
+    SDL_mutexV(m_eventMutex);
     if (!posted) delete copy;
     return posted;
 }
 
 void yFramework::Event_Process() {
     // 1. Posted events join the queue, under the mutex.
-    if (SDL_mutexP(eventMutex) != 0) {
+    if (SDL_mutexP(m_eventMutex) != 0) {
         yLog("yFramework:Event_Process, failed to lock event mutex!");
         return;
     }
     yArrayIter it;
-    for (void* e = postedEvents.IterFirst(it); e; e = postedEvents.IterNext(it)) {
-        int id = eventQueue.ClaimId(eventQueue.Count());
+    for (void* e = m_postedEvents.IterFirst(it); e; e = m_postedEvents.IterNext(it)) {
+        int id = m_eventQueue.ClaimId(m_eventQueue.Count());
         if (id < 0) continue;  // stays posted for a later pass, not lost
-        eventQueue.Set(id, e);
-        postedEvents.Release(it.current);
+        m_eventQueue.Set(id, e);
+        m_postedEvents.Release(it.current);
     }
-    if (SDL_mutexV(eventMutex) != 0) {
+    if (SDL_mutexV(m_eventMutex) != 0) {
         yLog("yFramework:Event_Process, failed to unlock event mutex!");
         return;
     }
@@ -320,13 +320,13 @@ void yFramework::Event_Process() {
     Event_ManualPoll();
 
     // 3. Dispatch in arrival order: input state, input devices, application.
-    for (void* e = eventQueue.IterFirst(it); e; e = eventQueue.IterNext(it)) {
+    for (void* e = m_eventQueue.IterFirst(it); e; e = m_eventQueue.IterNext(it)) {
         SDL_Event* event = static_cast<SDL_Event*>(e);
         if (TrackInput(*event)) {
-            bool consumed = inputDevices && inputDevices->HandleEvent(event);
-            if (!consumed && application) application->HandleEvent(event);
+            bool consumed = m_inputDevices && m_inputDevices->HandleEvent(event);
+            if (!consumed && m_application) m_application->HandleEvent(event);
         }
-        eventQueue.Release(it.current);
+        m_eventQueue.Release(it.current);
         delete event;
     }
 }
@@ -344,13 +344,13 @@ void yFramework::Event_ManualPoll() {
             return;
         }
         std::memcpy(copy, &polled, sizeof(SDL_Event));
-        int id = eventQueue.ClaimId(eventQueue.Count());
+        int id = m_eventQueue.ClaimId(m_eventQueue.Count());
         if (id < 0) {
             yLog("yFramework:Event_ManualPoll, failed to add event to ID array!");
             delete copy;
             continue;
         }
-        eventQueue.Set(id, copy);
+        m_eventQueue.Set(id, copy);
     }
 }
 

@@ -44,12 +44,12 @@ public:
     void Event_ManualPoll();
     bool Event_Post(const SDL_Event* event);
 
-    ySettings* GetSettings() const { return settings.get(); }
-    yInputDevices* GetInputDevices() const { return inputDevices.get(); }
-    yApplication* GetApplication() const { return application.get(); }
+    ySettings* GetSettings() const { return m_settings.get(); }
+    yInputDevices* GetInputDevices() const { return m_inputDevices.get(); }
+    yApplication* GetApplication() const { return m_application.get(); }
     // The language list of the version file.
-    const char* GetLanguageCode() const { return languageCode; }
-    uint32_t GetLanguageCount() const { return languageCount; }
+    const char* GetLanguageCode() const { return m_languageCode; }
+    uint32_t GetLanguageCount() const { return m_languageCount; }
     // Entry i (2 characters and a zero, all zero when the file lacked it); null
     // when i is out of range.
     const char* GetLanguage(uint32_t i) const;
@@ -91,21 +91,21 @@ private:
     // Frees every event block of table and releases its ids.
     static void FreeEvents(yArray& table);
 
-    std::unique_ptr<yApplication> application;   // exists only while Run runs
-    std::unique_ptr<ySTF> archive;                // the active archive
-    std::unique_ptr<yInputDevices> inputDevices;  // keyboard and joysticks
-    std::unique_ptr<ySettings> settings;          // the program settings
-    std::unique_ptr<yTimer> timer;                // the process-wide frame timer
-    std::unique_ptr<yGfx> gfx;                    // the process-wide graphics system
-    yArray postedEvents;     // SDL_Event copies for the next pass; guarded by eventMutex
-    yArray eventQueue;       // the events of the current pass; ids are arrival positions
-    SDL_mutex* eventMutex;   // guards postedEvents
-    char languageCode[3];    // from the version file; two spaces when absent
-    uint32_t languageCount;  // entries of languageTable, 0..999
-    char* languageTable;     // languageCount x 3 bytes; null when the count is 0
+    std::unique_ptr<yApplication> m_application;   // exists only while Run runs
+    std::unique_ptr<ySTF> m_archive;                // the active archive
+    std::unique_ptr<yInputDevices> m_inputDevices;  // keyboard and joysticks
+    std::unique_ptr<ySettings> m_settings;          // the program settings
+    std::unique_ptr<yTimer> m_timer;                // the process-wide frame timer
+    std::unique_ptr<yGfx> m_gfx;                    // the process-wide graphics system
+    yArray m_postedEvents;     // SDL_Event copies for the next pass; guarded by m_eventMutex
+    yArray m_eventQueue;       // the events of the current pass; ids are arrival positions
+    SDL_mutex* m_eventMutex;   // guards m_postedEvents
+    char m_languageCode[3];    // from the version file; two spaces when absent
+    uint32_t m_languageCount;  // entries of m_languageTable, 0..999
+    char* m_languageTable;     // m_languageCount x 3 bytes; null when the count is 0
     // Settings taken for the display.
-    bool fullscreen;
-    uint8_t bitsPerPixel;
-    uint16_t width;
-    uint16_t height;
+    bool m_fullscreen;
+    uint8_t m_bitsPerPixel;
+    uint16_t m_width;
+    uint16_t m_height;
 };

@@ -9,8 +9,8 @@ yTimer* activeTimer = nullptr;  // the process-wide frame timer
 yTimer* yTimer::Instance() { return activeTimer; }
 void yTimer::SetInstance(yTimer* timer) { activeTimer = timer; }
 
-yTimer::yTimer() : time(0), start(SDL_GetTicks()) { Update(); }
+yTimer::yTimer() : m_time(0), m_start(SDL_GetTicks()) { Update(); }
 
-void yTimer::Update() { time = static_cast<uint32_t>(SDL_GetTicks() - start); }
+void yTimer::Update() { m_time = static_cast<uint32_t>(SDL_GetTicks() - m_start); }
 
 void yTimer::Sleep(uint32_t ms) { SDL_Delay(ms); }

@@ -19,13 +19,13 @@ public:
     // Blocks the calling thread for ms milliseconds; time is not touched.
     void Sleep(uint32_t ms);
     // Milliseconds from creation to the last Update.
-    uint32_t GetTime() const { return time; }
+    uint32_t GetTime() const { return m_time; }
 
     // The process-wide frame timer; null while none exists.
     static yTimer* Instance();
     static void SetInstance(yTimer* timer);
 
 private:
-    uint32_t time;   // ms from creation to the last Update
-    uint32_t start;  // SDL_GetTicks() at creation
+    uint32_t m_time;   // ms from creation to the last Update
+    uint32_t m_start;  // SDL_GetTicks() at creation
 };

@@ -25,8 +25,8 @@ class SettingsTest : public testing::Test {
 protected:
     // Writes bytes as the settings file and loads it; returns Load's result.
     bool LoadText(const std::string& bytes) {
-        if (!dir_.Write("data/settings.txt", bytes)) return false;
-        return settings_.Load(dir_.File("data/settings.txt").c_str());
+        if (!m_dir.Write("data/settings.txt", bytes)) return false;
+        return m_settings.Load(m_dir.File("data/settings.txt").c_str());
     }
     // Loads a file holding one section with one line.
     bool LoadOne(const std::string& section, const std::string& line) {
@@ -34,21 +34,21 @@ protected:
     }
 
     void ExpectDefaults(const char* why) {
-        EXPECT_TRUE(settings_.IsFullscreen()) << why;
-        EXPECT_EQ(settings_.GetBitsPerPixel(), 16) << why;
-        EXPECT_EQ(settings_.GetWidth(), 640) << why;
-        EXPECT_EQ(settings_.GetHeight(), 480) << why;
-        EXPECT_EQ(Str(settings_.GetTitle()), "") << why;
-        EXPECT_EQ(Str(settings_.GetIconFile()), "data/gfx/icon.bmp") << why;
-        EXPECT_EQ(settings_.GetSoundLevel(), 3) << why;
-        EXPECT_EQ(settings_.GetMusicLevel(), 2) << why;
-        EXPECT_EQ(settings_.GetControllerState(), 2) << why;
-        EXPECT_EQ(settings_.GetControllerDevice(), 0) << why;
-        EXPECT_STREQ(settings_.GetLanguage(), "US") << why;
+        EXPECT_TRUE(m_settings.IsFullscreen()) << why;
+        EXPECT_EQ(m_settings.GetBitsPerPixel(), 16) << why;
+        EXPECT_EQ(m_settings.GetWidth(), 640) << why;
+        EXPECT_EQ(m_settings.GetHeight(), 480) << why;
+        EXPECT_EQ(Str(m_settings.GetTitle()), "") << why;
+        EXPECT_EQ(Str(m_settings.GetIconFile()), "data/gfx/icon.bmp") << why;
+        EXPECT_EQ(m_settings.GetSoundLevel(), 3) << why;
+        EXPECT_EQ(m_settings.GetMusicLevel(), 2) << why;
+        EXPECT_EQ(m_settings.GetControllerState(), 2) << why;
+        EXPECT_EQ(m_settings.GetControllerDevice(), 0) << why;
+        EXPECT_STREQ(m_settings.GetLanguage(), "US") << why;
     }
 
-    yTestDir dir_;
-    ySettings settings_;
+    yTestDir m_dir;
+    ySettings m_settings;
 };
 
 TEST_F(SettingsTest, DefaultsHoldWithoutAndWithAnEmptyFile) {
@@ -60,24 +60,24 @@ TEST_F(SettingsTest, DefaultsHoldWithoutAndWithAnEmptyFile) {
 }
 
 TEST_F(SettingsTest, AMissingFileFailsAndLeavesDefaultsAndGameValues) {
-    settings_.RegisterGameKey("avi");
+    m_settings.RegisterGameKey("avi");
     const yString f("false");
-    settings_.SetGameValue("avi", &f);
+    m_settings.SetGameValue("avi", &f);
     ASSERT_TRUE(LoadOne("Video", "bit_per_pixel = 32"));
-    ASSERT_EQ(settings_.GetBitsPerPixel(), 32);
+    ASSERT_EQ(m_settings.GetBitsPerPixel(), 32);
 
-    EXPECT_FALSE(settings_.Load(dir_.File("data/none.txt").c_str()));
+    EXPECT_FALSE(m_settings.Load(m_dir.File("data/none.txt").c_str()));
     ExpectDefaults("missing file");
-    EXPECT_FALSE(settings_.GetGameBool("avi"));
-    EXPECT_EQ(settings_.GetGameInt("avi"), 0) << "the key is still registered";
-    EXPECT_FALSE(settings_.Load(nullptr));
+    EXPECT_FALSE(m_settings.GetGameBool("avi"));
+    EXPECT_EQ(m_settings.GetGameInt("avi"), 0) << "the key is still registered";
+    EXPECT_FALSE(m_settings.Load(nullptr));
 }
 
 TEST_F(SettingsTest, EveryLoadStartsFromTheDefaults) {
     ASSERT_TRUE(LoadText(Lines({"Video", "{", "fullscreen = false", "bit_per_pixel = 32",
                                 "resolution = 1024,768", "titel = T", "icon = i.bmp", "}",
                                 "Language", "{", "language = DE", "}"})));
-    ASSERT_FALSE(settings_.IsFullscreen());
+    ASSERT_FALSE(m_settings.IsFullscreen());
     ASSERT_TRUE(LoadText(Lines({"Audio", "{", "}"})));
     ExpectDefaults("second load");
 }
@@ -98,10 +98,10 @@ TEST_F(SettingsTest, ResolutionTakesTwoNumbersWithAMinimum) {
     };
     for (const ResolutionCase& c : cases) {
         ASSERT_TRUE(LoadOne("Video", std::string("resolution = ") + c.value));
-        EXPECT_EQ(settings_.GetWidth(), c.width)
-            << c.value << ": expected " << c.width << ", got " << settings_.GetWidth();
-        EXPECT_EQ(settings_.GetHeight(), c.height)
-            << c.value << ": expected " << c.height << ", got " << settings_.GetHeight();
+        EXPECT_EQ(m_settings.GetWidth(), c.width)
+            << c.value << ": expected " << c.width << ", got " << m_settings.GetWidth();
+        EXPECT_EQ(m_settings.GetHeight(), c.height)
+            << c.value << ": expected " << c.height << ", got " << m_settings.GetHeight();
     }
 }
 
@@ -117,7 +117,7 @@ TEST_F(SettingsTest, FullscreenReadsTheNumberOfTheValue) {
                               {"", false}};
     for (const FlagCase& c : cases) {
         ASSERT_TRUE(LoadOne("Video", std::string("fullscreen = ") + c.value));
-        EXPECT_EQ(settings_.IsFullscreen(), c.fullscreen) << c.value;
+        EXPECT_EQ(m_settings.IsFullscreen(), c.fullscreen) << c.value;
     }
 }
 
@@ -128,18 +128,18 @@ TEST_F(SettingsTest, BitsPerPixelKeepsTheLowEightBits) {
     } cases[] = {{"32", 32}, {"24", 24}, {"288", 32}, {"-1", 255}, {"32.9", 32}, {"x", 0}};
     for (const auto& c : cases) {
         ASSERT_TRUE(LoadOne("video", std::string("BIT_PER_PIXEL = ") + c.value));
-        EXPECT_EQ(settings_.GetBitsPerPixel(), c.bits) << c.value;
+        EXPECT_EQ(m_settings.GetBitsPerPixel(), c.bits) << c.value;
     }
 }
 
 TEST_F(SettingsTest, TitleAndIconAreCopiedFromTheValues) {
     ASSERT_TRUE(LoadText(Lines({"Video", "{", "titel = Pitch  Gauge", "icon = \"data/gfx/other.bmp\"", "}"})));
-    EXPECT_EQ(Str(settings_.GetTitle()), "Pitch  Gauge");
-    EXPECT_EQ(Str(settings_.GetIconFile()), "data/gfx/other.bmp");
+    EXPECT_EQ(Str(m_settings.GetTitle()), "Pitch  Gauge");
+    EXPECT_EQ(Str(m_settings.GetIconFile()), "data/gfx/other.bmp");
 
     ASSERT_TRUE(LoadText(Lines({"Video", "{", "titel =   ", "icon =", "}"})));
-    EXPECT_EQ(settings_.GetTitle().Length(), 0u);
-    EXPECT_EQ(settings_.GetIconFile().Length(), 0u) << "an empty icon value means no icon";
+    EXPECT_EQ(m_settings.GetTitle().Length(), 0u);
+    EXPECT_EQ(m_settings.GetIconFile().Length(), 0u) << "an empty icon value means no icon";
 
     // A UTF-16 file: the title keeps characters above 255.
     const std::u16string text = u"Video\r\n{\r\ntitel = Winkel \u2220\r\n}\r\n";
@@ -149,15 +149,15 @@ TEST_F(SettingsTest, TitleAndIconAreCopiedFromTheValues) {
         bytes += static_cast<char>(c >> 8);
     }
     ASSERT_TRUE(LoadText(bytes));
-    const yString title = settings_.GetTitle();
+    const yString title = m_settings.GetTitle();
     EXPECT_EQ(Str(title), "Winkel ?");
     EXPECT_EQ(title.GetAtW(7), 0x2220);
 }
 
 TEST_F(SettingsTest, AudioLevelsAreRead) {
     ASSERT_TRUE(LoadText(Lines({"Audio", "{", "volume_sound = 7", "volume_music = 0", "}"})));
-    EXPECT_EQ(settings_.GetSoundLevel(), 7);
-    EXPECT_EQ(settings_.GetMusicLevel(), 0);
+    EXPECT_EQ(m_settings.GetSoundLevel(), 7);
+    EXPECT_EQ(m_settings.GetMusicLevel(), 0);
 }
 
 TEST_F(SettingsTest, ControllerStateTakesOnlyZeroToThree) {
@@ -168,12 +168,12 @@ TEST_F(SettingsTest, ControllerStateTakesOnlyZeroToThree) {
     for (const auto& c : cases) {
         ASSERT_TRUE(LoadText(Lines({"GameController", "{", std::string("state = ") + c.value,
                                     "device_number = 5", "}"})));
-        EXPECT_EQ(settings_.GetControllerState(), c.state)
-            << c.value << ": expected " << c.state << ", got " << settings_.GetControllerState();
-        EXPECT_EQ(settings_.GetControllerDevice(), 5);
+        EXPECT_EQ(m_settings.GetControllerState(), c.state)
+            << c.value << ": expected " << c.state << ", got " << m_settings.GetControllerState();
+        EXPECT_EQ(m_settings.GetControllerDevice(), 5);
     }
-    settings_.SetControllerState(17);
-    EXPECT_EQ(settings_.GetControllerState(), 17) << "stored unchanged";
+    m_settings.SetControllerState(17);
+    EXPECT_EQ(m_settings.GetControllerState(), 17) << "stored unchanged";
 }
 
 TEST_F(SettingsTest, LanguageIsTwoCharactersAndAZero) {
@@ -184,26 +184,26 @@ TEST_F(SettingsTest, LanguageIsTwoCharactersAndAZero) {
                  {"language = \"\"", ""}, {"other = FR", "US"}};
     for (const auto& c : cases) {
         ASSERT_TRUE(LoadOne("Language", c.line));
-        EXPECT_STREQ(settings_.GetLanguage(), c.language) << c.line;
+        EXPECT_STREQ(m_settings.GetLanguage(), c.language) << c.line;
     }
 }
 
 TEST_F(SettingsTest, SectionsCountOnlyAtTheTopLevel) {
     ASSERT_TRUE(LoadText(Lines({"Outer", "{", "Video", "{", "bit_per_pixel = 32", "}", "}"})));
-    EXPECT_EQ(settings_.GetBitsPerPixel(), 16);
+    EXPECT_EQ(m_settings.GetBitsPerPixel(), 16);
 }
 
 TEST_F(SettingsTest, GameKeysTakeTheFileValuesOfRegisteredKeysOnly) {
-    settings_.RegisterGameKey("avi");
-    settings_.RegisterGameKey("resolution");
+    m_settings.RegisterGameKey("avi");
+    m_settings.RegisterGameKey("resolution");
     const yString no("false"), width("640");
-    settings_.SetGameValue("avi", &no);
-    settings_.SetGameValue("resolution", &width);
+    m_settings.SetGameValue("avi", &no);
+    m_settings.SetGameValue("resolution", &width);
 
     ASSERT_TRUE(LoadText(Lines({"Game", "{", "RESOLUTION = 800,600", "unknown = 5", "}"})));
-    EXPECT_EQ(settings_.GetGameInt("resolution"), 800);
-    EXPECT_FALSE(settings_.GetGameBool("avi")) << "absent from the file: registered value kept";
-    EXPECT_EQ(settings_.GetGameInt("unknown"), -1) << "not registered: ignored";
+    EXPECT_EQ(m_settings.GetGameInt("resolution"), 800);
+    EXPECT_FALSE(m_settings.GetGameBool("avi")) << "absent from the file: registered value kept";
+    EXPECT_EQ(m_settings.GetGameInt("unknown"), -1) << "not registered: ignored";
 
     const struct {
         const char* value;
@@ -212,35 +212,35 @@ TEST_F(SettingsTest, GameKeysTakeTheFileValuesOfRegisteredKeysOnly) {
                  {"\"True\"", true}};
     for (const auto& c : cases) {
         ASSERT_TRUE(LoadOne("Game", std::string("avi = ") + c.value));
-        EXPECT_EQ(settings_.GetGameBool("avi"), c.avi) << c.value;
+        EXPECT_EQ(m_settings.GetGameBool("avi"), c.avi) << c.value;
     }
-    EXPECT_EQ(settings_.GetGameInt("resolution"), 800) << "kept from the file before";
+    EXPECT_EQ(m_settings.GetGameInt("resolution"), 800) << "kept from the file before";
 }
 
 TEST_F(SettingsTest, GameValueLookupsAndEdges) {
-    EXPECT_EQ(settings_.GetGameInt("x"), -1);
-    EXPECT_FALSE(settings_.GetGameBool("x"));
-    settings_.RegisterGameKey(nullptr);
-    settings_.RegisterGameKey("Speed");
-    settings_.RegisterGameKey("speed");
-    EXPECT_EQ(settings_.GetGameInt("speed"), 0) << "registered with an empty value";
+    EXPECT_EQ(m_settings.GetGameInt("x"), -1);
+    EXPECT_FALSE(m_settings.GetGameBool("x"));
+    m_settings.RegisterGameKey(nullptr);
+    m_settings.RegisterGameKey("Speed");
+    m_settings.RegisterGameKey("speed");
+    EXPECT_EQ(m_settings.GetGameInt("speed"), 0) << "registered with an empty value";
 
     const yString fast("fast 12, 30"), slow("7");
-    settings_.SetGameValue("SPEED", &fast);
-    EXPECT_EQ(settings_.GetGameInt("speed"), 12) << "the first number of the value";
-    settings_.SetGameValue("speed", &slow);
-    EXPECT_EQ(settings_.GetGameInt("Speed"), 7) << "the first record is the one set and read";
-    settings_.SetGameValue("spee", &fast);
-    EXPECT_EQ(settings_.GetGameInt("speed"), 7) << "names must match in length";
-    settings_.SetGameValue(nullptr, &fast);
-    settings_.SetGameValue("speed", nullptr);
-    EXPECT_EQ(settings_.GetGameInt("speed"), 0) << "null value empties it";
-    EXPECT_EQ(settings_.GetGameInt(nullptr), -1);
-    EXPECT_FALSE(settings_.GetGameBool(nullptr));
+    m_settings.SetGameValue("SPEED", &fast);
+    EXPECT_EQ(m_settings.GetGameInt("speed"), 12) << "the first number of the value";
+    m_settings.SetGameValue("speed", &slow);
+    EXPECT_EQ(m_settings.GetGameInt("Speed"), 7) << "the first record is the one set and read";
+    m_settings.SetGameValue("spee", &fast);
+    EXPECT_EQ(m_settings.GetGameInt("speed"), 7) << "names must match in length";
+    m_settings.SetGameValue(nullptr, &fast);
+    m_settings.SetGameValue("speed", nullptr);
+    EXPECT_EQ(m_settings.GetGameInt("speed"), 0) << "null value empties it";
+    EXPECT_EQ(m_settings.GetGameInt(nullptr), -1);
+    EXPECT_FALSE(m_settings.GetGameBool(nullptr));
 
     // A registered key that the file has twice takes the first value.
     ASSERT_TRUE(LoadText(Lines({"Game", "{", "speed = 3", "speed = 4", "}"})));
-    EXPECT_EQ(settings_.GetGameInt("speed"), 3);
+    EXPECT_EQ(m_settings.GetGameInt("speed"), 3);
 }
 
 TEST(SettingsInstance, IsClearedByTheObjectItPointsTo) {
@@ -260,21 +260,21 @@ TEST(SettingsInstance, IsClearedByTheObjectItPointsTo) {
 class ControllerSelectionTest : public testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(joysticks_.Available()) << joysticks_.Error();
-        real_ = joysticks_.Count();
-        ASSERT_TRUE(joysticks_.Attach(2, 4, 0));
-        ASSERT_TRUE(joysticks_.Attach(2, 4, 0));
-        devices_.reset(new yInputDevices);
-        ASSERT_EQ(devices_->GetDeviceCount(), static_cast<uint32_t>(real_ + 3));
-        yInputDevices::SetInstance(devices_.get());
+        ASSERT_TRUE(m_joysticks.Available()) << m_joysticks.Error();
+        m_real = m_joysticks.Count();
+        ASSERT_TRUE(m_joysticks.Attach(2, 4, 0));
+        ASSERT_TRUE(m_joysticks.Attach(2, 4, 0));
+        m_devices.reset(new yInputDevices);
+        ASSERT_EQ(m_devices->GetDeviceCount(), static_cast<uint32_t>(m_real + 3));
+        yInputDevices::SetInstance(m_devices.get());
     }
     void TearDown() override { yInputDevices::SetInstance(nullptr); }
 
     // "K" or "k" for the keyboard, then "J"/"j" per joystick: capital when enabled.
     std::string Enabled() const {
         std::string s;
-        for (uint32_t i = 0; i < devices_->GetDeviceCount(); ++i) {
-            const yInputDevice* d = devices_->GetDevice(i);
+        for (uint32_t i = 0; i < m_devices->GetDeviceCount(); ++i) {
+            const yInputDevice* d = m_devices->GetDevice(i);
             const char c = d->kind == YID_KEYBOARD ? 'k' : 'j';
             s += d->enabled ? static_cast<char>(c - 32) : c;
         }
@@ -282,19 +282,19 @@ protected:
     }
     // The expected pattern for the attached joysticks, after the machine's own.
     std::string Expect(const std::string& keyboard, const std::string& ours) const {
-        return keyboard + std::string(real_, '?') + ours;
+        return keyboard + std::string(m_real, '?') + ours;
     }
     // Enabled() with the machine's own joysticks shown as "?".
     std::string Got() const {
         std::string s = Enabled();
-        for (int i = 1; i <= real_; ++i) s[i] = '?';
+        for (int i = 1; i <= m_real; ++i) s[i] = '?';
         return s;
     }
 
-    yTestJoysticks joysticks_;
-    std::unique_ptr<yInputDevices> devices_;
-    int real_ = 0;
-    yTestDir dir_;
+    yTestJoysticks m_joysticks;
+    std::unique_ptr<yInputDevices> m_devices;
+    int m_real = 0;
+    yTestDir m_dir;
 };
 
 TEST_F(ControllerSelectionTest, StateChoosesTheEnabledJoysticks) {
@@ -315,15 +315,15 @@ TEST_F(ControllerSelectionTest, StateChoosesTheEnabledJoysticks) {
     };
     for (const auto& c : cases) {
         ySettings settings;
-        for (uint32_t i = 0; i < devices_->GetDeviceCount(); ++i) devices_->SetDeviceEnabled(i, true);
+        for (uint32_t i = 0; i < m_devices->GetDeviceCount(); ++i) m_devices->SetDeviceEnabled(i, true);
         // Through the file for device_number, so that it is read as the framework reads it.
-        ASSERT_TRUE(dir_.Write("s.txt", Lines({"GameController", "{",
-                                               "device_number = " + std::to_string(real_ + 1 + c.device),
+        ASSERT_TRUE(m_dir.Write("s.txt", Lines({"GameController", "{",
+                                               "device_number = " + std::to_string(m_real + 1 + c.device),
                                                "}"})));
-        ASSERT_TRUE(settings.Load(dir_.File("s.txt").c_str()));
+        ASSERT_TRUE(settings.Load(m_dir.File("s.txt").c_str()));
         settings.SetControllerState(c.state);
         if (c.device == -1) {
-            EXPECT_EQ(settings.GetControllerDevice(), real_);
+            EXPECT_EQ(settings.GetControllerDevice(), m_real);
         }
         settings.ApplyControllerSelection();
         EXPECT_EQ(Got(), Expect("K", c.joysticks))
@@ -333,20 +333,20 @@ TEST_F(ControllerSelectionTest, StateChoosesTheEnabledJoysticks) {
 
 TEST_F(ControllerSelectionTest, TheSettingsFileSelectsTheFirstJoystick) {
     ySettings settings;
-    ASSERT_TRUE(dir_.Write("s.txt", Lines({"GameController", "{", "state = 3",
-                                           "device_number = " + std::to_string(real_ + 1), "}"})));
-    ASSERT_TRUE(settings.Load(dir_.File("s.txt").c_str()));
+    ASSERT_TRUE(m_dir.Write("s.txt", Lines({"GameController", "{", "state = 3",
+                                           "device_number = " + std::to_string(m_real + 1), "}"})));
+    ASSERT_TRUE(settings.Load(m_dir.File("s.txt").c_str()));
     settings.ApplyControllerSelection();
     EXPECT_EQ(Got(), Expect("K", "Jj"));
 }
 
 TEST_F(ControllerSelectionTest, TheKeyboardIsNeverChanged) {
     ySettings settings;
-    devices_->SetDeviceEnabled(0, false);
+    m_devices->SetDeviceEnabled(0, false);
     settings.SetControllerState(2);
     settings.ApplyControllerSelection();
     EXPECT_EQ(Got(), Expect("k", "JJ"));
-    devices_->SetDeviceEnabled(0, true);
+    m_devices->SetDeviceEnabled(0, true);
     settings.SetControllerState(0);
     settings.ApplyControllerSelection();
     EXPECT_EQ(Got(), Expect("K", "jj"));

@@ -90,27 +90,27 @@ SDL_Event Key(Uint8 type, SDLKey key) {
 class InputDevicesTest : public testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(joysticks_.Available()) << joysticks_.Error();
-        real_ = joysticks_.Count();
-        ASSERT_TRUE(joysticks_.Attach(2, 6, 1));
-        ASSERT_TRUE(joysticks_.Attach(2, 6, 1));
-        devices_.reset(new yInputDevices);
-        ASSERT_EQ(devices_->GetDeviceCount(), static_cast<uint32_t>(real_ + 3));
-        a_ = devices_->GetDevice(real_ + 1);
-        b_ = devices_->GetDevice(real_ + 2);
-        ASSERT_TRUE(a_ && a_->joystick && b_ && b_->joystick);
-        keyboard_ = devices_->GetDevice(0);
+        ASSERT_TRUE(m_joysticks.Available()) << m_joysticks.Error();
+        m_real = m_joysticks.Count();
+        ASSERT_TRUE(m_joysticks.Attach(2, 6, 1));
+        ASSERT_TRUE(m_joysticks.Attach(2, 6, 1));
+        m_devices.reset(new yInputDevices);
+        ASSERT_EQ(m_devices->GetDeviceCount(), static_cast<uint32_t>(m_real + 3));
+        m_joystickA = m_devices->GetDevice(m_real + 1);
+        m_joystickB = m_devices->GetDevice(m_real + 2);
+        ASSERT_TRUE(m_joystickA && m_joystickA->joystick && m_joystickB && m_joystickB->joystick);
+        m_keyboard = m_devices->GetDevice(0);
     }
 
     // Offers ev to the devices; returns whether it was consumed.
-    bool Offer(SDL_Event ev) { return devices_->HandleEvent(&ev); }
+    bool Offer(SDL_Event ev) { return m_devices->HandleEvent(&ev); }
 
-    yTestJoysticks joysticks_;  // first: outlives the devices that opened its joysticks
-    std::unique_ptr<yInputDevices> devices_;
-    int real_ = 0;                       // joysticks of the machine itself
-    yInputDevice* keyboard_ = nullptr;   // list position 0
-    yInputDevice* a_ = nullptr;          // first attached joystick
-    yInputDevice* b_ = nullptr;          // second attached joystick
+    yTestJoysticks m_joysticks;  // first: outlives the devices that opened its joysticks
+    std::unique_ptr<yInputDevices> m_devices;
+    int m_real = 0;                       // joysticks of the machine itself
+    yInputDevice* m_keyboard = nullptr;   // list position 0
+    yInputDevice* m_joystickA = nullptr;          // first attached joystick
+    yInputDevice* m_joystickB = nullptr;          // second attached joystick
 };
 
 TEST(InputDevicesAlone, WithoutJoysticksTheListIsTheKeyboard) {
@@ -137,10 +137,10 @@ TEST(InputDevicesAlone, WithoutJoysticksTheListIsTheKeyboard) {
 }
 
 TEST_F(InputDevicesTest, JoysticksFollowTheKeyboardWithSdlsNumbersAndNames) {
-    EXPECT_EQ(keyboard_->kind, YID_KEYBOARD);
+    EXPECT_EQ(m_keyboard->kind, YID_KEYBOARD);
     for (int i = 0; i < 2; ++i) {
-        const int sdlIndex = real_ + i;
-        const yInputDevice* d = devices_->GetDevice(sdlIndex + 1);
+        const int sdlIndex = m_real + i;
+        const yInputDevice* d = m_devices->GetDevice(sdlIndex + 1);
         ASSERT_NE(d, nullptr);
         EXPECT_EQ(d->kind, YID_JOYSTICK);
         EXPECT_TRUE(d->enabled);
@@ -156,30 +156,30 @@ TEST_F(InputDevicesTest, JoysticksFollowTheKeyboardWithSdlsNumbersAndNames) {
 
 TEST_F(InputDevicesTest, DetectLogsWhatItFindsAndReportsChangedCounts) {
     yTestLog log;
-    EXPECT_FALSE(devices_->Detect(true)) << "same joysticks, same count";
-    EXPECT_TRUE(log.Has("Joysticks Detected: " + std::to_string(real_ + 2))) << log.Dump();
-    const std::string name = SDL_JoystickName(real_);
-    EXPECT_TRUE(log.Has("#" + std::to_string(real_ + 1) + ": " + name + " (valid)")) << log.Dump();
-    EXPECT_TRUE(log.Has("#" + std::to_string(real_ + 2) + ": " + name + " (valid)")) << log.Dump();
+    EXPECT_FALSE(m_devices->Detect(true)) << "same joysticks, same count";
+    EXPECT_TRUE(log.Has("Joysticks Detected: " + std::to_string(m_real + 2))) << log.Dump();
+    const std::string name = SDL_JoystickName(m_real);
+    EXPECT_TRUE(log.Has("#" + std::to_string(m_real + 1) + ": " + name + " (valid)")) << log.Dump();
+    EXPECT_TRUE(log.Has("#" + std::to_string(m_real + 2) + ": " + name + " (valid)")) << log.Dump();
 
     log.Clear();
-    ASSERT_TRUE(joysticks_.Attach(1, 1, 0));
-    EXPECT_TRUE(devices_->Detect(false));
-    EXPECT_EQ(devices_->GetDeviceCount(), static_cast<uint32_t>(real_ + 4));
-    EXPECT_EQ(devices_->GetDevice(0)->kind, YID_KEYBOARD) << "the keyboard stays first";
+    ASSERT_TRUE(m_joysticks.Attach(1, 1, 0));
+    EXPECT_TRUE(m_devices->Detect(false));
+    EXPECT_EQ(m_devices->GetDeviceCount(), static_cast<uint32_t>(m_real + 4));
+    EXPECT_EQ(m_devices->GetDevice(0)->kind, YID_KEYBOARD) << "the keyboard stays first";
     EXPECT_EQ(log.Messages().size(), 0u) << log.Dump();
 
-    ASSERT_TRUE(joysticks_.DetachLast());
-    EXPECT_TRUE(devices_->Detect(false));
-    EXPECT_EQ(devices_->GetDeviceCount(), static_cast<uint32_t>(real_ + 3));
+    ASSERT_TRUE(m_joysticks.DetachLast());
+    EXPECT_TRUE(m_devices->Detect(false));
+    EXPECT_EQ(m_devices->GetDeviceCount(), static_cast<uint32_t>(m_real + 3));
 }
 
 TEST_F(InputDevicesTest, DetectForgetsTheOldJoystickStates) {
-    ASSERT_TRUE(Offer(Axis(a_->joystickIndex, 1, -20000)));
-    keyboard_->up = true;
-    devices_->Detect(false);
-    EXPECT_EQ(Flags(devices_->GetDevice(real_ + 1)), "--------");
-    EXPECT_EQ(Flags(devices_->GetDevice(0)), "U-------") << "the keyboard device is kept";
+    ASSERT_TRUE(Offer(Axis(m_joystickA->joystickIndex, 1, -20000)));
+    m_keyboard->up = true;
+    m_devices->Detect(false);
+    EXPECT_EQ(Flags(m_devices->GetDevice(m_real + 1)), "--------");
+    EXPECT_EQ(Flags(m_devices->GetDevice(0)), "U-------") << "the keyboard device is kept";
 }
 
 struct AxisCase {
@@ -207,8 +207,8 @@ TEST_F(InputDevicesTest, AxisThresholdsAreStrict) {
         {"axis 7 is not ours", 7, 20000, "--------", false},
     };
     for (const AxisCase& c : cases) {
-        devices_->Detect(false);  // fresh devices, all flags clear
-        yInputDevice* a = devices_->GetDevice(real_ + 1);
+        m_devices->Detect(false);  // fresh devices, all flags clear
+        yInputDevice* a = m_devices->GetDevice(m_real + 1);
         ASSERT_NE(a, nullptr);
         const bool consumed = Offer(Axis(a->joystickIndex, c.axis, c.value));
         EXPECT_EQ(consumed, c.consumed) << c.name;
@@ -217,16 +217,16 @@ TEST_F(InputDevicesTest, AxisThresholdsAreStrict) {
 }
 
 TEST_F(InputDevicesTest, EachAxisEventClearsBothFlagsOfItsAxisOnly) {
-    const int j = a_->joystickIndex;
+    const int j = m_joystickA->joystickIndex;
     EXPECT_TRUE(Offer(Axis(j, 1, -20000)));
     EXPECT_TRUE(Offer(Axis(j, 0, 20000)));
-    EXPECT_EQ(Flags(a_), "U--R----");
+    EXPECT_EQ(Flags(m_joystickA), "U--R----");
     EXPECT_TRUE(Offer(Axis(j, 1, 20000)));
-    EXPECT_EQ(Flags(a_), "-D-R----") << "up cleared when the stick goes down";
+    EXPECT_EQ(Flags(m_joystickA), "-D-R----") << "up cleared when the stick goes down";
     EXPECT_TRUE(Offer(Axis(j, 1, 0)));
-    EXPECT_EQ(Flags(a_), "---R----") << "centring axis 1 clears it, axis 0 stays";
+    EXPECT_EQ(Flags(m_joystickA), "---R----") << "centring axis 1 clears it, axis 0 stays";
     EXPECT_TRUE(Offer(Axis(j, 0, 0)));
-    EXPECT_EQ(Flags(a_), "--------");
+    EXPECT_EQ(Flags(m_joystickA), "--------");
 }
 
 struct ButtonCase {
@@ -255,47 +255,47 @@ TEST_F(InputDevicesTest, BallsHatsAndButtonsZeroToThreeDriveTheButtonFlags) {
         {"ball 4", Ball(0, 4), "--------", false},
     };
     for (ButtonCase c : cases) {
-        devices_->Detect(false);
-        yInputDevice* a = devices_->GetDevice(real_ + 1);
+        m_devices->Detect(false);
+        yInputDevice* a = m_devices->GetDevice(m_real + 1);
         ASSERT_NE(a, nullptr);
         c.event.jbutton.which = static_cast<Uint8>(a->joystickIndex);
-        const bool consumed = devices_->HandleEvent(&c.event);
+        const bool consumed = m_devices->HandleEvent(&c.event);
         EXPECT_EQ(consumed, c.consumed) << c.name;
         EXPECT_EQ(Flags(a), c.flags) << c.name << ": expected " << c.flags << ", got " << Flags(a);
-        EXPECT_EQ(Flags(devices_->GetDevice(0)), "--------") << c.name << " touched the keyboard";
+        EXPECT_EQ(Flags(m_devices->GetDevice(0)), "--------") << c.name << " touched the keyboard";
     }
 }
 
 TEST_F(InputDevicesTest, ReleasingAButtonClearsItsFlag) {
-    const int j = a_->joystickIndex;
+    const int j = m_joystickA->joystickIndex;
     EXPECT_TRUE(Offer(Button(SDL_JOYBUTTONDOWN, j, 1)));
     EXPECT_TRUE(Offer(Button(SDL_JOYBUTTONDOWN, j, 3)));
-    EXPECT_EQ(Flags(a_), "-----2-4");
+    EXPECT_EQ(Flags(m_joystickA), "-----2-4");
     EXPECT_TRUE(Offer(Button(SDL_JOYBUTTONUP, j, 1)));
-    EXPECT_EQ(Flags(a_), "-------4");
+    EXPECT_EQ(Flags(m_joystickA), "-------4");
     EXPECT_TRUE(Offer(Hat(j, 3, SDL_HAT_CENTERED)));
-    EXPECT_EQ(Flags(a_), "--------") << "a centred hat clears its button flag";
+    EXPECT_EQ(Flags(m_joystickA), "--------") << "a centred hat clears its button flag";
 }
 
 TEST_F(InputDevicesTest, EventsReachOnlyTheJoystickTheyName) {
-    EXPECT_TRUE(Offer(Axis(b_->joystickIndex, 1, -20000)));
-    EXPECT_TRUE(Offer(Button(SDL_JOYBUTTONDOWN, b_->joystickIndex, 0)));
-    EXPECT_EQ(Flags(b_), "U---1---");
-    EXPECT_EQ(Flags(a_), "--------");
-    EXPECT_EQ(Flags(keyboard_), "--------");
+    EXPECT_TRUE(Offer(Axis(m_joystickB->joystickIndex, 1, -20000)));
+    EXPECT_TRUE(Offer(Button(SDL_JOYBUTTONDOWN, m_joystickB->joystickIndex, 0)));
+    EXPECT_EQ(Flags(m_joystickB), "U---1---");
+    EXPECT_EQ(Flags(m_joystickA), "--------");
+    EXPECT_EQ(Flags(m_keyboard), "--------");
 }
 
 TEST_F(InputDevicesTest, EventsOfUnlistedJoysticksGoOnToTheApplication) {
-    const int unknown = real_ + 40;
+    const int unknown = m_real + 40;
     const SDL_Event events[] = {Axis(unknown, 1, -20000), Axis(unknown, 0, 20000),
                                 Button(SDL_JOYBUTTONDOWN, unknown, 0),
                                 Button(SDL_JOYBUTTONUP, unknown, 1), Hat(unknown, 0, SDL_HAT_UP),
                                 Ball(unknown, 0)};
     for (const SDL_Event& e : events) {
-        EXPECT_FALSE(devices_->HandleEvent(&e)) << "event kind " << int(e.type);
+        EXPECT_FALSE(m_devices->HandleEvent(&e)) << "event kind " << int(e.type);
     }
-    EXPECT_EQ(Flags(a_), "--------");
-    EXPECT_EQ(Flags(b_), "--------");
+    EXPECT_EQ(Flags(m_joystickA), "--------");
+    EXPECT_EQ(Flags(m_joystickB), "--------");
 }
 
 struct KeyCase {
@@ -313,20 +313,20 @@ TEST_F(InputDevicesTest, KeysDriveTheKeyboardAndAreNeverConsumed) {
     };
     for (const KeyCase& c : cases) {
         EXPECT_FALSE(Offer(Key(SDL_KEYDOWN, c.key))) << c.name << " down";
-        EXPECT_EQ(Flags(keyboard_), c.flags)
-            << c.name << ": expected " << c.flags << ", got " << Flags(keyboard_);
+        EXPECT_EQ(Flags(m_keyboard), c.flags)
+            << c.name << ": expected " << c.flags << ", got " << Flags(m_keyboard);
         EXPECT_FALSE(Offer(Key(SDL_KEYUP, c.key))) << c.name << " up";
-        EXPECT_EQ(Flags(keyboard_), "--------") << c.name << " released";
-        EXPECT_EQ(Flags(a_), "--------") << c.name << " touched a joystick";
+        EXPECT_EQ(Flags(m_keyboard), "--------") << c.name << " released";
+        EXPECT_EQ(Flags(m_joystickA), "--------") << c.name << " touched a joystick";
     }
 }
 
 TEST_F(InputDevicesTest, KeysHeldTogetherKeepTheirOwnFlags) {
     Offer(Key(SDL_KEYDOWN, SDLK_UP));
     Offer(Key(SDL_KEYDOWN, SDLK_SPACE));
-    EXPECT_EQ(Flags(keyboard_), "U---1---");
+    EXPECT_EQ(Flags(m_keyboard), "U---1---");
     Offer(Key(SDL_KEYUP, SDLK_UP));
-    EXPECT_EQ(Flags(keyboard_), "----1---");
+    EXPECT_EQ(Flags(m_keyboard), "----1---");
 }
 
 TEST_F(InputDevicesTest, OtherEventsChangeNothingAndGoOn) {
@@ -336,64 +336,64 @@ TEST_F(InputDevicesTest, OtherEventsChangeNothingAndGoOn) {
     for (Uint8 kind : kinds) {
         SDL_Event e = Blank(kind);
         // Bytes that would read as "joystick 0, number 0, value 1" if misread.
-        reinterpret_cast<Uint8*>(&e)[1] = static_cast<Uint8>(a_->joystickIndex);
+        reinterpret_cast<Uint8*>(&e)[1] = static_cast<Uint8>(m_joystickA->joystickIndex);
         reinterpret_cast<Uint8*>(&e)[3] = 1;
-        EXPECT_FALSE(devices_->HandleEvent(&e)) << "event kind " << int(kind);
+        EXPECT_FALSE(m_devices->HandleEvent(&e)) << "event kind " << int(kind);
     }
-    EXPECT_FALSE(devices_->HandleEvent(nullptr));
-    EXPECT_EQ(Flags(a_), "--------");
-    EXPECT_EQ(Flags(keyboard_), "--------");
+    EXPECT_FALSE(m_devices->HandleEvent(nullptr));
+    EXPECT_EQ(Flags(m_joystickA), "--------");
+    EXPECT_EQ(Flags(m_keyboard), "--------");
 }
 
 TEST_F(InputDevicesTest, CombinedStateOfEnabledJoysticks) {
-    Offer(Axis(a_->joystickIndex, 1, -20000));              // a: up
-    Offer(Button(SDL_JOYBUTTONDOWN, b_->joystickIndex, 0));  // b: button 1
+    Offer(Axis(m_joystickA->joystickIndex, 1, -20000));              // a: up
+    Offer(Button(SDL_JOYBUTTONDOWN, m_joystickB->joystickIndex, 0));  // b: button 1
     Offer(Key(SDL_KEYDOWN, SDLK_DOWN));                       // keyboard: down
 
-    EXPECT_EQ(Flags(devices_->GetCombinedState(true)), "U---1---") << "joysticks only";
-    EXPECT_EQ(Flags(devices_->GetCombinedState(false)), "UD--1---") << "keyboard too";
+    EXPECT_EQ(Flags(m_devices->GetCombinedState(true)), "U---1---") << "joysticks only";
+    EXPECT_EQ(Flags(m_devices->GetCombinedState(false)), "UD--1---") << "keyboard too";
 
-    devices_->SetDeviceEnabled(real_ + 2, false);
-    EXPECT_EQ(Flags(devices_->GetCombinedState(true)), "U-------") << "b disabled";
-    devices_->SetDeviceEnabled(0, false);
-    EXPECT_EQ(Flags(devices_->GetCombinedState(false)), "U-------") << "keyboard disabled";
-    devices_->SetDeviceEnabled(real_ + 1, false);
-    EXPECT_EQ(Flags(devices_->GetCombinedState(false)), "--------") << "all disabled";
+    m_devices->SetDeviceEnabled(m_real + 2, false);
+    EXPECT_EQ(Flags(m_devices->GetCombinedState(true)), "U-------") << "b disabled";
+    m_devices->SetDeviceEnabled(0, false);
+    EXPECT_EQ(Flags(m_devices->GetCombinedState(false)), "U-------") << "keyboard disabled";
+    m_devices->SetDeviceEnabled(m_real + 1, false);
+    EXPECT_EQ(Flags(m_devices->GetCombinedState(false)), "--------") << "all disabled";
 
-    devices_->SetDeviceEnabled(real_ + 2, true);
-    Offer(Axis(b_->joystickIndex, 0, 20000));
-    Offer(Button(SDL_JOYBUTTONDOWN, b_->joystickIndex, 3));
-    EXPECT_EQ(Flags(devices_->GetCombinedState(true)), "---R1--4");
+    m_devices->SetDeviceEnabled(m_real + 2, true);
+    Offer(Axis(m_joystickB->joystickIndex, 0, 20000));
+    Offer(Button(SDL_JOYBUTTONDOWN, m_joystickB->joystickIndex, 3));
+    EXPECT_EQ(Flags(m_devices->GetCombinedState(true)), "---R1--4");
 }
 
 TEST_F(InputDevicesTest, DisabledJoysticksStillTrackTheirEvents) {
-    devices_->SetDeviceEnabled(real_ + 1, false);
-    EXPECT_TRUE(Offer(Axis(a_->joystickIndex, 1, -20000)));
-    EXPECT_EQ(Flags(a_), "U-------");
-    EXPECT_EQ(Flags(devices_->GetCombinedState(true)), "--------");
-    devices_->SetDeviceEnabled(real_ + 1, true);
-    EXPECT_EQ(Flags(devices_->GetCombinedState(true)), "U-------");
+    m_devices->SetDeviceEnabled(m_real + 1, false);
+    EXPECT_TRUE(Offer(Axis(m_joystickA->joystickIndex, 1, -20000)));
+    EXPECT_EQ(Flags(m_joystickA), "U-------");
+    EXPECT_EQ(Flags(m_devices->GetCombinedState(true)), "--------");
+    m_devices->SetDeviceEnabled(m_real + 1, true);
+    EXPECT_EQ(Flags(m_devices->GetCombinedState(true)), "U-------");
 }
 
 TEST_F(InputDevicesTest, PositionsOutsideTheListAreIgnored) {
-    const uint32_t count = devices_->GetDeviceCount();
-    EXPECT_EQ(devices_->GetDevice(count), nullptr);
-    EXPECT_EQ(devices_->GetDevice(0xFFFFFFFFu), nullptr);
-    devices_->SetDeviceEnabled(count, false);
-    devices_->SetDeviceEnabled(0xFFFFFFFFu, false);
-    for (uint32_t i = 0; i < count; ++i) EXPECT_TRUE(devices_->GetDevice(i)->enabled) << i;
+    const uint32_t count = m_devices->GetDeviceCount();
+    EXPECT_EQ(m_devices->GetDevice(count), nullptr);
+    EXPECT_EQ(m_devices->GetDevice(0xFFFFFFFFu), nullptr);
+    m_devices->SetDeviceEnabled(count, false);
+    m_devices->SetDeviceEnabled(0xFFFFFFFFu, false);
+    for (uint32_t i = 0; i < count; ++i) EXPECT_TRUE(m_devices->GetDevice(i)->enabled) << i;
 }
 
 TEST_F(InputDevicesTest, InstanceIsClearedByTheObjectItPointsTo) {
     EXPECT_EQ(yInputDevices::Instance(), nullptr);
-    yInputDevices::SetInstance(devices_.get());
-    EXPECT_EQ(yInputDevices::Instance(), devices_.get());
+    yInputDevices::SetInstance(m_devices.get());
+    EXPECT_EQ(yInputDevices::Instance(), m_devices.get());
     {
         yInputDevices other;
-        EXPECT_EQ(yInputDevices::Instance(), devices_.get());
+        EXPECT_EQ(yInputDevices::Instance(), m_devices.get());
     }
-    EXPECT_EQ(yInputDevices::Instance(), devices_.get()) << "another object leaves it alone";
-    devices_.reset();
+    EXPECT_EQ(yInputDevices::Instance(), m_devices.get()) << "another object leaves it alone";
+    m_devices.reset();
     EXPECT_EQ(yInputDevices::Instance(), nullptr);
 }
 

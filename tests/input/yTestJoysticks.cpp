@@ -10,53 +10,53 @@ constexpr int kSdl2TypeUnknown = 0;              // SDL2's SDL_JOYSTICK_TYPE_UNK
 
 yTestJoysticks::yTestJoysticks() {
     if (SDL_Init(0) != 0) {
-        error_ = "SDL_Init(0) failed";
+        m_error = "SDL_Init(0) failed";
         return;
     }
-    library_ = dlopen("libSDL2-2.0.so.0", RTLD_NOW | RTLD_NOLOAD);
-    if (!library_) library_ = dlopen("libSDL2-2.0.so.0", RTLD_NOW);
-    if (!library_) {
-        error_ = "SDL2 is not loaded";
+    m_library = dlopen("libSDL2-2.0.so.0", RTLD_NOW | RTLD_NOLOAD);
+    if (!m_library) m_library = dlopen("libSDL2-2.0.so.0", RTLD_NOW);
+    if (!m_library) {
+        m_error = "SDL2 is not loaded";
         return;
     }
-    init_ = reinterpret_cast<InitFn>(dlsym(library_, "SDL_InitSubSystem"));
-    quit_ = reinterpret_cast<QuitFn>(dlsym(library_, "SDL_QuitSubSystem"));
-    detach_ = reinterpret_cast<DetachFn>(dlsym(library_, "SDL_JoystickDetachVirtual"));
-    count_fn_ = reinterpret_cast<CountFn>(dlsym(library_, "SDL_NumJoysticks"));
-    AttachFn attach = reinterpret_cast<AttachFn>(dlsym(library_, "SDL_JoystickAttachVirtual"));
-    if (!init_ || !quit_ || !detach_ || !count_fn_ || !attach) {
-        error_ = "SDL2 has no virtual joysticks";
+    m_init = reinterpret_cast<InitFn>(dlsym(m_library, "SDL_InitSubSystem"));
+    m_quit = reinterpret_cast<QuitFn>(dlsym(m_library, "SDL_QuitSubSystem"));
+    m_detach = reinterpret_cast<DetachFn>(dlsym(m_library, "SDL_JoystickDetachVirtual"));
+    m_countFn = reinterpret_cast<CountFn>(dlsym(m_library, "SDL_NumJoysticks"));
+    AttachFn attach = reinterpret_cast<AttachFn>(dlsym(m_library, "SDL_JoystickAttachVirtual"));
+    if (!m_init || !m_quit || !m_detach || !m_countFn || !attach) {
+        m_error = "SDL2 has no virtual joysticks";
         return;
     }
-    if (init_(kSdl2InitJoystick) != 0) {
-        error_ = "SDL2's joystick subsystem does not start";
+    if (m_init(kSdl2InitJoystick) != 0) {
+        m_error = "SDL2's joystick subsystem does not start";
         return;
     }
-    holding_ = true;
-    attach_ = attach;
+    m_holding = true;
+    m_attach = attach;
 }
 
 yTestJoysticks::~yTestJoysticks() {
-    while (count_ > 0 && DetachLast()) {
+    while (m_count > 0 && DetachLast()) {
     }
-    if (holding_) quit_(kSdl2InitJoystick);
-    if (library_) dlclose(library_);
+    if (m_holding) m_quit(kSdl2InitJoystick);
+    if (m_library) dlclose(m_library);
 }
 
-int yTestJoysticks::Count() const { return count_fn_ ? count_fn_() : 0; }
+int yTestJoysticks::Count() const { return m_countFn ? m_countFn() : 0; }
 
 bool yTestJoysticks::Attach(int axes, int buttons, int hats) {
-    if (!attach_ || count_ >= static_cast<int>(sizeof(indices_) / sizeof(indices_[0]))) return false;
-    const int index = attach_(kSdl2TypeUnknown, axes, buttons, hats);
+    if (!m_attach || m_count >= static_cast<int>(sizeof(m_indices) / sizeof(m_indices[0]))) return false;
+    const int index = m_attach(kSdl2TypeUnknown, axes, buttons, hats);
     if (index < 0) return false;
-    indices_[count_++] = index;
+    m_indices[m_count++] = index;
     return true;
 }
 
 bool yTestJoysticks::DetachLast() {
-    if (!detach_ || count_ == 0) return false;
+    if (!m_detach || m_count == 0) return false;
     // Detaching shifts the indices behind it, so the last one goes first.
-    if (detach_(indices_[count_ - 1]) != 0) return false;
-    --count_;
+    if (m_detach(m_indices[m_count - 1]) != 0) return false;
+    --m_count;
     return true;
 }

@@ -17,8 +17,8 @@ public:
     yTestJoysticks& operator=(const yTestJoysticks&) = delete;
 
     // False when SDL2's virtual joysticks cannot be reached; Error() says why.
-    bool Available() const { return attach_ != nullptr; }
-    const char* Error() const { return error_; }
+    bool Available() const { return m_attach != nullptr; }
+    const char* Error() const { return m_error; }
 
     // Joysticks that SDL lists right now, virtual ones included. (SDL 1.2's own count
     // is only brought up to date when its joystick subsystem restarts.)
@@ -36,14 +36,14 @@ private:
     using DetachFn = int (*)(int index);
     using CountFn = int (*)();
 
-    void* library_ = nullptr;     // SDL2, as loaded by the compatibility layer
-    InitFn init_ = nullptr;       // SDL2 SDL_InitSubSystem
-    QuitFn quit_ = nullptr;       // SDL2 SDL_QuitSubSystem
-    AttachFn attach_ = nullptr;   // SDL2 SDL_JoystickAttachVirtual
-    DetachFn detach_ = nullptr;   // SDL2 SDL_JoystickDetachVirtual
-    CountFn count_fn_ = nullptr;  // SDL2 SDL_NumJoysticks
-    bool holding_ = false;        // the joystick subsystem is held
-    int indices_[16] = {};        // SDL2 device indices attached, in order
-    int count_ = 0;               // entries of indices_ in use
-    const char* error_ = "";      // why Available() is false
+    void* m_library = nullptr;     // SDL2, as loaded by the compatibility layer
+    InitFn m_init = nullptr;       // SDL2 SDL_InitSubSystem
+    QuitFn m_quit = nullptr;       // SDL2 SDL_QuitSubSystem
+    AttachFn m_attach = nullptr;   // SDL2 SDL_JoystickAttachVirtual
+    DetachFn m_detach = nullptr;   // SDL2 SDL_JoystickDetachVirtual
+    CountFn m_countFn = nullptr;  // SDL2 SDL_NumJoysticks
+    bool m_holding = false;        // the joystick subsystem is held
+    int m_indices[16] = {};        // SDL2 device indices attached, in order
+    int m_count = 0;               // entries of m_indices in use
+    const char* m_error = "";      // why Available() is false
 };

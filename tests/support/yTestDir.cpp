@@ -10,22 +10,22 @@ namespace fs = std::filesystem;
 
 yTestDir::yTestDir(bool enter) {
     std::string tmpl = (fs::temp_directory_path() / "pgtest-XXXXXX").string();
-    if (mkdtemp(tmpl.data())) path_ = tmpl;
-    if (enter && !path_.empty()) {
-        previous_ = fs::current_path().string();
-        if (chdir(path_.c_str()) != 0) previous_.clear();
+    if (mkdtemp(tmpl.data())) m_path = tmpl;
+    if (enter && !m_path.empty()) {
+        m_previous = fs::current_path().string();
+        if (chdir(m_path.c_str()) != 0) m_previous.clear();
     }
 }
 
 yTestDir::~yTestDir() {
-    if (!previous_.empty()) {
-        if (chdir(previous_.c_str()) != 0) std::perror("yTestDir: chdir back");
+    if (!m_previous.empty()) {
+        if (chdir(m_previous.c_str()) != 0) std::perror("yTestDir: chdir back");
     }
     std::error_code ec;
-    if (!path_.empty()) fs::remove_all(path_, ec);
+    if (!m_path.empty()) fs::remove_all(m_path, ec);
 }
 
-std::string yTestDir::File(const std::string& relative) const { return path_ + "/" + relative; }
+std::string yTestDir::File(const std::string& relative) const { return m_path + "/" + relative; }
 
 bool yTestDir::Write(const std::string& relative, const std::string& bytes) const {
     fs::path p = File(relative);

@@ -12,7 +12,7 @@ public:
     yTestDir(const yTestDir&) = delete;
     yTestDir& operator=(const yTestDir&) = delete;
 
-    const std::string& Path() const { return path_; }
+    const std::string& Path() const { return m_path; }
     // Path of a file below the folder ("data/settings.txt" gives <folder>/data/settings.txt).
     std::string File(const std::string& relative) const;
     // Writes bytes to a file below the folder, creating its parent folders.
@@ -25,6 +25,6 @@ public:
     bool Link(const std::string& relative, const std::string& target) const;
 
 private:
-    std::string path_;
-    std::string previous_;  // current directory before entering, "" when not entered
+    std::string m_path;
+    std::string m_previous;  // current directory before entering, "" when not entered
 };

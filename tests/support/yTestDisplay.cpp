@@ -40,7 +40,7 @@ bool yTestDisplay::Start(const std::string& geometry) {
         _exit(127);
     }
     close(fds[1]);
-    pid_ = pid;
+    m_pid = pid;
 
     // The server writes its display number and a line end once it accepts clients.
     std::string number;
@@ -60,29 +60,29 @@ bool yTestDisplay::Start(const std::string& geometry) {
         return false;
     }
     number.pop_back();
-    name_ = ":" + number;
+    m_name = ":" + number;
     return true;
 }
 
 void yTestDisplay::Stop() {
-    if (pid_ > 0) {
+    if (m_pid > 0) {
         // The server only notes a SIGTERM and acts on it when it next wakes; one that
         // lands just before it goes to sleep waiting for clients leaves it asleep for
         // good. So the signal is repeated until the server has gone, and after about
         // ten seconds of that the server is killed outright.
-        kill(pid_, SIGTERM);
+        kill(m_pid, SIGTERM);
         for (int round = 1;; ++round) {
             int status = 0;
-            pid_t r = waitpid(pid_, &status, WNOHANG);
-            if (r == pid_ || (r < 0 && errno != EINTR)) break;
+            pid_t r = waitpid(m_pid, &status, WNOHANG);
+            if (r == m_pid || (r < 0 && errno != EINTR)) break;
             if (r == 0) {
                 usleep(50 * 1000);
-                kill(pid_, round < 200 ? SIGTERM : SIGKILL);
+                kill(m_pid, round < 200 ? SIGTERM : SIGKILL);
             }
         }
     }
-    pid_ = -1;
-    name_.clear();
+    m_pid = -1;
+    m_name.clear();
 }
 
-void yTestDisplay::Export() const { setenv("DISPLAY", name_.c_str(), 1); }
+void yTestDisplay::Export() const { setenv("DISPLAY", m_name.c_str(), 1); }

@@ -19,11 +19,11 @@ public:
     // Ends the server (SIGTERM, repeated until it has gone) and reaps it.
     void Stop();
     // ":N" while running, "" otherwise.
-    const std::string& Name() const { return name_; }
+    const std::string& Name() const { return m_name; }
     // Points DISPLAY at this server.
     void Export() const;
 
 private:
-    pid_t pid_ = -1;
-    std::string name_;
+    pid_t m_pid = -1;
+    std::string m_name;
 };

@@ -46,21 +46,21 @@ std::string ReadFileBytes(const std::string& path) {
 
 ScopedFontConfig::ScopedFontConfig(const std::vector<std::string>& files) {
     FcInit();
-    previous_ = FcConfigReference(nullptr);
+    m_previous = FcConfigReference(nullptr);
     FcConfig* config = FcConfigCreate();
     if (!config) return;
-    ok_ = true;
+    m_ok = true;
     for (const std::string& f : files)
-        ok_ = FcConfigAppFontAddFile(config, reinterpret_cast<const FcChar8*>(f.c_str())) && ok_;
-    ok_ = FcConfigSetCurrent(config) && ok_;
+        m_ok = FcConfigAppFontAddFile(config, reinterpret_cast<const FcChar8*>(f.c_str())) && m_ok;
+    m_ok = FcConfigSetCurrent(config) && m_ok;
     // The current configuration holds its own reference now.
     FcConfigDestroy(config);
 }
 
 ScopedFontConfig::~ScopedFontConfig() {
-    if (!previous_) return;
-    FcConfigSetCurrent(previous_);
-    FcConfigDestroy(previous_);
+    if (!m_previous) return;
+    FcConfigSetCurrent(m_previous);
+    FcConfigDestroy(m_previous);
 }
 
 }  // namespace pgtest

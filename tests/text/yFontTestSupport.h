@@ -36,11 +36,11 @@ public:
     ~ScopedFontConfig();
     ScopedFontConfig(const ScopedFontConfig&) = delete;
     ScopedFontConfig& operator=(const ScopedFontConfig&) = delete;
-    bool Ok() const { return ok_; }
+    bool Ok() const { return m_ok; }
 
 private:
-    FcConfig* previous_ = nullptr;
-    bool ok_ = false;
+    FcConfig* m_previous = nullptr;
+    bool m_ok = false;
 };
 
 }  // namespace pgtest

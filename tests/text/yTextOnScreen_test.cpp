@@ -24,21 +24,21 @@ namespace {
 class Screen {
 public:
     explicit Screen(yGfx& gfx) {
-        s_ = SDL_CreateRGBSurface(SDL_SWSURFACE, gfx.GetWidth(), gfx.GetHeight(), 32, 0x000000FF, 0x0000FF00,
+        m_surface = SDL_CreateRGBSurface(SDL_SWSURFACE, gfx.GetWidth(), gfx.GetHeight(), 32, 0x000000FF, 0x0000FF00,
                                   0x00FF0000, 0);
-        ok_ = s_ && gfx.ReadScreen(s_);
+        m_ok = m_surface && gfx.ReadScreen(m_surface);
     }
     ~Screen() {
-        if (s_) SDL_FreeSurface(s_);
+        if (m_surface) SDL_FreeSurface(m_surface);
     }
     Screen(const Screen&) = delete;
     Screen& operator=(const Screen&) = delete;
-    bool Ok() const { return ok_; }
+    bool Ok() const { return m_ok; }
     // Red, green, blue of a pixel; black outside the screen.
     yRGB At(int x, int y) const {
         yRGB c;
-        if (!s_ || x < 0 || y < 0 || x >= s_->w || y >= s_->h) return c;
-        const uint8_t* p = static_cast<const uint8_t*>(s_->pixels) + size_t(y) * s_->pitch + size_t(x) * 4;
+        if (!m_surface || x < 0 || y < 0 || x >= m_surface->w || y >= m_surface->h) return c;
+        const uint8_t* p = static_cast<const uint8_t*>(m_surface->pixels) + size_t(y) * m_surface->pitch + size_t(x) * 4;
         c.r = p[0];
         c.g = p[1];
         c.b = p[2];
@@ -46,8 +46,8 @@ public:
     }
 
 private:
-    SDL_Surface* s_ = nullptr;
-    bool ok_ = false;
+    SDL_Surface* m_surface = nullptr;
+    bool m_ok = false;
 };
 
 // The alpha of each pixel of a rendering.

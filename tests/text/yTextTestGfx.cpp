@@ -4,7 +4,7 @@
 
 yTextTestGfx::~yTextTestGfx() {
     ReleaseOwned();
-    screen_.Attach(nullptr, false);
+    m_screen.Attach(nullptr, false);
     if (yGfx::Instance() == this) yGfx::SetInstance(nullptr);
 }
 
@@ -17,7 +17,7 @@ bool yTextTestGfx::Init(uint16_t w, uint16_t h, uint8_t bpp, bool, bool) {
     if (!SDL_WasInit(SDL_INIT_VIDEO) && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
     SDL_Surface* video = SDL_SetVideoMode(w, h, bpp, SDL_SWSURFACE);
     if (!video) return false;
-    screen_.Attach(video, false);
+    m_screen.Attach(video, false);
     width = w;
     height = h;
     bitsPerPixel = bpp;

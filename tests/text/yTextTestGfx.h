@@ -31,7 +31,7 @@ public:
     // graphics system and creates the text objects through the current text hooks.
     bool Init(uint16_t w, uint16_t h, uint8_t bpp, bool fullscreen, bool windowFrame) override;
 
-    ySurface* GetScreenSurface() override { return &screen_; }
+    ySurface* GetScreenSurface() override { return &m_screen; }
     bool DrawSurfaceClipped(ySurface*, yRect*, int16_t, int16_t) override { return false; }
     bool DrawSurfaceSmooth(ySurface*, float, float) override { return false; }
     bool DrawSurface(ySurface* surface, int16_t x, int16_t y) override;
@@ -40,5 +40,5 @@ public:
     std::vector<Draw> draws;  // every DrawSurface call, in order
 
 private:
-    ySurface_SDL screen_;    // wraps SDL's video surface (not owned)
+    ySurface_SDL m_screen;    // wraps SDL's video surface (not owned)
 };
