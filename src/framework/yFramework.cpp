@@ -2,6 +2,8 @@
 
 #include <SDL_syswm.h>
 
+#include <cstdarg>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -41,6 +43,25 @@ bool IsWindowlessDriver(const char* name) {
     for (const char* windowless : kWindowlessDrivers)
         if (std::strcmp(name, windowless) == 0) return true;
     return false;
+}
+
+// A start-up failure that comes before any window exists is told on standard error
+// as well, so that a user who started the tool from a terminal sees why nothing
+// appeared (the log call discards its messages). The line begins with the window title.
+void TellUser(const char* format, ...)
+#if defined(__GNUC__)
+    __attribute__((format(printf, 1, 2)))
+#endif
+    ;
+void TellUser(const char* format, ...) {
+    const ySettings* settings = ySettings::Instance();
+    const yString title = settings ? settings->GetTitle() : yString();
+    std::fprintf(stderr, "%s: ", title.Length() > 0 ? title.CStr() : "yFramework");
+    va_list args;
+    va_start(args, format);
+    std::vfprintf(stderr, format, args);
+    va_end(args);
+    std::fputc('\n', stderr);
 }
 
 // Copies the first two characters of value (a missing one reads as zero) and a zero.
@@ -153,6 +174,7 @@ void yFramework::InitSDL() {
     // success without starting anything.)
     if (SDL_Init(SDL_INIT_TIMER | SDL_INIT_VIDEO) != 0) {
         yLog("yFramework:yFramework, Could not initialize SDL!");
+        TellUser("cannot start SDL (%s)", SDL_GetError());
         AbortStartup();
     }
     // A video driver without windows is no display for the tool: the start fails as
@@ -161,6 +183,7 @@ void yFramework::InitSDL() {
     if (!SDL_VideoDriverName(driver, sizeof driver) || IsWindowlessDriver(driver)) {
         yLog("yFramework:yFramework, video driver '%s' shows no window", driver);
         yLog("yFramework:yFramework, Could not initialize SDL!");
+        TellUser("no window can be shown (video driver '%s'); is DISPLAY set to a running X server?", driver);
         AbortStartup();
     }
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)

@@ -102,6 +102,16 @@ TEST(EntryExitCodes, EachWayOfEndingGivesItsCode) {
     }
 }
 
+// Without the log on standard error, a start that can show no window still says why.
+TEST(EntryExitCodes, NoDisplayIsToldOnStandardErrorWithoutTheLog) {
+    yTestDir dir;
+    ASSERT_TRUE(dir.Write("data/settings.txt", TestSettings()));
+    ChildResult r = RunChild(dir.Path(), {{"DISPLAY", nullptr}, {"PITCHGAUGE_LOG", nullptr}}, {});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.log.find("yFramework:"), std::string::npos) << "log lines without the log switch:\n" << r.log;
+    EXPECT_NE(r.log.find("no window can be shown"), std::string::npos) << "standard error:\n" << r.log;
+}
+
 TEST(EntryExitCodes, DeclinedStartWritesNothing) {
     yTestDir dir;
     ChildResult r = RunChild(dir.Path(), {{"PG_CHILD_DECLINE", "1"}}, {});
