@@ -132,25 +132,42 @@ bool CheckTga(const uint8_t* d, size_t n) {
     return true;
 }
 
-// Whether the data may be handed to SDL_image under the given type. A typed decode
-// takes only data of that type (SDL_image itself would try every format with a
-// signature first); without a type SDL_image detects the format, and pictures in the
-// formats checked here must pass their check.
-bool CheckImage(const uint8_t* d, size_t n, const char* type) {
-    if (type && std::strcmp(type, "TGA") == 0) return CheckTga(d, n);
-    if (type && std::strcmp(type, "PNG") == 0) return IsPng(d, n) && CheckPng(d, n);
-    if (type && std::strcmp(type, "BMP") == 0) return IsBmp(d, n) && CheckBmp(d, n);
-    if (IsPng(d, n)) return CheckPng(d, n);
-    if (IsBmp(d, n)) return CheckBmp(d, n);
-    return true;
-}
-
-// File ending -> SDL_image type, compared without regard to letter case.
+// The decoders a picture may reach, each with the check its data must pass first. These
+// are the formats the system ships; every other decoder of SDL_image (GIF, JPEG, PCX,
+// PNM, XPM, ICO, ...) stays out of reach, as nothing here vets its data.
 struct yImageType {
-    const char* ending;
-    const char* type;
+    const char* ending;  // file ending that chooses the type, any letter case
+    const char* type;    // SDL_image type
+    bool (*signature)(const uint8_t* d, size_t n);  // data starts like this type; null: none
+    bool (*check)(const uint8_t* d, size_t n);      // header, size and truncation checks
 };
-const yImageType kImageTypes[] = {{".bmp", "BMP"}, {".tga", "TGA"}, {".png", "PNG"}};
+const yImageType kImageTypes[] = {
+    {".bmp", "BMP", IsBmp, CheckBmp},
+    {".tga", "TGA", nullptr, CheckTga},
+    {".png", "PNG", IsPng, CheckPng},
+};
+
+// The type of the data for a file named by name: the type its ending chooses, or for any
+// other ending the type whose signature the data carries (a TGA has none, so it needs its
+// ending, as with SDL_image's own detection). byEnding tells which of the two it was.
+// Null when the data is not a picture of a shipped format that passes its checks: it is
+// then refused before any decoder sees it.
+const yImageType* ImageTypeOf(const yString& name, const uint8_t* d, size_t n, bool* byEnding) {
+    *byEnding = false;
+    const yImageType* chosen = nullptr;
+    for (const yImageType& t : kImageTypes)
+        if (name.EndsWithNoCase(t.ending)) chosen = &t;
+    if (chosen) {
+        *byEnding = true;
+    } else {
+        for (const yImageType& t : kImageTypes)
+            if (t.signature && t.signature(d, n)) chosen = &t;
+    }
+    // A typed decode takes only data of that type: SDL_image itself would first try
+    // every format whose signature the data carries.
+    if (!chosen || (chosen->signature && !chosen->signature(d, n)) || !chosen->check(d, n)) return nullptr;
+    return chosen;
+}
 
 // The 32-bit layout of Init: alpha 24-31, red 16-23, green 8-15, blue 0-7.
 const uint32_t kRMask = 0x00FF0000, kGMask = 0x0000FF00, kBMask = 0x000000FF, kAMask = 0xFF000000;
@@ -570,22 +587,23 @@ bool ySurface_SDL::Load(const char* fileName) {
     uint32_t size = 0;
     const uint8_t* data = file.ReadAll(size, true);
 
+    // Only data of a shipped format that passes its checks reaches a decoder, and always
+    // with its type named: SDL_image's own detection is never asked.
     const yString name(fileName);
-    const char* type = nullptr;
-    for (const yImageType& t : kImageTypes)
-        if (name.EndsWithNoCase(t.ending)) type = t.type;
-
+    bool byEnding = false;
+    const yImageType* type = nullptr;
+    if (data && size > 0 && size <= uint32_t(INT32_MAX)) type = ImageTypeOf(name, data, size, &byEnding);
     SDL_Surface* image = nullptr;
-    if (data && size > 0 && size <= uint32_t(INT32_MAX) && CheckImage(data, size, type)) {
+    if (type) {
         SDL_RWops* rw = SDL_RWFromConstMem(data, int(size));
-        if (rw) image = IMG_LoadTyped_RW(rw, 1, const_cast<char*>(type));
+        if (rw) image = IMG_LoadTyped_RW(rw, 1, const_cast<char*>(type->type));
     }
     if (!image || !image->format || !PlausibleSize(uint32_t(image->w), uint32_t(image->h))) {
         if (image) SDL_FreeSurface(image);
         yLog("ySurface_SDL:Load, failed to create surface '%s'", fileName);
         return false;
     }
-    if (type && image->format->Amask != 0) hasAlpha = true;
+    if (byEnding && image->format->Amask != 0) hasAlpha = true;
 
     // Without an 8-bit alpha channel on the display, transparency survives as a magenta
     // colour key.

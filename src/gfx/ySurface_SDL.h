@@ -43,9 +43,12 @@ public:
     void DrawHLine(int16_t x1, int16_t y, int16_t x2, const uint8_t* rgb) override;
     void Fill(const uint8_t* rgb) override;
     void ClearTransparent(uint32_t unused) override;
-    // Decodes by the file ending, in any letter case: ".bmp", ".tga", ".png"; any other
-    // ending lets SDL_image detect the format. The image is converted to the display's
-    // format (or, without a display, to the 32-bit layout of Init).
+    // Decodes by the file ending, in any letter case: ".bmp", ".tga", ".png"; with any
+    // other ending (or none) the data's signature picks BMP or PNG. Only these formats
+    // reach a decoder, and only after their header, size and length checks; everything
+    // else (other formats, broken or truncated files) is refused with the log line. The
+    // image is converted to the display's format (or, without a display, to the 32-bit
+    // layout of Init).
     bool Load(const char* fileName) override;
     // src must hold an SDL surface; the copy has its size, depth and masks.
     bool Clone(ySurface* src) override;
