@@ -16,13 +16,22 @@ ySurfaceManager::Entry* ySurfaceManager::EntryOf(int id) {
 }
 
 int ySurfaceManager::Create(int width, int height) {
+    // Surface sizes are 16-bit: a size outside them is refused, never cut to fit.
+    if (width < 0 || height < 0 || width > 0xFFFF || height > 0xFFFF) {
+        yLog("ySurfaceManager:Create, invalid surface size (%dx%d)!", width, height);
+        return -1;
+    }
     yGfx* gfx = gfx_ ? gfx_ : yGfx::Instance();
     ySurface* surface = gfx ? gfx->CreateSurface() : nullptr;
     if (!surface) {
         yLog("ySurfaceManager:Create, failed to create surface!");
         return -1;
     }
-    surface->Init(uint16_t(width), uint16_t(height), 0);
+    // A surface without storage is not registered (its Init logged why).
+    if (!surface->Init(uint16_t(width), uint16_t(height), 0)) {
+        delete surface;
+        return -1;
+    }
     return Add(surface);  // destroys the surface when it cannot be registered
 }
 

@@ -32,8 +32,10 @@ public:
     ySurfaceManager& operator=(const ySurfaceManager&) = delete;
 
     // A new surface of the graphics system's kind, Init(width, height, 0), registered.
-    // -1 with "ySurfaceManager:Create, failed to create surface!" when the graphics system
-    // gives none; -1 (the surface destroyed) when it cannot be registered.
+    // -1 with "ySurfaceManager:Create, invalid surface size (WxH)!" for a width or height
+    // below 0 or above 65535; -1 with "ySurfaceManager:Create, failed to create surface!"
+    // when the graphics system gives none; -1 (the surface destroyed, nothing registered)
+    // when its Init fails, which logs the kind's message, or when it cannot be registered.
     int Create(int width, int height);
     // Registers surface (the manager owns it from now on, even when this fails: the
     // surface is then destroyed). Null gives -1.
