@@ -91,8 +91,12 @@ public:
 
     // Copies the picture last presented into dst: back-buffer height rows, top row
     // first, each back-buffer width pixels of A8R8G8B8 (alpha 255), rows pitch bytes
-    // apart. False when dst is null, the pitch is short, or the frame has been drawn on
-    // since the last Present (the presented picture is no longer held then).
+    // apart. Until the next frame draws, the drawing buffer still holds that picture and
+    // is read with glReadPixels. Once a frame has drawn on it, the picture is the one
+    // the window shows: it is read from the X server. False when dst is null, the pitch
+    // is short, nothing has been presented yet, or the window's picture cannot be read
+    // (the window is not viewable, does not lie wholly on its screen, or the server
+    // refuses the read).
     bool GetFrontBufferData(uint8_t* dst, uint32_t pitch) const;
 
     const yGLPresentParameters& PresentParameters() const { return params_; }

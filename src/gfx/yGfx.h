@@ -124,7 +124,10 @@ public:
 
     // Not a slot of the interface above: copies the picture last shown into target, a
     // 32-bit SDL surface of display width x height with masks red 0x000000FF, green
-    // 0x0000FF00, blue 0x00FF0000. Used by SaveBitmap of the screen surface. Base: false.
+    // 0x0000FF00, blue 0x00FF0000, whenever it is called: between frames and in the
+    // middle of one (the picture last presented, not the frame being drawn). False when
+    // that picture cannot be read; target then holds no picture. Used by SaveBitmap of
+    // the screen surface. Base: false.
     virtual bool ReadScreen(SDL_Surface* target);
 
     // The in-memory composition of Blit into a surface that is not the screen. Both

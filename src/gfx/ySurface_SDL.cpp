@@ -672,15 +672,18 @@ bool ySurface_SDL::SaveBitmap(const char* fileName, bool numbered) {
     SDL_Surface* aside = nullptr;
     bool capture = false;
     if (gfx && gfx->GetScreenSurface() == this) {
-        // The screen: save a capture of the picture last shown instead of the video surface.
+        // The screen: save a capture of the picture last shown instead of the video
+        // surface. A picture that cannot be read is not saved: no file is written.
         SDL_Surface* shot = SDL_CreateRGBSurface(SDL_SWSURFACE, gfx->GetWidth(), gfx->GetHeight(), 32,
                                                  0x000000FF, 0x0000FF00, 0x00FF0000, 0);
-        if (shot) {
-            gfx->ReadScreen(shot);
-            aside = surface_;
-            surface_ = shot;
-            capture = true;
+        if (!shot || !gfx->ReadScreen(shot)) {
+            if (shot) SDL_FreeSurface(shot);
+            yLog("ySurface_SDL:SaveBitmap, could not read the screen!");
+            return false;
         }
+        aside = surface_;
+        surface_ = shot;
+        capture = true;
     }
     bool written = false;
     if (surface_) {

@@ -57,8 +57,10 @@ public:
     void Brighten(float amount) override;
     void Darken(float amount) override;
     // Writes a BMP with SDL's writer. The graphics system's screen surface saves a
-    // capture of the picture last shown. numbered: the first of "<base>0000.bmp" ..
-    // "<base>0999.bmp" that does not exist, base being the name without its ending.
+    // capture of the picture last shown (yGfx::ReadScreen); when that cannot be read it
+    // logs "ySurface_SDL:SaveBitmap, could not read the screen!", writes nothing and
+    // returns false. numbered: the first of "<base>0000.bmp" .. "<base>0999.bmp" that
+    // does not exist, base being the name without its ending.
     bool SaveBitmap(const char* fileName, bool numbered) override;
 
     // The name SaveBitmap writes for fileName: fileName itself, or with numbered the

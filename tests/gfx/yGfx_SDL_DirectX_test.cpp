@@ -620,13 +620,131 @@ TEST_F(DisplayBackend, ScreenCaptureEqualsTheWindowsPicture) {
         }
     XDestroyImage(image);
     EXPECT_EQ(bad, 0) << first;
+}
 
-    // A frame drawn over since the last Present no longer holds the picture.
+// The BMP file at path as a picture; Valid() false when it cannot be read.
+class yBitmapFile {
+public:
+    explicit yBitmapFile(const std::string& path) : m_bmp(SDL_LoadBMP(path.c_str())) {}
+    ~yBitmapFile() {
+        if (m_bmp) SDL_FreeSurface(m_bmp);
+    }
+    yBitmapFile(const yBitmapFile&) = delete;
+    yBitmapFile& operator=(const yBitmapFile&) = delete;
+    bool Valid() const { return m_bmp != nullptr; }
+    int Width() const { return m_bmp ? m_bmp->w : 0; }
+    int Height() const { return m_bmp ? m_bmp->h : 0; }
+    yTestColor At(int x, int y) const {
+        Uint32 v = 0;
+        const int bytes = m_bmp->format->BytesPerPixel;
+        std::memcpy(&v, static_cast<uint8_t*>(m_bmp->pixels) + y * m_bmp->pitch + x * bytes, bytes);
+        Uint8 r, g, b;
+        SDL_GetRGB(v, m_bmp->format, &r, &g, &b);
+        return {r, g, b, 255};
+    }
+    // As CompareArea, for the file's pixels.
+    std::string Compare(int sx, int sy, int w, int h, const std::function<yTestColor(int, int)>& expected) const {
+        int bad = 0;
+        std::string out;
+        for (int j = 0; j < h; ++j)
+            for (int i = 0; i < w; ++i)
+                if (!(At(sx + i, sy + j) == expected(i, j)) && bad++ < 3)
+                    out += "pixel (" + std::to_string(sx + i) + ", " + std::to_string(sy + j) + "): expected " +
+                           ToString(expected(i, j)) + ", got " + ToString(At(sx + i, sy + j)) + "\n";
+        return bad ? out + std::to_string(bad) + " pixels differ" : "";
+    }
+
+private:
+    SDL_Surface* m_bmp;
+};
+
+bool FileExists(const std::string& path) {
+    FILE* f = std::fopen(path.c_str(), "rb");
+    if (f) std::fclose(f);
+    return f != nullptr;
+}
+
+// A capture holds the picture last presented, between frames and in the middle of one.
+TEST_F(DisplayBackend, ACaptureDuringAFrameHoldsThePictureLastPresented) {
+    ASSERT_TRUE(StartGfx());
+    ySurface_DirectX* shown = MakeSurface(64, 64, Pattern);
+    ySurface_DirectX* next = MakeSurface(64, 64, [](int, int) { return kGreen; });
+    ASSERT_TRUE(shown && next);
+    Frame([&] { EXPECT_TRUE(gfx->DrawSurface(shown, 20, 30)); });
+    yTestDir dir;
+
+    // The next frame is under way: cleared to red, the green surface drawn over the place.
+    gfx->SetClearColor(1, 0, 0, 1);
     ASSERT_TRUE(gfx->Frame_Begin());
-    SDL_Surface* target = SDL_CreateRGBSurface(SDL_SWSURFACE, 800, 600, 32, 0xFF, 0xFF00, 0xFF0000, 0);
-    EXPECT_FALSE(gfx->ReadScreen(target));
-    SDL_FreeSurface(target);
-    gfx->Frame_End();
+    EXPECT_TRUE(gfx->DrawSurface(next, 20, 30));
+    {
+        yScreenPicture during(*gfx);
+        ASSERT_TRUE(during.Valid()) << "the picture last presented was not read during a frame";
+        EXPECT_EQ(CompareArea(during, 20, 30, 64, 64, Pattern), "");
+        EXPECT_EQ(CompareArea(during, 0, 0, 800, 30, [](int, int) { return kBlack; }), "");
+    }
+    const std::string during = dir.Path() + "/during.bmp";
+    ASSERT_TRUE(gfx->GetScreenSurface()->SaveBitmap(during.c_str(), false));
+    {
+        yBitmapFile bmp(during);
+        ASSERT_TRUE(bmp.Valid());
+        EXPECT_EQ(bmp.Width(), 800);
+        EXPECT_EQ(bmp.Height(), 600);
+        EXPECT_EQ(bmp.Compare(20, 30, 64, 64, Pattern), "") << "the file holds another picture";
+        EXPECT_EQ(bmp.Compare(100, 100, 700, 500, [](int, int) { return kBlack; }), "");
+    }
+    ASSERT_EQ(gfx->Frame_End(), 0);
+
+    // Between frames: the frame just presented.
+    const std::string after = dir.Path() + "/after.bmp";
+    ASSERT_TRUE(gfx->GetScreenSurface()->SaveBitmap(after.c_str(), false));
+    yBitmapFile bmp(after);
+    ASSERT_TRUE(bmp.Valid());
+    EXPECT_EQ(bmp.Compare(20, 30, 64, 64, [](int, int) { return kGreen; }), "");
+    EXPECT_EQ(bmp.Compare(100, 100, 700, 500, [](int, int) { return kRed; }), "");
+}
+
+// Where the picture truly cannot be read, nothing is saved and the save says so.
+TEST_F(DisplayBackend, ACaptureThatCannotBeReadWritesNothing) {
+    ASSERT_TRUE(StartGfx());
+    yTestDir dir;
+    const std::string before = dir.Path() + "/before.bmp";
+    {
+        yTestLog log;
+        EXPECT_FALSE(gfx->GetScreenSurface()->SaveBitmap(before.c_str(), false)) << "nothing presented yet";
+        EXPECT_FALSE(FileExists(before));
+        EXPECT_TRUE(log.Has("ySurface_SDL:SaveBitmap, could not read the screen!")) << log.Dump();
+    }
+    ySurface_DirectX* s = MakeSurface(64, 64, Pattern);
+    ASSERT_NE(s, nullptr);
+    Frame([&] { EXPECT_TRUE(gfx->DrawSurface(s, 20, 30)); });
+
+    // During a frame the picture comes from the window, which cannot be read while part
+    // of it lies off the screen.
+    const yNativeWindow& native = yNativeWindow::Get();
+    Display* dpy = static_cast<Display*>(native.display);
+    ASSERT_NE(dpy, nullptr);
+    XWindowAttributes home;
+    ASSERT_TRUE(XGetWindowAttributes(dpy, native.window, &home));
+    XMoveWindow(dpy, native.window, 900, 700);
+    XSync(dpy, False);
+    ASSERT_TRUE(gfx->Frame_Begin());
+    const std::string off = dir.Path() + "/off.bmp";
+    {
+        yTestLog log;
+        EXPECT_FALSE(gfx->GetScreenSurface()->SaveBitmap(off.c_str(), true));
+        EXPECT_FALSE(FileExists(dir.Path() + "/off0000.bmp"));
+        EXPECT_FALSE(FileExists(off));
+        EXPECT_TRUE(log.Has("ySurface_SDL:SaveBitmap, could not read the screen!")) << log.Dump();
+    }
+    // Back on the screen it reads again.
+    XMoveWindow(dpy, native.window, home.x, home.y);
+    XSync(dpy, False);
+    ASSERT_EQ(gfx->Frame_End(), 0);
+    ASSERT_TRUE(gfx->Frame_Begin());
+    yScreenPicture p(*gfx);
+    ASSERT_TRUE(p.Valid());
+    ASSERT_EQ(gfx->Frame_End(), 0);
 }
 
 TEST_F(DisplayBackend, SavingTheScreenSurfaceWritesTheCapture) {

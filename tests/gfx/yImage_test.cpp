@@ -434,6 +434,19 @@ TEST_F(yImageSave, TheScreenSurfaceSavesThePictureLastShown) {
     back.Unlock();
 }
 
+TEST_F(yImageSave, AScreenThatCannotBeReadIsNotSaved) {
+    gfx.screenPattern = false;  // the screen's picture cannot be read
+    SDL_Surface* own = gfx.screen.GetSDLSurface();
+    for (bool numbered : {false, true}) {
+        yTestLog log;
+        EXPECT_FALSE(gfx.screen.SaveBitmap("screen.bmp", numbered)) << "numbered " << numbered;
+        EXPECT_TRUE(log.Has("ySurface_SDL:SaveBitmap, could not read the screen!")) << log.Dump();
+        EXPECT_EQ(gfx.screen.GetSDLSurface(), own) << "the screen's own surface is put back";
+    }
+    EXPECT_FALSE(FileExists("screen.bmp"));
+    EXPECT_FALSE(FileExists("screen0000.bmp"));
+}
+
 TEST_F(yImageSave, UnwritablePlaceIsReported) {
     ySurface_SDL s;
     ASSERT_TRUE(s.Init(2, 2, 0));
