@@ -4,7 +4,9 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <utility>
 
 #include "core/yLog.h"
@@ -128,6 +130,9 @@ const StageStateRow kStageStates[YGLTSS_COUNT] = {
 GLint FilterOf(uint32_t v) { return v == YGLTEXF_LINEAR ? GL_LINEAR : GL_NEAREST; }
 
 bool IsPowerOfTwo(uint32_t v) { return v != 0 && (v & (v - 1)) == 0; }
+
+// Rows of zeros a new texture is cleared with per upload (heights are powers of two).
+constexpr uint32_t kZeroBandRows = 16;
 
 // A vertex layout as OpenGL's client arrays read it.
 struct VertexLayout {
@@ -493,6 +498,25 @@ std::unique_ptr<yGLTexture> yGLDevice::CreateTexture(uint32_t width, uint32_t he
         format == YGLFMT_A1R5G5B5 ? GL_UNSIGNED_SHORT_1_5_5_5_REV : GL_UNSIGNED_INT_8_8_8_8_REV;
     gl.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, static_cast<GLsizei>(width),
                   static_cast<GLsizei>(height), 0, GL_BGRA, type, nullptr);
+    // Defined texels from the start: transparent black, in both formats all bits 0.
+    // OpenGL leaves a texture made without data undefined, and every quad draws the
+    // whole texture, the part beyond the surface's pixels included. The zeros go up in
+    // bands of a few rows from one small block.
+    const uint32_t bandRows = height < kZeroBandRows ? height : kZeroBandRows;
+    std::unique_ptr<void, void (*)(void*)> zeros(
+        std::calloc(static_cast<size_t>(width) * bandRows, yGLFormatBytes(format)), std::free);
+    if (!zeros) {
+        yLog("yGLDevice:CreateTexture, no memory to clear %ux%u texels!", width, height);
+        context_->boundTexture = 0;
+        gl.DeleteTextures(1, &name);
+        return nullptr;
+    }
+    gl.PixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    gl.PixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    for (uint32_t y = 0; y < height; y += bandRows) {
+        gl.TexSubImage2D(GL_TEXTURE_2D, 0, 0, static_cast<GLint>(y), static_cast<GLsizei>(width),
+                         static_cast<GLsizei>(bandRows), GL_BGRA, type, zeros.get());
+    }
     const GLenum error = gl.GetError();
     if (error != GL_NO_ERROR) {
         yLog("yGLDevice:CreateTexture, glTexImage2D failed for %ux%u (GL error 0x%x)!", width,

@@ -21,7 +21,8 @@
 //                         picture is opaque).
 //   BeginScene, EndScene  bracket a frame's drawing.
 //   Present               shows the back buffer (SDL_GL_SwapBuffers).
-//   CreateTexture         a power-of-two texture, A8R8G8B8 or A1R5G5B5.
+//   CreateTexture         a power-of-two texture, A8R8G8B8 or A1R5G5B5, every texel
+//                         transparent black until written.
 //   SetTexture            the texture of stage 0 (null: none).
 //   GetFrontBufferData    the picture last presented, read back with glReadPixels.
 //
@@ -83,8 +84,8 @@ public:
     yGLResult Present();
 
     // width and height: powers of two from 1 to the maximum texture size; format
-    // YGLFMT_A8R8G8B8 or YGLFMT_A1R5G5B5. Null (with a log line) otherwise or when
-    // OpenGL cannot make it.
+    // YGLFMT_A8R8G8B8 or YGLFMT_A1R5G5B5. Every texel starts transparent black (all
+    // bits 0). Null (with a log line) otherwise or when OpenGL cannot make it.
     std::unique_ptr<yGLTexture> CreateTexture(uint32_t width, uint32_t height, yGLFormat format);
     // Stage 0 only; the caller keeps the texture alive while it is set.
     bool SetTexture(uint32_t stage, yGLTexture* texture);

@@ -15,7 +15,7 @@
 //     pixels that need converting on the way.
 //   - Update: uploads caller memory that already has the texture's format row by row
 //     (OpenGL reads the rows in place; no staging copy). For pixels that only move.
-// Texels never written hold what OpenGL initialised them with (undefined).
+// A new texture's texels are transparent black (all bits 0) until written.
 
 #include <cstdint>
 #include <memory>
