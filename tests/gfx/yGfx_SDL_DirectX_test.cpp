@@ -12,6 +12,9 @@
 #include <cstring>
 #include <functional>
 #include <string>
+#include <vector>
+
+#include <GL/gl.h>
 
 #include "gfx/yGLDevice.h"
 #include "gfx/yGLTexture.h"
@@ -393,6 +396,60 @@ TEST_F(DisplayBackend, ViewportScalesTransformedPositions) {
     EXPECT_TRUE(Near(q.At(60, 60), kGreen, 8)) << ToString(q.At(60, 60));
 }
 
+// Each modifier changes the one draw after it: the draw that follows puts the surface on
+// its pixels plainly again, as a draw without any modifier does.
+TEST_F(DisplayBackend, EveryModifierLastsOneDraw) {
+    ASSERT_TRUE(StartGfx());
+    ySurface_DirectX* s = MakeSurface(64, 64, Quadrants(64, 64));
+    ASSERT_NE(s, nullptr);
+    struct Case {
+        const char* name;
+        std::function<void()> set;
+    };
+    const Case cases[] = {
+        {"rotation 90", [&] { gfx->SetRotation(90); }},
+        {"scale 2 x 3", [&] { gfx->SetScale(2, 3); }},
+        {"uniform scale 0.5", [&] { gfx->SetScaleUniform(0.5f); }},
+        {"target rectangle", [&] { gfx->SetTargetRect(0, 0, 300, 200); }},
+        {"repeat 3 x 2", [&] { gfx->SetRepeat(3, 2); }},
+        {"alpha 0.25", [&] { gfx->SetAlpha(0.25f); }},
+        {"tint blue", [&] { gfx->SetTintColor(0, 0, 1); }},
+        {"additive", [&] { gfx->SetAdditiveBlend(true); }},
+        {"all of them", [&] {
+             gfx->SetRotation(45);
+             gfx->SetScale(2, 2);
+             gfx->SetAlpha(0.5f);
+             gfx->SetTintColor(0, 1, 0);
+             gfx->SetAdditiveBlend(true);
+             gfx->SetRepeat(2, 2);
+         }},
+    };
+    // On grey, so that an added or repeated picture differs from a plain one.
+    const yTestColor grey{127, 127, 127, 255};
+    const auto plainAt = [&](int x0, int y0) {
+        return [=](int x, int y) {
+            const bool inside = x >= x0 && x < x0 + 64 && y >= y0 && y < y0 + 64;
+            return inside ? Quadrants(64, 64)(x - x0, y - y0) : grey;
+        };
+    };
+    for (const Case& c : cases) {
+        // The first draw takes the modifier (somewhere on the left); the second, at
+        // (500, 300), must be the plain picture with nothing around it.
+        gfx->SetClearColor(0.5f, 0.5f, 0.5f, 1);
+        ASSERT_TRUE(gfx->Frame_Begin());
+        c.set();
+        EXPECT_TRUE(gfx->DrawSurface(s, 20, 20)) << c.name;
+        EXPECT_TRUE(gfx->DrawSurface(s, 500, 300)) << c.name;
+        ASSERT_EQ(gfx->Frame_End(), 0);
+        yScreenPicture p(*gfx);
+        ASSERT_TRUE(p.Valid());
+        EXPECT_EQ(CompareArea(p, 480, 280, 104, 104, [&](int x, int y) { return plainAt(20, 20)(x, y); }), "")
+            << c.name << ": the second draw and around it";
+        // The first draw did take it: its part of the screen differs from a plain draw.
+        EXPECT_NE(CompareArea(p, 0, 0, 400, 280, plainAt(20, 20)), "") << c.name << ": the first draw was plain";
+    }
+}
+
 // ---- refused draws -------------------------------------------------------------------
 
 TEST_F(DisplayBackend, ARefusedDrawLeavesItsModifiersForTheNextDraw) {
@@ -563,26 +620,83 @@ TEST_F(DisplayBackend, MultiTileSurfacesDrawSeamlessly) {
     EXPECT_EQ(CompareArea(p, 202, 152, 394, 192, [](int, int) { return kGreen; }), "");
 }
 
+// The texels of a texture, read past the device; the device's binding is handed back.
+std::vector<uint32_t> TexelsOf(const yGLTexture& t) {
+    std::vector<uint32_t> texels(size_t(t.Width()) * t.Height(), 0x12345678u);
+    GLint bound = 0;
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+    glBindTexture(GL_TEXTURE_2D, t.Name());
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glGetTexImage(GL_TEXTURE_2D, 0, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, texels.data());
+    glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(bound));
+    return texels;
+}
+
 TEST_F(DisplayBackend, LockedAreaUploadAndDirectUploadGiveTheSameTexels) {
     ASSERT_TRUE(StartGfx());
     yGLDevice* device = gfx->GetDevice();
     ASSERT_NE(device, nullptr);
     EXPECT_EQ(device->CreateTexture(100, 64, YGLFMT_A8R8G8B8), nullptr) << "not a power of two";
     EXPECT_EQ(device->CreateTexture(64, 64, YGLFMT_R5G6B5), nullptr) << "not a texture format";
+
+    // One area of 20 x 10 texels at (8, 4), from rows of 23 texels plus 2 bytes (a pitch
+    // that is no whole number of texels takes the row-by-row path of Update).
+    const yRect area(8, 4, 20, 10);
+    struct Source {
+        const char* name;
+        uint32_t pitch;
+    };
+    for (const Source& src : {Source{"whole-texel pitch", 23 * 4}, Source{"odd pitch", 23 * 4 + 2}}) {
+        std::vector<uint8_t> rows(size_t(src.pitch) * area.h);
+        for (int y = 0; y < area.h; ++y)
+            for (int x = 0; x < area.w; ++x) {
+                const uint32_t v = 0x80000000u | uint32_t(x * 11 + 1) << 16 | uint32_t(y * 17 + 2) << 8 | uint32_t(x ^ y);
+                std::memcpy(&rows[size_t(y) * src.pitch + size_t(x) * 4], &v, 4);
+            }
+        auto locked = device->CreateTexture(64, 32, YGLFMT_A8R8G8B8);
+        auto direct = device->CreateTexture(64, 32, YGLFMT_A8R8G8B8);
+        ASSERT_TRUE(locked && direct);
+        yGLLockedRect l;
+        ASSERT_EQ(locked->LockRect(&area, &l), YGL_OK);
+        EXPECT_EQ(l.format, YGLFMT_A8R8G8B8);
+        EXPECT_EQ(l.pitch, area.w * 4);
+        for (int y = 0; y < area.h; ++y)
+            std::memcpy(static_cast<uint8_t*>(l.bits) + size_t(y) * l.pitch, &rows[size_t(y) * src.pitch], size_t(area.w) * 4);
+        ASSERT_EQ(locked->UnlockRect(), YGL_OK);
+        ASSERT_EQ(direct->Update(area, rows.data(), src.pitch), YGL_OK) << src.name;
+
+        const std::vector<uint32_t> a = TexelsOf(*locked), b = TexelsOf(*direct);
+        int differ = 0, wrong = 0;
+        std::string first;
+        for (int y = 0; y < 32; ++y)
+            for (int x = 0; x < 64; ++x) {
+                const uint32_t got = a[size_t(y) * 64 + x];
+                uint32_t want = 0;  // outside the area: the texture's own transparent texels
+                if (x >= area.x && x < area.x + area.w && y >= area.y && y < area.y + area.h)
+                    std::memcpy(&want, &rows[size_t(y - area.y) * src.pitch + size_t(x - area.x) * 4], 4);
+                if (got != b[size_t(y) * 64 + x]) ++differ;
+                if (got != want && wrong++ == 0)
+                    first = "(" + std::to_string(x) + ", " + std::to_string(y) + "): expected " + std::to_string(want) +
+                            ", got " + std::to_string(got);
+            }
+        EXPECT_EQ(differ, 0) << src.name << ": the two uploads differ in " << differ << " texels";
+        EXPECT_EQ(wrong, 0) << src.name << ": " << wrong << " texels wrong, first " << first;
+    }
+
+    // What each way refuses.
     auto t = device->CreateTexture(64, 64, YGLFMT_A8R8G8B8);
     ASSERT_NE(t, nullptr);
     yGLLockedRect locked;
     const yRect outside(60, 0, 8, 8);
     EXPECT_EQ(t->LockRect(&outside, &locked), YGLERR_INVALIDCALL);
-    const yRect area(0, 0, 4, 4);
     ASSERT_EQ(t->LockRect(&area, &locked), YGL_OK);
     EXPECT_EQ(t->LockRect(&area, &locked), YGLERR_INVALIDCALL) << "locked twice";
-    EXPECT_EQ(locked.format, YGLFMT_A8R8G8B8);
-    EXPECT_EQ(locked.pitch, 16);
-    t->UnlockRect();
+    EXPECT_EQ(t->Update(area, &locked, 80), YGLERR_INVALIDCALL) << "an update while locked";
+    EXPECT_EQ(t->UnlockRect(), YGL_OK);
     EXPECT_EQ(t->UnlockRect(), YGLERR_INVALIDCALL) << "not locked";
     const uint32_t row[3] = {1, 2, 3};
     EXPECT_EQ(t->Update(yRect(0, 0, 4, 1), row, 12), YGLERR_INVALIDCALL) << "pitch shorter than a row";
+    EXPECT_EQ(t->Update(outside, row, 32), YGLERR_INVALIDCALL) << "area outside the texture";
 }
 
 // ---- screen capture ------------------------------------------------------------------
