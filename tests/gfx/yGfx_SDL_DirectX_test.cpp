@@ -8,10 +8,13 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <GL/gl.h>
@@ -697,6 +700,45 @@ TEST_F(DisplayBackend, LockedAreaUploadAndDirectUploadGiveTheSameTexels) {
     const uint32_t row[3] = {1, 2, 3};
     EXPECT_EQ(t->Update(yRect(0, 0, 4, 1), row, 12), YGLERR_INVALIDCALL) << "pitch shorter than a row";
     EXPECT_EQ(t->Update(outside, row, 32), YGLERR_INVALIDCALL) << "area outside the texture";
+}
+
+// The capture thread writes a frame into a surface while it holds the surface table; a
+// draw of that surface (which refreshes its textures from the pixels) waits until the
+// table is free, and so shows the whole new frame, never a part of it.
+TEST_F(DisplayBackend, ADrawWaitsWhileAnotherThreadHoldsTheSurfaceTable) {
+    ASSERT_TRUE(StartGfx());
+    ySurface_DirectX* s = MakeSurface(64, 64, [](int, int) { return kRed; });
+    ASSERT_NE(s, nullptr);
+    Frame([&] { EXPECT_TRUE(gfx->DrawSurface(s, 10, 10)); });  // textures made, up to date
+    ySurfaceManager* table = gfx->GetSurfaceManager();
+
+    std::atomic<int> order{0}, written{0}, drawn{0};
+    std::atomic<bool> held{false}, drawing{false};
+    std::thread writer([&] {
+        table->Lock();
+        held = true;
+        while (!drawing) std::this_thread::yield();
+        // Time for the main thread to reach its draw, which must then wait here. A draw
+        // that did not wait would be done long before this thread writes anything.
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        // The top half, then the bottom half, as a frame arrives row by row.
+        Paint(s, [](int, int y) { return y < 32 ? kBlue : kRed; });
+        Paint(s, [](int, int) { return kBlue; });
+        written = ++order;
+        table->Unlock();
+    });
+    while (!held) std::this_thread::yield();
+    ASSERT_TRUE(gfx->Frame_Begin());
+    drawing = true;
+    EXPECT_TRUE(gfx->DrawSurface(s, 10, 10));
+    drawn = ++order;
+    ASSERT_EQ(gfx->Frame_End(), 0);
+    writer.join();
+
+    EXPECT_LT(written.load(), drawn.load()) << "the draw did not wait for the thread that held the table";
+    yScreenPicture p(*gfx);
+    ASSERT_TRUE(p.Valid());
+    EXPECT_EQ(CompareArea(p, 10, 10, 64, 64, [](int, int) { return kBlue; }), "") << "the draw showed another frame";
 }
 
 // ---- screen capture ------------------------------------------------------------------
