@@ -88,57 +88,6 @@ yPoint Offset(const yPoint& p, const yPoint& d) {
     return r;
 }
 
-// Draws the pixels of ySurface::DrawLine(x1, y1, x2, y2) that lie inside the
-// surface and no others. The surface primitives do not check coordinates, so a line
-// that leaves the surface is stepped here with the primitive's own rule.
-void DrawLineInside(ySurface* s, int16_t x1, int16_t y1, int16_t x2, int16_t y2, const uint8_t* rgb) {
-    // Both ends inside: every pixel of the line lies between them.
-    if (s->Inside(x1, y1) && s->Inside(x2, y2)) {
-        s->DrawLine(x1, y1, x2, y2, rgb);
-        return;
-    }
-    int16_t dx = static_cast<int16_t>(x2 - x1);
-    int16_t dy = static_cast<int16_t>(y2 - y1);
-    if (dx == 0 || dy == 0) {
-        // Straight lines exclude the far end, like DrawHLine and DrawVLine.
-        bool vertical = dx == 0;
-        int32_t fixed = vertical ? x1 : y1;
-        int32_t limit = vertical ? s->width : s->height;
-        int32_t span = vertical ? s->height : s->width;
-        if (fixed < 0 || fixed >= limit) return;
-        int32_t from = vertical ? std::min(y1, y2) : std::min(x1, x2);
-        int32_t to = vertical ? std::max(y1, y2) : std::max(x1, x2);
-        from = std::max<int32_t>(from, 0);
-        to = std::min<int32_t>(to, span);
-        if (from >= to) return;
-        if (vertical)
-            s->DrawVLine(x1, static_cast<int16_t>(from), static_cast<int16_t>(to), rgb);
-        else
-            s->DrawHLine(static_cast<int16_t>(from), y1, static_cast<int16_t>(to), rgb);
-        return;
-    }
-    int sx = dx > 0 ? 1 : -1;
-    int sy = dy > 0 ? 1 : -1;
-    int32_t a = dx > 0 ? dx : -static_cast<int32_t>(dx);
-    int32_t b = dy > 0 ? dy : -static_cast<int32_t>(dy);
-    int32_t n = std::max(a, b);
-    int32_t ex = 0, ey = 0;
-    int16_t x = x1, y = y1;
-    for (int32_t i = 0; i < n + 2; ++i) {
-        if (s->Inside(x, y)) s->SetPixel24(x, y, rgb);
-        ex += a;
-        ey += b;
-        if (ex > n) {
-            ex -= n;
-            x = static_cast<int16_t>(x + sx);
-        }
-        if (ey > n) {
-            ey -= n;
-            y = static_cast<int16_t>(y + sy);
-        }
-    }
-}
-
 // Draws one label, white, at the right end e of its line. Non-negative labels are
 // shifted right by the width of a minus sign so that the digits line up.
 void DrawLabel(yFontSystem* fonts, ySurface* surface, float a, const yPoint& e) {
@@ -362,7 +311,7 @@ void CGaugeApp::DrawScale() {
         if (line.Intersect(rightEdge, &crossing)) right = crossing;
         // 3.5-3.7 The line, only the pixels inside the surface.
         if (surface->Lock(0)) {
-            DrawLineInside(surface, left.x, left.y, right.x, right.y, s.lineColour);
+            surface->DrawLineInside(left.x, left.y, right.x, right.y, s.lineColour);
             surface->Unlock();
         }
         // 3.8 The label at the unclipped right end.
