@@ -1,12 +1,9 @@
 #include "app/CGaugeApp.h"
 
-#include <X11/Xlib.h>
-#include <X11/cursorfont.h>
-
-#include <algorithm>
 #include <cmath>
 #include <new>
 
+#include "app/CArrowCursor.h"
 #include "app/yLine.h"
 #include "config/ySettings.h"
 #include "core/yLog.h"
@@ -15,7 +12,6 @@
 #include "framework/yFramework.h"
 #include "framework/yTimer.h"
 #include "gfx/yGfx.h"
-#include "gfx/yNativeWindow.h"
 #include "gfx/ySurface.h"
 #include "gfx/ySurfaceManager.h"
 #include "text/yFontSystem.h"
@@ -44,29 +40,6 @@ constexpr int16_t kPivotTop = 200;      // highest pivot row
 constexpr int16_t kPivotBottomGap = 50; // lowest pivot row is display height - this
 constexpr uint32_t kFramePause = 25;    // ms slept at the start of every frame
 constexpr yPackedColor kWhite = 0x00FFFFFF;
-
-// ---- the system arrow cursor on X11 ----------------------------------------------
-//
-// SDL's own cursor is hidden; over the window the pointer is the X cursor theme's
-// arrow. SDL puts its (hidden) cursor back on the window whenever the pointer enters
-// it, just after it announces that with an activation event. The event filter, which
-// sees every event as SDL queues it, therefore only notes that the arrow is wanted
-// again; the next frame, when SDL has finished with its events, defines it.
-
-void ShowArrowCursor() {
-    const yNativeWindow& native = yNativeWindow::Get();
-    CGaugeState& s = CGaugeApp::State();
-    if (!native.display || !native.window || !s.arrowCursor) return;
-    Display* display = static_cast<Display*>(native.display);
-    XDefineCursor(display, native.window, s.arrowCursor);
-    XFlush(display);
-}
-
-int CursorEventFilter(const SDL_Event* event) {
-    if (event->type == SDL_ACTIVEEVENT) CGaugeApp::State().arrowWanted = true;
-    SDL_EventFilter previous = CGaugeApp::State().previousFilter;
-    return previous ? previous(event) : 1;
-}
 
 // ---- the angle scale --------------------------------------------------------------
 
@@ -123,12 +96,7 @@ yApplication* CreateApplication() {
     CGaugeApp* app = new (std::nothrow) CGaugeApp;
     if (!app) return nullptr;
     // SDL's cursor goes; the system arrow takes its place over the window.
-    SDL_ShowCursor(SDL_DISABLE);
-    const yNativeWindow& native = yNativeWindow::Get();
-    CGaugeState& s = CGaugeApp::State();
-    if (native.display && !s.arrowCursor)
-        s.arrowCursor = XCreateFontCursor(static_cast<Display*>(native.display), XC_left_ptr);
-    ShowArrowCursor();
+    CArrowCursor::Show();
     return app;
 }
 
@@ -149,13 +117,8 @@ bool CGaugeApp::RegisterGameDefaults(ySettings* settings) {
 }
 
 void CGaugeApp::Init() {
-    CGaugeState& s = State();
     // 1. The cursor filter, chained in front of whatever filter SDL had.
-    if (!s.cursorFilterInstalled) {
-        s.previousFilter = SDL_GetEventFilter();
-        SDL_SetEventFilter(CursorEventFilter);
-        s.cursorFilterInstalled = true;
-    }
+    CArrowCursor::InstallFilter();
 
     // 2. Fonts: "Arial" becomes font 0; "Courier" falls back to Arial when missing.
     yGfx* gfx = yGfx::Instance();
@@ -176,11 +139,7 @@ void CGaugeApp::Init() {
 CGaugeApp::~CGaugeApp() {
     CGaugeState& s = State();
     // 1. SDL's event filter back as it was.
-    if (s.cursorFilterInstalled) {
-        SDL_SetEventFilter(s.previousFilter);
-        s.previousFilter = nullptr;
-        s.cursorFilterInstalled = false;
-    }
+    CArrowCursor::RemoveFilter();
 
     // 2. The capture manager goes here once it exists.
 
@@ -190,11 +149,8 @@ CGaugeApp::~CGaugeApp() {
 
     // 4. The GUI goes here once it exists.
 
-    // The arrow cursor was made by CreateApplication on SDL's display connection,
-    // which closes with SDL; it goes with the application.
-    const yNativeWindow& native = yNativeWindow::Get();
-    if (s.arrowCursor && native.display) XFreeCursor(static_cast<Display*>(native.display), s.arrowCursor);
-    s.arrowCursor = 0;
+    // The arrow cursor made by CreateApplication goes with the application.
+    CArrowCursor::Free();
 }
 
 void CGaugeApp::Frame() {
@@ -203,10 +159,7 @@ void CGaugeApp::Frame() {
     yFramework* fw = yFramework::Instance();
 
     // The system arrow again, after SDL put its own cursor on the window.
-    if (s.arrowWanted) {
-        s.arrowWanted = false;
-        ShowArrowCursor();
-    }
+    CArrowCursor::Refresh();
 
     // 1. Pacing: at most 40 passes a second.
     if (yTimer::Instance()) yTimer::Instance()->Sleep(kFramePause);
