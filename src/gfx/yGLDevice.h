@@ -100,7 +100,7 @@ public:
     // refuses the read).
     bool GetFrontBufferData(uint8_t* dst, uint32_t pitch) const;
 
-    const yGLPresentParameters& PresentParameters() const { return params_; }
+    const yGLPresentParameters& PresentParameters() const { return m_params; }
     // GL_MAX_TEXTURE_SIZE of the context.
     uint32_t MaxTextureSize() const;
 
@@ -116,17 +116,17 @@ private:
     // Brings the bound texture's filters and addressing in line with stage 0.
     void ApplyTextureParameters();
 
-    std::shared_ptr<yGLContext> context_;  // shared with textures and buffers
-    yGLPresentParameters params_;          // as created or last reset
-    uint32_t renderStates_[YGLRS_COUNT];   // current render states
-    uint32_t stageStates_[YGLTSS_COUNT];   // current stage-0 states
-    yGLMatrix view_;                       // YGLTS_VIEW
-    yGLMatrix projection_;                 // YGLTS_PROJECTION
-    bool transformsLoaded_ = false;        // OpenGL holds view_ and projection_
-    yGLVertexBuffer* stream_ = nullptr;    // stream source, not owned
-    yGLTexture* texture_ = nullptr;        // stage-0 texture, not owned
-    bool inScene_ = false;                 // between BeginScene and EndScene
-    bool presented_ = false;               // Present has shown at least one frame
-    bool drawnSincePresent_ = false;       // Clear or a draw touched the back buffer
-    std::vector<uint8_t> colorScratch_;    // vertex colours as RGBA bytes for OpenGL
+    std::shared_ptr<yGLContext> m_context;  // shared with textures and buffers
+    yGLPresentParameters m_params;          // as created or last reset
+    uint32_t m_renderStates[YGLRS_COUNT];   // current render states
+    uint32_t m_stageStates[YGLTSS_COUNT];   // current stage-0 states
+    yGLMatrix m_view;                       // YGLTS_VIEW
+    yGLMatrix m_projection;                 // YGLTS_PROJECTION
+    bool m_transformsLoaded = false;        // OpenGL holds m_view and m_projection
+    yGLVertexBuffer* m_stream = nullptr;    // stream source, not owned
+    yGLTexture* m_texture = nullptr;        // stage-0 texture, not owned
+    bool m_inScene = false;                 // between BeginScene and EndScene
+    bool m_presented = false;               // Present has shown at least one frame
+    bool m_drawnSincePresent = false;       // Clear or a draw touched the back buffer
+    std::vector<uint8_t> m_colorScratch;    // vertex colours as RGBA bytes for OpenGL
 };

@@ -87,7 +87,7 @@ public:
     uint8_t colorKey[3] = {};    // the key colour: red, green, blue
     const int32_t kind;          // ySurfaceKind of the concrete class
 
-    explicit ySurface(int32_t kind_) : kind(kind_) {}
+    explicit ySurface(int32_t surfaceKind) : kind(surfaceKind) {}
     ySurface(const ySurface&) = delete;
     ySurface& operator=(const ySurface&) = delete;
 

@@ -55,8 +55,8 @@ public:
     // Number of registered surfaces.
     int Count();
 
-    void Lock() { mutex_.lock(); }
-    void Unlock() { mutex_.unlock(); }
+    void Lock() { m_mutex.lock(); }
+    void Unlock() { m_mutex.unlock(); }
 
 private:
     // One registered surface.
@@ -68,19 +68,19 @@ private:
 
     Entry* EntryOf(int id);
 
-    yGfx* gfx_;                     // graphics system for Create; null = yGfx::Instance()
-    yArray table_;                  // id -> Entry*, entries owned
-    std::recursive_mutex mutex_;    // held around every change and look-up of the table
+    yGfx* m_gfx;                     // graphics system for Create; null = yGfx::Instance()
+    yArray m_table;                  // id -> Entry*, entries owned
+    std::recursive_mutex m_mutex;    // held around every change and look-up of the table
 };
 
 // Holds the manager's lock for a scope; accepts a null manager.
 class ySurfaceManagerLock {
 public:
-    explicit ySurfaceManagerLock(ySurfaceManager* m) : m_(m) { if (m_) m_->Lock(); }
-    ~ySurfaceManagerLock() { if (m_) m_->Unlock(); }
+    explicit ySurfaceManagerLock(ySurfaceManager* m) : m_manager(m) { if (m_manager) m_manager->Lock(); }
+    ~ySurfaceManagerLock() { if (m_manager) m_manager->Unlock(); }
     ySurfaceManagerLock(const ySurfaceManagerLock&) = delete;
     ySurfaceManagerLock& operator=(const ySurfaceManagerLock&) = delete;
 
 private:
-    ySurfaceManager* m_;
+    ySurfaceManager* m_manager;  // the manager held, or null
 };

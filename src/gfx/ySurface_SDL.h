@@ -69,7 +69,7 @@ public:
 
 protected:
     // For the kinds built on this storage (the texture surface): their kind value.
-    explicit ySurface_SDL(int32_t kind_) : ySurface(kind_) {}
+    explicit ySurface_SDL(int32_t surfaceKind) : ySurface(surfaceKind) {}
 
     // Pixel value at (x, y) of the SDL surface (2, 3 or 4 bytes, or a palette index).
     uint32_t FetchPixel(int x, int y) const;
@@ -80,8 +80,8 @@ protected:
     // Reads the pixel at (x, y) as 8-bit channels (palette surfaces through the palette).
     void ReadRGBA(int x, int y, uint8_t* rgba) const;
     // Whether the per-pixel operations may run: locked and holding an SDL surface.
-    bool Ready() const { return locked && surface_ != nullptr && pixels != nullptr; }
+    bool Ready() const { return locked && m_surface != nullptr && pixels != nullptr; }
 
-    SDL_Surface* surface_ = nullptr;  // the storage; owned (except SDL's video surface)
-    bool sdlLocked_ = false;          // SDL_LockSurface was called for the current Lock
+    SDL_Surface* m_surface = nullptr;  // the storage; owned (except SDL's video surface)
+    bool m_sdlLocked = false;          // SDL_LockSurface was called for the current Lock
 };

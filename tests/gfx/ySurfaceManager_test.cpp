@@ -14,11 +14,11 @@ namespace {
 // A surface that counts its destructions.
 class yCountedSurface : public ySurface_SDL {
 public:
-    explicit yCountedSurface(int* destroyed) : destroyed_(destroyed) {}
-    ~yCountedSurface() override { ++*destroyed_; }
+    explicit yCountedSurface(int* destroyed) : m_destroyed(destroyed) {}
+    ~yCountedSurface() override { ++*m_destroyed; }
 
 private:
-    int* destroyed_;
+    int* m_destroyed;
 };
 
 class ySurfaceTable : public ::testing::Test {
