@@ -176,9 +176,9 @@ struct ChannelMask {
     int bits = 0;   // number of bits, 1..8 used
 
     explicit ChannelMask(unsigned long m) : mask(m) {
-        if (!m) return;
-        while (!((m >> shift) & 1)) ++shift;
-        while (bits < 32 && ((m >> (shift + bits)) & 1)) ++bits;
+        // X pixel masks lie within 32 bits.
+        while (shift < 32 && !((m >> shift) & 1)) ++shift;
+        while (shift + bits < 32 && ((m >> (shift + bits)) & 1)) ++bits;
     }
     uint8_t Of(unsigned long pixel) const {
         if (bits == 0) return 0;

@@ -19,7 +19,12 @@ struct yRect {
     yRect() = default;
     yRect(int32_t left, int32_t top, int32_t width, int32_t height) : x(left), y(top), w(width), h(height) {}
 
-    void Set(int32_t left, int32_t top, int32_t width, int32_t height) { x = left; y = top; w = width; h = height; }
+    void Set(int32_t left, int32_t top, int32_t width, int32_t height) {
+        x = left;
+        y = top;
+        w = width;
+        h = height;
+    }
     void Clear() { x = y = w = h = 0; }
 
     // out = the overlap of this rectangle and other; (0, 0, 0, 0) when they do not

@@ -103,8 +103,9 @@ void ySurface::DrawLineInside(int16_t x1, int16_t y1, int16_t x2, int16_t y2, co
         const bool vertical = x1 == x2;
         const int fixed = vertical ? x1 : y1;
         if (fixed < 0 || fixed >= (vertical ? width : height)) return;
-        const int from = std::max(0, int(vertical ? std::min(y1, y2) : std::min(x1, x2)));
-        const int to = std::min(int(vertical ? height : width), int(vertical ? std::max(y1, y2) : std::max(x1, x2)));
+        const int low = vertical ? std::min(y1, y2) : std::min(x1, x2);
+        const int high = vertical ? std::max(y1, y2) : std::max(x1, x2);
+        const int from = std::max(0, low), to = std::min(int(vertical ? height : width), high);
         if (from >= to) return;
         if (vertical)
             DrawVLine(x1, int16_t(from), int16_t(to), rgb);

@@ -165,8 +165,8 @@ const yImageType* ImageTypeOf(const yString& name, const uint8_t* d, size_t n, b
     }
     // A typed decode takes only data of that type: SDL_image itself would first try
     // every format whose signature the data carries.
-    if (!chosen || (chosen->signature && !chosen->signature(d, n)) || !chosen->check(d, n)) return nullptr;
-    return chosen;
+    if (!chosen || (chosen->signature && !chosen->signature(d, n))) return nullptr;
+    return chosen->check(d, n) ? chosen : nullptr;
 }
 
 // The 32-bit layout of Init: alpha 24-31, red 16-23, green 8-15, blue 0-7.
