@@ -34,16 +34,14 @@ GetProcAddressFn RealGetProcAddress() {
     return real;
 }
 
-TexImage2DFn g_realTexImage2D = nullptr;
-TexSubImage2DFn g_realTexSubImage2D = nullptr;
-int g_madeWithoutData = 0;  // levels made without data, each filled with magenta
+TexImage2DFn g_realTexImage2D = nullptr;        // the driver's, once the device asked for it
+TexSubImage2DFn g_realTexSubImage2D = nullptr;  // the driver's
 
 // glTexImage2D of a driver whose new texture memory holds old pictures.
 void APIENTRY DirtyTexImage2D(GLenum target, GLint level, GLint internalFormat, GLsizei w, GLsizei h,
                               GLint border, GLenum format, GLenum type, const GLvoid* pixels) {
     g_realTexImage2D(target, level, internalFormat, w, h, border, format, type, pixels);
     if (pixels || w <= 0 || h <= 0 || format != GL_BGRA || !g_realTexSubImage2D) return;
-    ++g_madeWithoutData;
     if (type == GL_UNSIGNED_SHORT_1_5_5_5_REV) {
         const std::vector<uint16_t> junk(size_t(w) * h, 0xFC1F);  // opaque magenta
         g_realTexSubImage2D(target, level, 0, 0, w, h, format, type, junk.data());
@@ -83,6 +81,7 @@ TEST_F(NewTextures, TheUnusedPartOfATextureIsTransparent) {
     ySurface_DirectX* tiled = MakeSurface(200, 100, Pattern);
     ASSERT_NE(tiled, nullptr);
     ASSERT_EQ(tiled->tileCount, 8);
+    ASSERT_NE(g_realTexImage2D, nullptr) << "the device's glTexImage2D is not the dirty driver's";
     Frame([&] {
         EXPECT_TRUE(gfx->DrawSurface(one, 10, 10));
         EXPECT_TRUE(gfx->DrawSurface(tiled, 300, 200));
@@ -100,6 +99,7 @@ TEST_F(NewTextures, TheUnusedPartOfATextureIsTransparent) {
 // Every texture the device makes starts with transparent black texels, in both formats.
 TEST_F(NewTextures, EveryNewTextureHoldsTransparentTexels) {
     ASSERT_TRUE(StartGfx());
+    ASSERT_NE(g_realTexImage2D, nullptr) << "the device's glTexImage2D is not the dirty driver's";
     yGLDevice* device = gfx->GetDevice();
     ASSERT_NE(device, nullptr);
     struct Case {
