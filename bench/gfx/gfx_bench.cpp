@@ -1,7 +1,8 @@
 // The refresh of a changed texture surface (Prepare) against a bare glTexSubImage2D of
 // the same pixels, on the same context in one run. A 32-bit surface without colour key
 // goes up row by row as it is, so its refresh should cost what the bare upload costs;
-// a keyed surface converts every pixel and shows what that costs in comparison.
+// a keyed surface converts every pixel and shows what that costs in comparison. Beside
+// them, what a new texture costs the device.
 //
 // Runs on a private Xvfb with Mesa's OpenGL. After the benchmarks it prints the ratios
 // refresh / bare upload per size.
@@ -18,6 +19,8 @@
 #include <string>
 #include <vector>
 
+#include "gfx/yGLDevice.h"
+#include "gfx/yGLTexture.h"
 #include "gfx/yGfx_SDL_DirectX.h"
 #include "gfx/ySurfaceManager.h"
 #include "gfx/ySurface_DirectX.h"
@@ -101,10 +104,27 @@ void BareUpload(benchmark::State& state, GLint internalFormat) {
 void BM_BareUpload(benchmark::State& state) { BareUpload(state, GL_RGBA); }
 void BM_BareUploadSizedRGBA8(benchmark::State& state) { BareUpload(state, GL_RGBA8); }
 
+// A new texture as the device makes it for a tile, until OpenGL has finished with it.
+void BM_CreateTexture(benchmark::State& state) {
+    const uint32_t size = static_cast<uint32_t>(state.range(0));
+    yGLDevice* device = g_gfx->GetDevice();
+    for (auto _ : state) {
+        std::unique_ptr<yGLTexture> texture = device->CreateTexture(size, size, YGLFMT_A8R8G8B8);
+        if (!texture) {
+            state.SkipWithError("no texture");
+            break;
+        }
+        glFinish();
+    }
+    state.SetItemsProcessed(state.iterations() * size * size);
+    state.SetLabel(std::to_string(size) + "x" + std::to_string(size));
+}
+
 BENCHMARK(BM_BareUpload)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Refresh)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RefreshKeyed)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_BareUploadSizedRGBA8)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CreateTexture)->Arg(256)->Arg(2048)->Unit(benchmark::kMicrosecond);
 
 // Console output as usual, and the CPU time per iteration of every run kept by name.
 class RatioReporter : public benchmark::ConsoleReporter {

@@ -1,12 +1,9 @@
 #include "app/CGaugeApp.h"
 
-#include <X11/Xlib.h>
-#include <X11/cursorfont.h>
-
-#include <algorithm>
 #include <cmath>
 #include <new>
 
+#include "app/CArrowCursor.h"
 #include "app/yLine.h"
 #include "config/ySettings.h"
 #include "core/yLog.h"
@@ -15,7 +12,6 @@
 #include "framework/yFramework.h"
 #include "framework/yTimer.h"
 #include "gfx/yGfx.h"
-#include "gfx/yNativeWindow.h"
 #include "gfx/ySurface.h"
 #include "gfx/ySurfaceManager.h"
 #include "text/yFontSystem.h"
@@ -45,29 +41,6 @@ constexpr int16_t kPivotBottomGap = 50; // lowest pivot row is display height - 
 constexpr uint32_t kFramePause = 25;    // ms slept at the start of every frame
 constexpr yPackedColor kWhite = 0x00FFFFFF;
 
-// ---- the system arrow cursor on X11 ----------------------------------------------
-//
-// SDL's own cursor is hidden; over the window the pointer is the X cursor theme's
-// arrow. SDL puts its (hidden) cursor back on the window whenever the pointer enters
-// it, just after it announces that with an activation event. The event filter, which
-// sees every event as SDL queues it, therefore only notes that the arrow is wanted
-// again; the next frame, when SDL has finished with its events, defines it.
-
-void ShowArrowCursor() {
-    const yNativeWindow& native = yNativeWindow::Get();
-    CGaugeState& s = CGaugeApp::State();
-    if (!native.display || !native.window || !s.arrowCursor) return;
-    Display* display = static_cast<Display*>(native.display);
-    XDefineCursor(display, native.window, s.arrowCursor);
-    XFlush(display);
-}
-
-int CursorEventFilter(const SDL_Event* event) {
-    if (event->type == SDL_ACTIVEEVENT) CGaugeApp::State().arrowWanted = true;
-    SDL_EventFilter previous = CGaugeApp::State().previousFilter;
-    return previous ? previous(event) : 1;
-}
-
 // ---- the angle scale --------------------------------------------------------------
 
 // Rotates (x, y) about the origin by a degrees; a positive angle turns the right-hand
@@ -86,57 +59,6 @@ yPoint Offset(const yPoint& p, const yPoint& d) {
     r.x = static_cast<int16_t>(p.x + d.x);
     r.y = static_cast<int16_t>(p.y + d.y);
     return r;
-}
-
-// Draws the pixels of ySurface::DrawLine(x1, y1, x2, y2) that lie inside the
-// surface and no others. The surface primitives do not check coordinates, so a line
-// that leaves the surface is stepped here with the primitive's own rule.
-void DrawLineInside(ySurface* s, int16_t x1, int16_t y1, int16_t x2, int16_t y2, const uint8_t* rgb) {
-    // Both ends inside: every pixel of the line lies between them.
-    if (s->Inside(x1, y1) && s->Inside(x2, y2)) {
-        s->DrawLine(x1, y1, x2, y2, rgb);
-        return;
-    }
-    int16_t dx = static_cast<int16_t>(x2 - x1);
-    int16_t dy = static_cast<int16_t>(y2 - y1);
-    if (dx == 0 || dy == 0) {
-        // Straight lines exclude the far end, like DrawHLine and DrawVLine.
-        bool vertical = dx == 0;
-        int32_t fixed = vertical ? x1 : y1;
-        int32_t limit = vertical ? s->width : s->height;
-        int32_t span = vertical ? s->height : s->width;
-        if (fixed < 0 || fixed >= limit) return;
-        int32_t from = vertical ? std::min(y1, y2) : std::min(x1, x2);
-        int32_t to = vertical ? std::max(y1, y2) : std::max(x1, x2);
-        from = std::max<int32_t>(from, 0);
-        to = std::min<int32_t>(to, span);
-        if (from >= to) return;
-        if (vertical)
-            s->DrawVLine(x1, static_cast<int16_t>(from), static_cast<int16_t>(to), rgb);
-        else
-            s->DrawHLine(static_cast<int16_t>(from), y1, static_cast<int16_t>(to), rgb);
-        return;
-    }
-    int sx = dx > 0 ? 1 : -1;
-    int sy = dy > 0 ? 1 : -1;
-    int32_t a = dx > 0 ? dx : -static_cast<int32_t>(dx);
-    int32_t b = dy > 0 ? dy : -static_cast<int32_t>(dy);
-    int32_t n = std::max(a, b);
-    int32_t ex = 0, ey = 0;
-    int16_t x = x1, y = y1;
-    for (int32_t i = 0; i < n + 2; ++i) {
-        if (s->Inside(x, y)) s->SetPixel24(x, y, rgb);
-        ex += a;
-        ey += b;
-        if (ex > n) {
-            ex -= n;
-            x = static_cast<int16_t>(x + sx);
-        }
-        if (ey > n) {
-            ey -= n;
-            y = static_cast<int16_t>(y + sy);
-        }
-    }
 }
 
 // Draws one label, white, at the right end e of its line. Non-negative labels are
@@ -174,12 +96,7 @@ yApplication* CreateApplication() {
     CGaugeApp* app = new (std::nothrow) CGaugeApp;
     if (!app) return nullptr;
     // SDL's cursor goes; the system arrow takes its place over the window.
-    SDL_ShowCursor(SDL_DISABLE);
-    const yNativeWindow& native = yNativeWindow::Get();
-    CGaugeState& s = CGaugeApp::State();
-    if (native.display && !s.arrowCursor)
-        s.arrowCursor = XCreateFontCursor(static_cast<Display*>(native.display), XC_left_ptr);
-    ShowArrowCursor();
+    CArrowCursor::Show();
     return app;
 }
 
@@ -200,13 +117,8 @@ bool CGaugeApp::RegisterGameDefaults(ySettings* settings) {
 }
 
 void CGaugeApp::Init() {
-    CGaugeState& s = State();
     // 1. The cursor filter, chained in front of whatever filter SDL had.
-    if (!s.cursorFilterInstalled) {
-        s.previousFilter = SDL_GetEventFilter();
-        SDL_SetEventFilter(CursorEventFilter);
-        s.cursorFilterInstalled = true;
-    }
+    CArrowCursor::InstallFilter();
 
     // 2. Fonts: "Arial" becomes font 0; "Courier" falls back to Arial when missing.
     yGfx* gfx = yGfx::Instance();
@@ -227,11 +139,7 @@ void CGaugeApp::Init() {
 CGaugeApp::~CGaugeApp() {
     CGaugeState& s = State();
     // 1. SDL's event filter back as it was.
-    if (s.cursorFilterInstalled) {
-        SDL_SetEventFilter(s.previousFilter);
-        s.previousFilter = nullptr;
-        s.cursorFilterInstalled = false;
-    }
+    CArrowCursor::RemoveFilter();
 
     // 2. The capture manager goes here once it exists.
 
@@ -241,11 +149,8 @@ CGaugeApp::~CGaugeApp() {
 
     // 4. The GUI goes here once it exists.
 
-    // The arrow cursor was made by CreateApplication on SDL's display connection,
-    // which closes with SDL; it goes with the application.
-    const yNativeWindow& native = yNativeWindow::Get();
-    if (s.arrowCursor && native.display) XFreeCursor(static_cast<Display*>(native.display), s.arrowCursor);
-    s.arrowCursor = 0;
+    // The arrow cursor made by CreateApplication goes with the application.
+    CArrowCursor::Free();
 }
 
 void CGaugeApp::Frame() {
@@ -254,10 +159,7 @@ void CGaugeApp::Frame() {
     yFramework* fw = yFramework::Instance();
 
     // The system arrow again, after SDL put its own cursor on the window.
-    if (s.arrowWanted) {
-        s.arrowWanted = false;
-        ShowArrowCursor();
-    }
+    CArrowCursor::Refresh();
 
     // 1. Pacing: at most 40 passes a second.
     if (yTimer::Instance()) yTimer::Instance()->Sleep(kFramePause);
@@ -362,7 +264,7 @@ void CGaugeApp::DrawScale() {
         if (line.Intersect(rightEdge, &crossing)) right = crossing;
         // 3.5-3.7 The line, only the pixels inside the surface.
         if (surface->Lock(0)) {
-            DrawLineInside(surface, left.x, left.y, right.x, right.y, s.lineColour);
+            surface->DrawLineInside(left.x, left.y, right.x, right.y, s.lineColour);
             surface->Unlock();
         }
         // 3.8 The label at the unclipped right end.

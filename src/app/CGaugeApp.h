@@ -19,18 +19,17 @@ struct CGaugeState {
     uint16_t colourStep = 0;                 // position in the colour cycle
     int32_t scaleSurfaceId = -1;             // the angle-scale surface; -1 until drawn
     int32_t helpTextIds[3] = {-1, -1, -1};   // text-cache entries of the three help lines
-    unsigned long arrowCursor = 0;           // the system arrow cursor (X11 Cursor), 0 = none
-    SDL_EventFilter previousFilter = nullptr;// SDL's event filter before the cursor filter
-    bool cursorFilterInstalled = false;      // the cursor filter is SDL's event filter
-    bool arrowWanted = false;                // SDL replaced the cursor; define the arrow again
 };
 
 // The gauge application: the camera picture with the angle scale over it, three
 // help lines at the top right, the pivot following the held left button, the line
 // colour cycling on the right button, Escape and left Alt+Q to quit.
 //
+// The system arrow cursor over the window is CArrowCursor's: CreateApplication shows it,
+// Init installs its event filter, every frame refreshes it, the destructor removes both.
+//
 // Operation table (yApplication's slots):
-//   ~CGaugeApp()   puts SDL's event filter back, releases the scale surface
+//   ~CGaugeApp()   puts SDL's event filter back, releases the scale surface, frees the arrow
 //   Init()         cursor filter, the fonts "Arial" and "Courier", the first scale
 //   Frame()        25 ms pause, pivot and scale while the left button is held, then
 //                  the frame: scale, help lines

@@ -1,14 +1,19 @@
 #include "gfx/yGLDevice.h"
 
 #include <SDL.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <utility>
 
 #include "core/yLog.h"
 #include "gfx/yGLContext.h"
 #include "gfx/yGLTexture.h"
 #include "gfx/yGLVertexBuffer.h"
+#include "gfx/yNativeWindow.h"
 
 uint32_t yGLFormatBytes(yGLFormat format) {
     switch (format) {
@@ -126,6 +131,9 @@ GLint FilterOf(uint32_t v) { return v == YGLTEXF_LINEAR ? GL_LINEAR : GL_NEAREST
 
 bool IsPowerOfTwo(uint32_t v) { return v != 0 && (v & (v - 1)) == 0; }
 
+// Rows of zeros a new texture is cleared with per upload (heights are powers of two).
+constexpr uint32_t kZeroBandRows = 16;
+
 // A vertex layout as OpenGL's client arrays read it.
 struct VertexLayout {
     uint32_t stride;        // bytes per vertex
@@ -147,22 +155,109 @@ bool LayoutOf(yGLVertexFormat format, VertexLayout* out) {
     return false;
 }
 
+// ---- the window's picture -------------------------------------------------------------
+//
+// The picture the X server shows for the program window, for a capture taken while a
+// frame is being drawn. X reports a window that is not wholly on its screen as an error
+// (BadMatch) instead of a picture; the errors of the read are caught here, so that such a
+// window gives no picture rather than ending the program in the default error handler.
+
+int g_windowReadErrors = 0;  // X errors seen while ReadWindowPicture waits for the server
+
+int CountWindowReadError(Display*, XErrorEvent*) {
+    ++g_windowReadErrors;
+    return 0;
+}
+
+// An n-bit channel of an X pixel as 8 bits, its top bits repeated into the low ones.
+struct ChannelMask {
+    unsigned long mask;
+    int shift = 0;  // position of the lowest bit
+    int bits = 0;   // number of bits, 1..8 used
+
+    explicit ChannelMask(unsigned long m) : mask(m) {
+        // X pixel masks lie within 32 bits.
+        while (shift < 32 && !((m >> shift) & 1)) ++shift;
+        while (shift + bits < 32 && ((m >> (shift + bits)) & 1)) ++bits;
+    }
+    uint8_t Of(unsigned long pixel) const {
+        if (bits == 0) return 0;
+        uint32_t v = static_cast<uint32_t>((pixel & mask) >> shift);
+        if (bits >= 8) return static_cast<uint8_t>(v >> (bits - 8));
+        uint32_t out = v << (8 - bits);  // the channel's bits on top
+        for (int filled = bits; filled < 8; filled += bits) out |= out >> bits;
+        return static_cast<uint8_t>(out);
+    }
+};
+
+// Copies the window's top-left w x h pixels into dst as A8R8G8B8 (alpha 255).
+bool ReadWindowPicture(void* display, unsigned long window, uint32_t w, uint32_t h, uint8_t* dst,
+                       uint32_t pitch) {
+    Display* dpy = static_cast<Display*>(display);
+    if (!dpy || window == 0) return false;
+    // Errors of earlier requests go to the handler they belong to.
+    XSync(dpy, False);
+    XErrorHandler previous = XSetErrorHandler(CountWindowReadError);
+    g_windowReadErrors = 0;
+
+    XImage* image = nullptr;
+    XWindowAttributes a;
+    int x = 0, y = 0;
+    Window child = 0;
+    if (XGetWindowAttributes(dpy, window, &a) && a.map_state == IsViewable && a.screen &&
+        static_cast<uint32_t>(a.width) >= w && static_cast<uint32_t>(a.height) >= h &&
+        XTranslateCoordinates(dpy, window, a.root, 0, 0, &x, &y, &child) && x >= 0 && y >= 0 &&
+        static_cast<int64_t>(x) + w <= static_cast<int64_t>(WidthOfScreen(a.screen)) &&
+        static_cast<int64_t>(y) + h <= static_cast<int64_t>(HeightOfScreen(a.screen))) {
+        image = XGetImage(dpy, window, 0, 0, w, h, AllPlanes, ZPixmap);
+    }
+    XSync(dpy, False);
+    XSetErrorHandler(previous);
+    const bool read = image && g_windowReadErrors == 0 && image->width >= static_cast<int>(w) &&
+                      image->height >= static_cast<int>(h);
+    if (read) {
+        // 32-bit pixels with 8-bit channels in the order A8R8G8B8 takes: rows as they are.
+        const bool direct = image->bits_per_pixel == 32 && image->byte_order == LSBFirst &&
+                            image->red_mask == 0xFF0000 && image->green_mask == 0xFF00 &&
+                            image->blue_mask == 0xFF;
+        const ChannelMask red(image->red_mask), green(image->green_mask), blue(image->blue_mask);
+        for (uint32_t row = 0; row < h; ++row) {
+            uint8_t* out = dst + static_cast<size_t>(pitch) * row;
+            if (direct) {
+                std::memcpy(out, image->data + static_cast<size_t>(image->bytes_per_line) * row,
+                            static_cast<size_t>(w) * 4);
+                for (uint32_t col = 0; col < w; ++col) out[col * 4 + 3] = 0xFF;
+                continue;
+            }
+            for (uint32_t col = 0; col < w; ++col) {
+                const unsigned long v = XGetPixel(image, static_cast<int>(col), static_cast<int>(row));
+                out[col * 4 + 0] = blue.Of(v);
+                out[col * 4 + 1] = green.Of(v);
+                out[col * 4 + 2] = red.Of(v);
+                out[col * 4 + 3] = 0xFF;
+            }
+        }
+    }
+    if (image) XDestroyImage(image);
+    return read;
+}
+
 }  // namespace
 
 yGLDevice::yGLDevice(std::shared_ptr<yGLContext> context, const yGLPresentParameters& params)
-    : context_(std::move(context)), params_(params),
-      view_(yGLMatrix::Identity()), projection_(yGLMatrix::Identity()) {
-    context_->alive = true;
+    : m_context(std::move(context)), m_params(params),
+      m_view(yGLMatrix::Identity()), m_projection(yGLMatrix::Identity()) {
+    m_context->alive = true;
     ApplyDefaults();
 }
 
 yGLDevice::~yGLDevice() {
-    context_->alive = false;
-    context_->boundTexture = 0;
+    m_context->alive = false;
+    m_context->boundTexture = 0;
 }
 
 void yGLDevice::ApplyDefaults() {
-    const yGLFunctions& gl = context_->gl;
+    const yGLFunctions& gl = m_context->gl;
     gl.Disable(GL_SCISSOR_TEST);
     gl.Disable(GL_ALPHA_TEST);
     gl.Disable(GL_STENCIL_TEST);
@@ -176,25 +271,25 @@ void yGLDevice::ApplyDefaults() {
     gl.PixelStorei(GL_UNPACK_ROW_LENGTH, 0);
     gl.PixelStorei(GL_PACK_ALIGNMENT, 1);
     gl.PixelStorei(GL_PACK_ROW_LENGTH, 0);
-    gl.Viewport(0, 0, static_cast<GLsizei>(params_.backBufferWidth),
-                static_cast<GLsizei>(params_.backBufferHeight));
+    gl.Viewport(0, 0, static_cast<GLsizei>(m_params.backBufferWidth),
+                static_cast<GLsizei>(m_params.backBufferHeight));
     gl.EnableClientState(GL_VERTEX_ARRAY);
     gl.EnableClientState(GL_COLOR_ARRAY);
     gl.EnableClientState(GL_TEXTURE_COORD_ARRAY);
 
-    for (const RenderStateRow& row : kRenderStates) renderStates_[row.state] = row.initial;
-    for (const RenderStateRow& row : kRenderStates) row.apply(gl, renderStates_);
+    for (const RenderStateRow& row : kRenderStates) m_renderStates[row.state] = row.initial;
+    for (const RenderStateRow& row : kRenderStates) row.apply(gl, m_renderStates);
     for (const StageStateRow& row : kStageStates) {
-        stageStates_[row.state] = row.initial;
+        m_stageStates[row.state] = row.initial;
         if (row.apply) row.apply(gl);
     }
-    view_ = yGLMatrix::Identity();
-    projection_ = yGLMatrix::Identity();
-    transformsLoaded_ = false;
-    context_->boundTexture = 0;
+    m_view = yGLMatrix::Identity();
+    m_projection = yGLMatrix::Identity();
+    m_transformsLoaded = false;
+    m_context->boundTexture = 0;
     gl.BindTexture(GL_TEXTURE_2D, 0);
-    stream_ = nullptr;
-    texture_ = nullptr;
+    m_stream = nullptr;
+    m_texture = nullptr;
 }
 
 yGLResult yGLDevice::TestCooperativeLevel() const {
@@ -203,8 +298,8 @@ yGLResult yGLDevice::TestCooperativeLevel() const {
 
 yGLResult yGLDevice::Reset(const yGLPresentParameters& params) {
     if (params.backBufferWidth == 0 || params.backBufferHeight == 0) return YGLERR_INVALIDCALL;
-    params_ = params;
-    inScene_ = false;
+    m_params = params;
+    m_inScene = false;
     ApplyDefaults();
     return YGL_OK;
 }
@@ -213,40 +308,40 @@ bool yGLDevice::SetRenderState(yGLRenderState state, uint32_t value) {
     if (state < 0 || state >= YGLRS_COUNT) return false;
     const RenderStateRow& row = kRenderStates[state];
     if (!row.accepts(value)) return false;
-    if (renderStates_[state] == value) return true;
-    renderStates_[state] = value;
-    row.apply(context_->gl, renderStates_);
+    if (m_renderStates[state] == value) return true;
+    m_renderStates[state] = value;
+    row.apply(m_context->gl, m_renderStates);
     return true;
 }
 
 uint32_t yGLDevice::GetRenderState(yGLRenderState state) const {
-    return (state >= 0 && state < YGLRS_COUNT) ? renderStates_[state] : 0;
+    return (state >= 0 && state < YGLRS_COUNT) ? m_renderStates[state] : 0;
 }
 
 bool yGLDevice::SetTextureStageState(uint32_t stage, yGLStageState state, uint32_t value) {
     if (stage != 0 || state < 0 || state >= YGLTSS_COUNT) return false;
     const StageStateRow& row = kStageStates[state];
     if (!row.accepts(value)) return false;
-    if (stageStates_[state] == value) return true;
-    stageStates_[state] = value;
-    if (row.apply) row.apply(context_->gl);
+    if (m_stageStates[state] == value) return true;
+    m_stageStates[state] = value;
+    if (row.apply) row.apply(m_context->gl);
     return true;
 }
 
 uint32_t yGLDevice::GetTextureStageState(yGLStageState state) const {
-    return (state >= 0 && state < YGLTSS_COUNT) ? stageStates_[state] : 0;
+    return (state >= 0 && state < YGLTSS_COUNT) ? m_stageStates[state] : 0;
 }
 
 void yGLDevice::SetTransform(yGLTransformType type, const yGLMatrix& matrix) {
-    yGLMatrix& target = (type == YGLTS_PROJECTION) ? projection_ : view_;
+    yGLMatrix& target = (type == YGLTS_PROJECTION) ? m_projection : m_view;
     if (target != matrix) {
         target = matrix;
-        transformsLoaded_ = false;
+        m_transformsLoaded = false;
     }
 }
 
 const yGLMatrix& yGLDevice::GetTransform(yGLTransformType type) const {
-    return (type == YGLTS_PROJECTION) ? projection_ : view_;
+    return (type == YGLTS_PROJECTION) ? m_projection : m_view;
 }
 
 std::unique_ptr<yGLVertexBuffer> yGLDevice::CreateVertexBuffer(uint32_t bytes,
@@ -257,41 +352,41 @@ std::unique_ptr<yGLVertexBuffer> yGLDevice::CreateVertexBuffer(uint32_t bytes,
 }
 
 void yGLDevice::SetStreamSource(yGLVertexBuffer* buffer) {
-    stream_ = buffer;
+    m_stream = buffer;
 }
 
 void yGLDevice::ApplyTransforms(bool screenSpace) {
-    const yGLFunctions& gl = context_->gl;
+    const yGLFunctions& gl = m_context->gl;
     if (screenSpace) {
         // Positions are window pixels: a projection from the window's pixel grid, with
         // depth passed through (0..1 stays inside OpenGL's -1..1).
         const yGLMatrix pixels = yGLMatrix::OrthoOffCenterLH(
-            0.0f, static_cast<float>(params_.backBufferWidth),
-            static_cast<float>(params_.backBufferHeight), 0.0f, 0.0f, 1.0f);
+            0.0f, static_cast<float>(m_params.backBufferWidth),
+            static_cast<float>(m_params.backBufferHeight), 0.0f, 0.0f, 1.0f);
         const yGLMatrix identity = yGLMatrix::Identity();
         gl.MatrixMode(GL_PROJECTION);
         gl.LoadMatrixf(pixels.m);
         gl.MatrixMode(GL_MODELVIEW);
         gl.LoadMatrixf(identity.m);
-        transformsLoaded_ = false;
+        m_transformsLoaded = false;
         return;
     }
-    if (transformsLoaded_) return;
+    if (m_transformsLoaded) return;
     gl.MatrixMode(GL_PROJECTION);
-    gl.LoadMatrixf(projection_.m);
+    gl.LoadMatrixf(m_projection.m);
     gl.MatrixMode(GL_MODELVIEW);
-    gl.LoadMatrixf(view_.m);
-    transformsLoaded_ = true;
+    gl.LoadMatrixf(m_view.m);
+    m_transformsLoaded = true;
 }
 
 void yGLDevice::ApplyTextureParameters() {
-    if (!texture_) return;
-    const yGLFunctions& gl = context_->gl;
-    const GLint mag = FilterOf(stageStates_[YGLTSS_MAGFILTER]);
-    const GLint min = FilterOf(stageStates_[YGLTSS_MINFILTER]);
+    if (!m_texture) return;
+    const yGLFunctions& gl = m_context->gl;
+    const GLint mag = FilterOf(m_stageStates[YGLTSS_MAGFILTER]);
+    const GLint min = FilterOf(m_stageStates[YGLTSS_MINFILTER]);
     // Wrap is the only addressing the device takes.
     const GLint wrap = GL_REPEAT;
-    yGLTexture& t = *texture_;
+    yGLTexture& t = *m_texture;
     if (t.appliedMagFilter != mag) {
         gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, mag);
         t.appliedMagFilter = mag;
@@ -311,18 +406,18 @@ void yGLDevice::ApplyTextureParameters() {
 }
 
 bool yGLDevice::DrawPrimitive(yGLPrimitive type, uint32_t startVertex, uint32_t primitiveCount) {
-    if (type != YGLPT_TRIANGLESTRIP || !stream_ || stream_->IsLocked() || primitiveCount == 0) {
+    if (type != YGLPT_TRIANGLESTRIP || !m_stream || m_stream->IsLocked() || primitiveCount == 0) {
         return false;
     }
     VertexLayout layout;
-    if (!LayoutOf(stream_->Format(), &layout)) return false;
+    if (!LayoutOf(m_stream->Format(), &layout)) return false;
     const uint64_t count = static_cast<uint64_t>(primitiveCount) + 2;
-    if (static_cast<uint64_t>(startVertex) + count > stream_->VertexCount()) return false;
+    if (static_cast<uint64_t>(startVertex) + count > m_stream->VertexCount()) return false;
 
-    const yGLFunctions& gl = context_->gl;
-    ApplyTransforms(stream_->Format() == YGLFVF_XYZRHW_DIFFUSE_TEX1);
-    if (texture_) {
-        context_->BindTexture(texture_->Name());
+    const yGLFunctions& gl = m_context->gl;
+    ApplyTransforms(m_stream->Format() == YGLFVF_XYZRHW_DIFFUSE_TEX1);
+    if (m_texture) {
+        m_context->BindTexture(m_texture->Name());
         ApplyTextureParameters();
         gl.Enable(GL_TEXTURE_2D);
     } else {
@@ -330,51 +425,51 @@ bool yGLDevice::DrawPrimitive(yGLPrimitive type, uint32_t startVertex, uint32_t 
     }
 
     // Colours are ARGB words; OpenGL 1.3 takes bytes red, green, blue, alpha.
-    const uint8_t* base = stream_->Data() + static_cast<size_t>(startVertex) * layout.stride;
-    colorScratch_.resize(static_cast<size_t>(count) * 4);
+    const uint8_t* base = m_stream->Data() + static_cast<size_t>(startVertex) * layout.stride;
+    m_colorScratch.resize(static_cast<size_t>(count) * 4);
     for (uint64_t i = 0; i < count; ++i) {
         uint32_t argb;
         std::memcpy(&argb, base + i * layout.stride + layout.colorOffset, sizeof argb);
-        uint8_t* c = &colorScratch_[static_cast<size_t>(i) * 4];
+        uint8_t* c = &m_colorScratch[static_cast<size_t>(i) * 4];
         c[0] = static_cast<uint8_t>(argb >> 16);
         c[1] = static_cast<uint8_t>(argb >> 8);
         c[2] = static_cast<uint8_t>(argb);
         c[3] = static_cast<uint8_t>(argb >> 24);
     }
     gl.VertexPointer(layout.positionSize, GL_FLOAT, static_cast<GLsizei>(layout.stride), base);
-    gl.ColorPointer(4, GL_UNSIGNED_BYTE, 0, colorScratch_.data());
+    gl.ColorPointer(4, GL_UNSIGNED_BYTE, 0, m_colorScratch.data());
     gl.TexCoordPointer(2, GL_FLOAT, static_cast<GLsizei>(layout.stride), base + layout.texOffset);
     gl.DrawArrays(GL_TRIANGLE_STRIP, 0, static_cast<GLsizei>(count));
-    drawnSincePresent_ = true;
+    m_drawnSincePresent = true;
     return true;
 }
 
 yGLResult yGLDevice::Clear(uint32_t argb) {
-    const yGLFunctions& gl = context_->gl;
+    const yGLFunctions& gl = m_context->gl;
     gl.ClearColor(static_cast<float>((argb >> 16) & 0xFF) / 255.0f,
                   static_cast<float>((argb >> 8) & 0xFF) / 255.0f,
                   static_cast<float>(argb & 0xFF) / 255.0f, 1.0f);
     gl.Clear(GL_COLOR_BUFFER_BIT);
-    drawnSincePresent_ = true;
+    m_drawnSincePresent = true;
     return YGL_OK;
 }
 
 yGLResult yGLDevice::BeginScene() {
-    if (inScene_) return YGLERR_INVALIDCALL;
-    inScene_ = true;
+    if (m_inScene) return YGLERR_INVALIDCALL;
+    m_inScene = true;
     return YGL_OK;
 }
 
 yGLResult yGLDevice::EndScene() {
-    if (!inScene_) return YGLERR_INVALIDCALL;
-    inScene_ = false;
+    if (!m_inScene) return YGLERR_INVALIDCALL;
+    m_inScene = false;
     return YGL_OK;
 }
 
 yGLResult yGLDevice::Present() {
     SDL_GL_SwapBuffers();
-    presented_ = true;
-    drawnSincePresent_ = false;
+    m_presented = true;
+    m_drawnSincePresent = false;
     return YGL_OK;
 }
 
@@ -387,7 +482,7 @@ std::unique_ptr<yGLTexture> yGLDevice::CreateTexture(uint32_t width, uint32_t he
              static_cast<int>(format));
         return nullptr;
     }
-    const yGLFunctions& gl = context_->gl;
+    const yGLFunctions& gl = m_context->gl;
     while (gl.GetError() != GL_NO_ERROR) {
     }
     GLuint name = 0;
@@ -396,36 +491,57 @@ std::unique_ptr<yGLTexture> yGLDevice::CreateTexture(uint32_t width, uint32_t he
         yLog("yGLDevice:CreateTexture, no texture name!");
         return nullptr;
     }
-    context_->BindTexture(name);
+    m_context->BindTexture(name);
     // One level; the parameters make it complete without mipmaps.
     gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
     const GLenum type =
         format == YGLFMT_A1R5G5B5 ? GL_UNSIGNED_SHORT_1_5_5_5_REV : GL_UNSIGNED_INT_8_8_8_8_REV;
     gl.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, static_cast<GLsizei>(width),
                   static_cast<GLsizei>(height), 0, GL_BGRA, type, nullptr);
+    // Defined texels from the start: transparent black, in both formats all bits 0.
+    // OpenGL leaves a texture made without data undefined, and every quad draws the
+    // whole texture, the part beyond the surface's pixels included. The zeros go up in
+    // bands of a few rows from one small block.
+    const uint32_t bandRows = height < kZeroBandRows ? height : kZeroBandRows;
+    std::unique_ptr<void, void (*)(void*)> zeros(
+        std::calloc(static_cast<size_t>(width) * bandRows, yGLFormatBytes(format)), std::free);
+    if (!zeros) {
+        yLog("yGLDevice:CreateTexture, no memory to clear %ux%u texels!", width, height);
+        m_context->boundTexture = 0;
+        gl.DeleteTextures(1, &name);
+        return nullptr;
+    }
+    gl.PixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    gl.PixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    for (uint32_t y = 0; y < height; y += bandRows) {
+        gl.TexSubImage2D(GL_TEXTURE_2D, 0, 0, static_cast<GLint>(y), static_cast<GLsizei>(width),
+                         static_cast<GLsizei>(bandRows), GL_BGRA, type, zeros.get());
+    }
     const GLenum error = gl.GetError();
     if (error != GL_NO_ERROR) {
         yLog("yGLDevice:CreateTexture, glTexImage2D failed for %ux%u (GL error 0x%x)!", width,
              height, static_cast<unsigned>(error));
-        context_->boundTexture = 0;
+        m_context->boundTexture = 0;
         gl.DeleteTextures(1, &name);
         return nullptr;
     }
-    auto texture = std::make_unique<yGLTexture>(context_, name, width, height, format);
+    auto texture = std::make_unique<yGLTexture>(m_context, name, width, height, format);
     return texture;
 }
 
 bool yGLDevice::SetTexture(uint32_t stage, yGLTexture* texture) {
     if (stage != 0) return false;
-    texture_ = texture;
+    m_texture = texture;
     return true;
 }
 
 bool yGLDevice::GetFrontBufferData(uint8_t* dst, uint32_t pitch) const {
-    const uint32_t w = params_.backBufferWidth;
-    const uint32_t h = params_.backBufferHeight;
-    if (!dst || w == 0 || h == 0 || pitch / 4 < w || !presented_ || drawnSincePresent_) {
-        return false;
+    const uint32_t w = m_params.backBufferWidth;
+    const uint32_t h = m_params.backBufferHeight;
+    if (!dst || w == 0 || h == 0 || pitch / 4 < w || !m_presented) return false;
+    // A frame in progress has drawn over the presented picture: the window still shows it.
+    if (m_drawnSincePresent) {
+        return ReadWindowPicture(yNativeWindow::Get().display, m_params.deviceWindow, w, h, dst, pitch);
     }
     // After the copy swap the drawing buffer still holds the picture just presented.
     // OpenGL's rows run bottom-up: read them in one call, then turn them over.
@@ -436,7 +552,7 @@ bool yGLDevice::GetFrontBufferData(uint8_t* dst, uint32_t pitch) const {
     } catch (...) {
         return false;
     }
-    const yGLFunctions& gl = context_->gl;
+    const yGLFunctions& gl = m_context->gl;
     while (gl.GetError() != GL_NO_ERROR) {
     }
     gl.PixelStorei(GL_PACK_ALIGNMENT, 1);
@@ -454,9 +570,9 @@ bool yGLDevice::GetFrontBufferData(uint8_t* dst, uint32_t pitch) const {
 }
 
 uint32_t yGLDevice::MaxTextureSize() const {
-    return context_->maxTextureSize;
+    return m_context->maxTextureSize;
 }
 
 uint64_t yGLDevice::TextureUploadCount() const {
-    return context_->textureUploads;
+    return m_context->textureUploads;
 }

@@ -21,7 +21,8 @@
 //                         picture is opaque).
 //   BeginScene, EndScene  bracket a frame's drawing.
 //   Present               shows the back buffer (SDL_GL_SwapBuffers).
-//   CreateTexture         a power-of-two texture, A8R8G8B8 or A1R5G5B5.
+//   CreateTexture         a power-of-two texture, A8R8G8B8 or A1R5G5B5, every texel
+//                         transparent black until written.
 //   SetTexture            the texture of stage 0 (null: none).
 //   GetFrontBufferData    the picture last presented, read back with glReadPixels.
 //
@@ -83,19 +84,23 @@ public:
     yGLResult Present();
 
     // width and height: powers of two from 1 to the maximum texture size; format
-    // YGLFMT_A8R8G8B8 or YGLFMT_A1R5G5B5. Null (with a log line) otherwise or when
-    // OpenGL cannot make it.
+    // YGLFMT_A8R8G8B8 or YGLFMT_A1R5G5B5. Every texel starts transparent black (all
+    // bits 0). Null (with a log line) otherwise or when OpenGL cannot make it.
     std::unique_ptr<yGLTexture> CreateTexture(uint32_t width, uint32_t height, yGLFormat format);
     // Stage 0 only; the caller keeps the texture alive while it is set.
     bool SetTexture(uint32_t stage, yGLTexture* texture);
 
     // Copies the picture last presented into dst: back-buffer height rows, top row
     // first, each back-buffer width pixels of A8R8G8B8 (alpha 255), rows pitch bytes
-    // apart. False when dst is null, the pitch is short, or the frame has been drawn on
-    // since the last Present (the presented picture is no longer held then).
+    // apart. Until the next frame draws, the drawing buffer still holds that picture and
+    // is read with glReadPixels. Once a frame has drawn on it, the picture is the one
+    // the window shows: it is read from the X server. False when dst is null, the pitch
+    // is short, nothing has been presented yet, or the window's picture cannot be read
+    // (the window is not viewable, does not lie wholly on its screen, or the server
+    // refuses the read).
     bool GetFrontBufferData(uint8_t* dst, uint32_t pitch) const;
 
-    const yGLPresentParameters& PresentParameters() const { return params_; }
+    const yGLPresentParameters& PresentParameters() const { return m_params; }
     // GL_MAX_TEXTURE_SIZE of the context.
     uint32_t MaxTextureSize() const;
 
@@ -111,17 +116,17 @@ private:
     // Brings the bound texture's filters and addressing in line with stage 0.
     void ApplyTextureParameters();
 
-    std::shared_ptr<yGLContext> context_;  // shared with textures and buffers
-    yGLPresentParameters params_;          // as created or last reset
-    uint32_t renderStates_[YGLRS_COUNT];   // current render states
-    uint32_t stageStates_[YGLTSS_COUNT];   // current stage-0 states
-    yGLMatrix view_;                       // YGLTS_VIEW
-    yGLMatrix projection_;                 // YGLTS_PROJECTION
-    bool transformsLoaded_ = false;        // OpenGL holds view_ and projection_
-    yGLVertexBuffer* stream_ = nullptr;    // stream source, not owned
-    yGLTexture* texture_ = nullptr;        // stage-0 texture, not owned
-    bool inScene_ = false;                 // between BeginScene and EndScene
-    bool presented_ = false;               // Present has shown at least one frame
-    bool drawnSincePresent_ = false;       // Clear or a draw touched the back buffer
-    std::vector<uint8_t> colorScratch_;    // vertex colours as RGBA bytes for OpenGL
+    std::shared_ptr<yGLContext> m_context;  // shared with textures and buffers
+    yGLPresentParameters m_params;          // as created or last reset
+    uint32_t m_renderStates[YGLRS_COUNT];   // current render states
+    uint32_t m_stageStates[YGLTSS_COUNT];   // current stage-0 states
+    yGLMatrix m_view;                       // YGLTS_VIEW
+    yGLMatrix m_projection;                 // YGLTS_PROJECTION
+    bool m_transformsLoaded = false;        // OpenGL holds m_view and m_projection
+    yGLVertexBuffer* m_stream = nullptr;    // stream source, not owned
+    yGLTexture* m_texture = nullptr;        // stage-0 texture, not owned
+    bool m_inScene = false;                 // between BeginScene and EndScene
+    bool m_presented = false;               // Present has shown at least one frame
+    bool m_drawnSincePresent = false;       // Clear or a draw touched the back buffer
+    std::vector<uint8_t> m_colorScratch;    // vertex colours as RGBA bytes for OpenGL
 };

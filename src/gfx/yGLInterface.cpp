@@ -45,14 +45,14 @@ bool yGLInterface::FindEntryPoint(const char* name) {
     return name && SDL_GL_GetProcAddress(name) != nullptr;
 }
 
-yGLInterface::yGLInterface() : context_(std::make_shared<yGLContext>()) {}
+yGLInterface::yGLInterface() : m_context(std::make_shared<yGLContext>()) {}
 
 yGLInterface::~yGLInterface() = default;
 
 std::unique_ptr<yGLInterface> yGLInterface::Create() {
     std::unique_ptr<yGLInterface> gl(new yGLInterface());
     const char* missing = nullptr;
-    if (!gl->context_->gl.Load(&missing)) {
+    if (!gl->m_context->gl.Load(&missing)) {
         yLog("yGLInterface:Create, the GL library has no %s", missing ? missing : "?");
         return nullptr;
     }
@@ -98,7 +98,7 @@ std::vector<yGLDisplayMode> yGLInterface::ModesFor(uint32_t width, uint32_t heig
 }
 
 bool yGLInterface::QueryDisplay() {
-    if (queried_) return true;
+    if (m_queried) return true;
     Display* dpy = static_cast<Display*>(yNativeWindow::Get().display);
     Display* own = nullptr;
     if (!dpy) {
@@ -122,33 +122,33 @@ bool yGLInterface::QueryDisplay() {
                                          visuals[i].green_mask, visuals[i].blue_mask));
     }
     if (visuals) XFree(visuals);
-    modes_ = ModesFor(w, h, formats);
+    m_modes = ModesFor(w, h, formats);
 
     Visual* def = DefaultVisual(dpy, screen);
-    desktop_.width = w;
-    desktop_.height = h;
-    desktop_.refreshRate = 0;
-    desktop_.format = def ? FormatOfVisual(DefaultDepth(dpy, screen), def->red_mask,
+    m_desktop.width = w;
+    m_desktop.height = h;
+    m_desktop.refreshRate = 0;
+    m_desktop.format = def ? FormatOfVisual(DefaultDepth(dpy, screen), def->red_mask,
                                            def->green_mask, def->blue_mask)
                           : YGLFMT_UNKNOWN;
     if (own) XCloseDisplay(own);
-    queried_ = true;
+    m_queried = true;
     return true;
 }
 
 uint32_t yGLInterface::GetAdapterModeCount() {
-    return QueryDisplay() ? static_cast<uint32_t>(modes_.size()) : 0;
+    return QueryDisplay() ? static_cast<uint32_t>(m_modes.size()) : 0;
 }
 
 bool yGLInterface::EnumAdapterModes(uint32_t index, yGLDisplayMode* out) {
-    if (!out || !QueryDisplay() || index >= modes_.size()) return false;
-    *out = modes_[index];
+    if (!out || !QueryDisplay() || index >= m_modes.size()) return false;
+    *out = m_modes[index];
     return true;
 }
 
 bool yGLInterface::GetAdapterDisplayMode(yGLDisplayMode* out) {
     if (!out || !QueryDisplay()) return false;
-    *out = desktop_;
+    *out = m_desktop;
     return true;
 }
 
@@ -161,7 +161,7 @@ yGLResult yGLInterface::CreateDevice(const yGLPresentParameters& params,
         params.backBufferFormat == YGLFMT_A1R5G5B5) {
         return YGLERR_INVALIDCALL;
     }
-    const yGLFunctions& gl = context_->gl;
+    const yGLFunctions& gl = m_context->gl;
     // Without a current context glGetString returns null.
     const char* version = reinterpret_cast<const char*>(gl.GetString(GL_VERSION));
     if (!VersionAtLeast(version, 1, 3)) return YGLERR_NOTAVAILABLE;
@@ -169,18 +169,18 @@ yGLResult yGLInterface::CreateDevice(const yGLPresentParameters& params,
     GLint maxSize = 0;
     gl.GetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
     if (maxSize < 64) return YGLERR_NOTAVAILABLE;
-    context_->maxTextureSize = static_cast<uint32_t>(maxSize);
-    context_->textureUploads = 0;
+    m_context->maxTextureSize = static_cast<uint32_t>(maxSize);
+    m_context->textureUploads = 0;
     while (gl.GetError() != GL_NO_ERROR) {
     }
-    *out = std::make_unique<yGLDevice>(context_, params);
-    deviceMade_ = true;
+    *out = std::make_unique<yGLDevice>(m_context, params);
+    m_deviceMade = true;
     return YGL_OK;
 }
 
 bool yGLInterface::GetDeviceCaps(yGLCaps* out) const {
-    if (!out || !deviceMade_) return false;
-    out->maxTextureWidth = context_->maxTextureSize;
-    out->maxTextureHeight = context_->maxTextureSize;
+    if (!out || !m_deviceMade) return false;
+    out->maxTextureWidth = m_context->maxTextureSize;
+    out->maxTextureHeight = m_context->maxTextureSize;
     return true;
 }

@@ -70,9 +70,9 @@ private:
     // Reads the modes and the desktop from the X server once.
     bool QueryDisplay();
 
-    std::shared_ptr<yGLContext> context_;  // function table; handed to the device
-    bool queried_ = false;                 // QueryDisplay ran successfully
-    std::vector<yGLDisplayMode> modes_;    // the display's modes
-    yGLDisplayMode desktop_;               // the desktop's mode
-    bool deviceMade_ = false;              // CreateDevice succeeded once
+    std::shared_ptr<yGLContext> m_context;  // function table; handed to the device
+    bool m_queried = false;                 // QueryDisplay ran successfully
+    std::vector<yGLDisplayMode> m_modes;    // the display's modes
+    yGLDisplayMode m_desktop;               // the desktop's mode
+    bool m_deviceMade = false;              // CreateDevice succeeded once
 };

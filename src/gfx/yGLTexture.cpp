@@ -8,90 +8,90 @@
 
 yGLTexture::yGLTexture(std::shared_ptr<yGLContext> context, GLuint name, uint32_t width,
                        uint32_t height, yGLFormat format)
-    : context_(std::move(context)), name_(name), width_(width), height_(height),
-      format_(format) {}
+    : m_context(std::move(context)), m_name(name), m_width(width), m_height(height),
+      m_format(format) {}
 
 yGLTexture::~yGLTexture() {
-    if (context_ && context_->alive && name_ != 0) {
-        if (context_->boundTexture == name_) context_->boundTexture = 0;
-        context_->gl.DeleteTextures(1, &name_);
+    if (m_context && m_context->alive && m_name != 0) {
+        if (m_context->boundTexture == m_name) m_context->boundTexture = 0;
+        m_context->gl.DeleteTextures(1, &m_name);
     }
 }
 
 bool yGLTexture::ValidArea(const yRect& area) const {
     if (area.x < 0 || area.y < 0 || area.w <= 0 || area.h <= 0) return false;
     // In 64 bits: x + w cannot overflow there.
-    return static_cast<int64_t>(area.x) + area.w <= static_cast<int64_t>(width_) &&
-           static_cast<int64_t>(area.y) + area.h <= static_cast<int64_t>(height_);
+    return static_cast<int64_t>(area.x) + area.w <= static_cast<int64_t>(m_width) &&
+           static_cast<int64_t>(area.y) + area.h <= static_cast<int64_t>(m_height);
 }
 
 GLenum yGLTexture::DataType() const {
-    return format_ == YGLFMT_A1R5G5B5 ? GL_UNSIGNED_SHORT_1_5_5_5_REV
+    return m_format == YGLFMT_A1R5G5B5 ? GL_UNSIGNED_SHORT_1_5_5_5_REV
                                       : GL_UNSIGNED_INT_8_8_8_8_REV;
 }
 
 yGLResult yGLTexture::FinishUpload(const char* operation) {
-    const GLenum error = context_->gl.GetError();
+    const GLenum error = m_context->gl.GetError();
     if (error != GL_NO_ERROR) {
         yLog("yGLTexture:%s, upload failed (GL error 0x%x)", operation,
              static_cast<unsigned>(error));
         return YGLERR_OUTOFVIDEOMEMORY;
     }
-    ++context_->textureUploads;
+    ++m_context->textureUploads;
     return YGL_OK;
 }
 
 yGLResult yGLTexture::LockRect(const yRect* area, yGLLockedRect* out) {
-    if (!out || locked_ || !context_ || !context_->alive) return YGLERR_INVALIDCALL;
-    const yRect whole(0, 0, static_cast<int32_t>(width_), static_cast<int32_t>(height_));
+    if (!out || m_locked || !m_context || !m_context->alive) return YGLERR_INVALIDCALL;
+    const yRect whole(0, 0, static_cast<int32_t>(m_width), static_cast<int32_t>(m_height));
     const yRect a = area ? *area : whole;
     if (!ValidArea(a)) return YGLERR_INVALIDCALL;
 
-    const size_t bpp = yGLFormatBytes(format_);
+    const size_t bpp = yGLFormatBytes(m_format);
     // Texture sizes are bounded by GL_MAX_TEXTURE_SIZE, so w * h * 4 fits size_t; the
     // reserve is still guarded against a failing allocation.
     const size_t bytes = static_cast<size_t>(a.w) * static_cast<size_t>(a.h) * bpp;
     try {
-        staging_.assign(bytes, 0);
+        m_staging.assign(bytes, 0);
     } catch (...) {
-        staging_.clear();
+        m_staging.clear();
         return YGLERR_OUTOFVIDEOMEMORY;
     }
-    locked_ = true;
-    lockedArea_ = a;
-    out->bits = staging_.data();
+    m_locked = true;
+    m_lockedArea = a;
+    out->bits = m_staging.data();
     out->pitch = static_cast<int32_t>(static_cast<size_t>(a.w) * bpp);
-    out->format = format_;
+    out->format = m_format;
     return YGL_OK;
 }
 
 yGLResult yGLTexture::UnlockRect() {
-    if (!locked_) return YGLERR_INVALIDCALL;
-    locked_ = false;
+    if (!m_locked) return YGLERR_INVALIDCALL;
+    m_locked = false;
     yGLResult result = YGLERR_INVALIDCALL;
-    if (context_->alive) {
-        const yGLFunctions& gl = context_->gl;
-        context_->BindTexture(name_);
+    if (m_context->alive) {
+        const yGLFunctions& gl = m_context->gl;
+        m_context->BindTexture(m_name);
         gl.PixelStorei(GL_UNPACK_ALIGNMENT, 1);
         gl.PixelStorei(GL_UNPACK_ROW_LENGTH, 0);
-        gl.TexSubImage2D(GL_TEXTURE_2D, 0, lockedArea_.x, lockedArea_.y, lockedArea_.w,
-                         lockedArea_.h, GL_BGRA, DataType(), staging_.data());
+        gl.TexSubImage2D(GL_TEXTURE_2D, 0, m_lockedArea.x, m_lockedArea.y, m_lockedArea.w,
+                         m_lockedArea.h, GL_BGRA, DataType(), m_staging.data());
         result = FinishUpload("UnlockRect");
     }
-    std::vector<uint8_t>().swap(staging_);
+    std::vector<uint8_t>().swap(m_staging);
     return result;
 }
 
 yGLResult yGLTexture::Update(const yRect& area, const void* src, uint32_t srcPitch) {
-    if (!src || locked_ || !context_ || !context_->alive || !ValidArea(area)) {
+    if (!src || m_locked || !m_context || !m_context->alive || !ValidArea(area)) {
         return YGLERR_INVALIDCALL;
     }
-    const uint32_t bpp = yGLFormatBytes(format_);
+    const uint32_t bpp = yGLFormatBytes(m_format);
     const uint64_t rowBytes = static_cast<uint64_t>(area.w) * bpp;
     if (srcPitch < rowBytes) return YGLERR_INVALIDCALL;
 
-    const yGLFunctions& gl = context_->gl;
-    context_->BindTexture(name_);
+    const yGLFunctions& gl = m_context->gl;
+    m_context->BindTexture(m_name);
     gl.PixelStorei(GL_UNPACK_ALIGNMENT, 1);
     if (srcPitch % bpp == 0) {
         // One call: OpenGL walks the rows itself.

@@ -15,7 +15,7 @@
 //     pixels that need converting on the way.
 //   - Update: uploads caller memory that already has the texture's format row by row
 //     (OpenGL reads the rows in place; no staging copy). For pixels that only move.
-// Texels never written hold what OpenGL initialised them with (undefined).
+// A new texture's texels are transparent black (all bits 0) until written.
 
 #include <cstdint>
 #include <memory>
@@ -38,10 +38,10 @@ public:
     yGLTexture(const yGLTexture&) = delete;
     yGLTexture& operator=(const yGLTexture&) = delete;
 
-    uint32_t Width() const { return width_; }
-    uint32_t Height() const { return height_; }
-    yGLFormat Format() const { return format_; }
-    GLuint Name() const { return name_; }
+    uint32_t Width() const { return m_width; }
+    uint32_t Height() const { return m_height; }
+    yGLFormat Format() const { return m_format; }
+    GLuint Name() const { return m_name; }
 
     // Locks area (null: the whole texture) of the top level for writing. out gets the
     // first texel of the area, the pitch between its rows and the texture's format.
@@ -74,12 +74,12 @@ private:
     // Checks the GL error flag after an upload; counts it when clean.
     yGLResult FinishUpload(const char* operation);
 
-    std::shared_ptr<yGLContext> context_;  // the context the texture lives in
-    GLuint name_;                          // OpenGL texture name
-    uint32_t width_;                       // texels, a power of two
-    uint32_t height_;                      // texels, a power of two
-    yGLFormat format_;                     // YGLFMT_A8R8G8B8 or YGLFMT_A1R5G5B5
-    bool locked_ = false;                  // between LockRect and UnlockRect
-    yRect lockedArea_;                     // the area of the current lock
-    std::vector<uint8_t> staging_;         // texels of the locked area, freed at unlock
+    std::shared_ptr<yGLContext> m_context;  // the context the texture lives in
+    GLuint m_name;                          // OpenGL texture name
+    uint32_t m_width;                       // texels, a power of two
+    uint32_t m_height;                      // texels, a power of two
+    yGLFormat m_format;                     // YGLFMT_A8R8G8B8 or YGLFMT_A1R5G5B5
+    bool m_locked = false;                  // between LockRect and UnlockRect
+    yRect m_lockedArea;                     // the area of the current lock
+    std::vector<uint8_t> m_staging;         // texels of the locked area, freed at unlock
 };

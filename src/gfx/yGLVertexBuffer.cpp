@@ -9,21 +9,21 @@ uint32_t yGLVertexStride(yGLVertexFormat format) {
 }
 
 yGLVertexBuffer::yGLVertexBuffer(uint32_t bytes, yGLVertexFormat format)
-    : bytes_(bytes, 0), format_(format) {}
+    : m_bytes(bytes, 0), m_format(format) {}
 
 void* yGLVertexBuffer::Lock() {
-    if (locked_) return nullptr;
-    locked_ = true;
-    return bytes_.data();
+    if (m_locked) return nullptr;
+    m_locked = true;
+    return m_bytes.data();
 }
 
 bool yGLVertexBuffer::Unlock() {
-    if (!locked_) return false;
-    locked_ = false;
+    if (!m_locked) return false;
+    m_locked = false;
     return true;
 }
 
 uint32_t yGLVertexBuffer::VertexCount() const {
-    const uint32_t stride = yGLVertexStride(format_);
+    const uint32_t stride = yGLVertexStride(m_format);
     return stride ? Size() / stride : 0;
 }

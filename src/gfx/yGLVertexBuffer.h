@@ -44,16 +44,16 @@ public:
     // Ends the write; false when it was not locked.
     bool Unlock();
 
-    uint32_t Size() const { return static_cast<uint32_t>(bytes_.size()); }
-    yGLVertexFormat Format() const { return format_; }
+    uint32_t Size() const { return static_cast<uint32_t>(m_bytes.size()); }
+    yGLVertexFormat Format() const { return m_format; }
     // Whole vertices the buffer holds.
     uint32_t VertexCount() const;
-    bool IsLocked() const { return locked_; }
+    bool IsLocked() const { return m_locked; }
     // The vertices, for the device's draw.
-    const uint8_t* Data() const { return bytes_.data(); }
+    const uint8_t* Data() const { return m_bytes.data(); }
 
 private:
-    std::vector<uint8_t> bytes_;  // the vertices, Size() bytes
-    yGLVertexFormat format_;      // layout of each vertex
-    bool locked_ = false;         // between Lock and Unlock
+    std::vector<uint8_t> m_bytes;  // the vertices, Size() bytes
+    yGLVertexFormat m_format;      // layout of each vertex
+    bool m_locked = false;         // between Lock and Unlock
 };

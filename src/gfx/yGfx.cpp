@@ -22,40 +22,40 @@ yGfx::yGfx() = default;
 yGfx::~yGfx() { ReleaseOwned(); }
 
 void yGfx::ReleaseOwned() {
-    const yGfxTextHooks* hooks = textObjectHooks;
-    if (textCache) {
-        if (hooks && hooks->destroyTextCache) hooks->destroyTextCache(textCache);
-        textCache = nullptr;
+    const yGfxTextHooks* hooks = m_textObjectHooks;
+    if (m_textCache) {
+        if (hooks && hooks->destroyTextCache) hooks->destroyTextCache(m_textCache);
+        m_textCache = nullptr;
     }
-    if (fontSystem) {
-        if (hooks && hooks->destroyFontSystem) hooks->destroyFontSystem(fontSystem);
-        fontSystem = nullptr;
+    if (m_fontSystem) {
+        if (hooks && hooks->destroyFontSystem) hooks->destroyFontSystem(m_fontSystem);
+        m_fontSystem = nullptr;
     }
-    surfaceManager.reset();
+    m_surfaceManager.reset();
 }
 
 void yGfx::CreateTextObjects() {
     const yGfxTextHooks* hooks = gTextHooks;
     if (!hooks) return;
-    textObjectHooks = hooks;
-    if (!fontSystem && hooks->createFontSystem) fontSystem = hooks->createFontSystem();
-    if (!textCache && hooks->createTextCache) textCache = hooks->createTextCache();
+    m_textObjectHooks = hooks;
+    if (!m_fontSystem && hooks->createFontSystem) m_fontSystem = hooks->createFontSystem();
+    if (!m_textCache && hooks->createTextCache) m_textCache = hooks->createTextCache();
 }
 
 bool yGfx::Init(uint16_t, uint16_t, uint8_t, bool, bool) {
     yLog("yGfx:Init, initializing yGfx System v%d.%d", 0, 2);
-    if (!surfaceManager) surfaceManager.reset(new (std::nothrow) ySurfaceManager(this));
-    return surfaceManager != nullptr;
+    if (!m_surfaceManager) m_surfaceManager.reset(new (std::nothrow) ySurfaceManager(this));
+    return m_surfaceManager != nullptr;
 }
 
 void yGfx::SetClearColor(float r, float g, float b, float a) {
-    clearColor[0] = r;
-    clearColor[1] = g;
-    clearColor[2] = b;
-    clearColor[3] = a;
+    m_clearColor[0] = r;
+    m_clearColor[1] = g;
+    m_clearColor[2] = b;
+    m_clearColor[3] = a;
 }
 
-void yGfx::SetViewport(int x, int y, int w, int h) { viewport.Set(x, y, w, h); }
+void yGfx::SetViewport(int x, int y, int w, int h) { m_viewport.Set(x, y, w, h); }
 
 bool yGfx::Blit(ySurface* source, yRect* sourceRect, ySurface* destination, yRect* destinationPos) {
     if (destination && destination == GetScreenSurface()) {
@@ -133,35 +133,35 @@ bool yGfx::BlitToSurface(ySurface* source, yRect* sourceRect, ySurface* destinat
 }
 
 bool yGfx::DrawSurfaceById(int id, int16_t x, int16_t y) {
-    ySurface* s = surfaceManager ? surfaceManager->Get(id) : nullptr;
+    ySurface* s = m_surfaceManager ? m_surfaceManager->Get(id) : nullptr;
     if (!s) return false;
     return DrawSurface(s, x, y);
 }
 
-void yGfx::SetRotation(float degrees) { modifiers.rotation = degrees; }
+void yGfx::SetRotation(float degrees) { m_modifiers.rotation = degrees; }
 
-void yGfx::SetTargetRect(int x, int y, int w, int h) { modifiers.target.Set(x, y, w, h); }
+void yGfx::SetTargetRect(int x, int y, int w, int h) { m_modifiers.target.Set(x, y, w, h); }
 
 void yGfx::SetScale(float sx, float sy) {
-    modifiers.scaleX = sx;
-    modifiers.scaleY = sy;
+    m_modifiers.scaleX = sx;
+    m_modifiers.scaleY = sy;
 }
 
 void yGfx::SetScaleUniform(float s) { SetScale(s, s); }
 
-void yGfx::SetAlpha(float alpha) { modifiers.alpha = alpha; }
+void yGfx::SetAlpha(float alpha) { m_modifiers.alpha = alpha; }
 
 void yGfx::SetTintColor(float r, float g, float b) {
-    modifiers.tintR = r;
-    modifiers.tintG = g;
-    modifiers.tintB = b;
+    m_modifiers.tintR = r;
+    m_modifiers.tintG = g;
+    m_modifiers.tintB = b;
 }
 
-void yGfx::SetAdditiveBlend(bool additive) { modifiers.additive = additive; }
+void yGfx::SetAdditiveBlend(bool additive) { m_modifiers.additive = additive; }
 
 void yGfx::SetRepeat(uint16_t nx, uint16_t ny) {
-    modifiers.repeatX = nx;
-    modifiers.repeatY = ny;
+    m_modifiers.repeatX = nx;
+    m_modifiers.repeatY = ny;
 }
 
 bool yGfx::Frame_Begin() { return true; }

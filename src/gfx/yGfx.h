@@ -14,7 +14,7 @@
 // for the next surface draw only (DrawSurface, DrawSurfaceSmooth, DrawSurfaceClipped,
 // DrawSurfaceById, or Blit to the screen), and that draw puts it back to its default.
 // A draw that is refused (null surface, wrong kind, unknown id, empty clip) leaves the
-// modifiers set for the next draw. The base class keeps them in `modifiers`; a back-end
+// modifiers set for the next draw. The base class keeps them in `m_modifiers`; a back-end
 // reads them in its draw and resets each one as it consumes it.
 //
 // Coordinates of the drawing operations are screen pixels, x to the right and y downward,
@@ -124,7 +124,10 @@ public:
 
     // Not a slot of the interface above: copies the picture last shown into target, a
     // 32-bit SDL surface of display width x height with masks red 0x000000FF, green
-    // 0x0000FF00, blue 0x00FF0000. Used by SaveBitmap of the screen surface. Base: false.
+    // 0x0000FF00, blue 0x00FF0000, whenever it is called: between frames and in the
+    // middle of one (the picture last presented, not the frame being drawn). False when
+    // that picture cannot be read; target then holds no picture. Used by SaveBitmap of
+    // the screen surface. Base: false.
     virtual bool ReadScreen(SDL_Surface* target);
 
     // The in-memory composition of Blit into a surface that is not the screen. Both
@@ -137,18 +140,18 @@ public:
                        yRect* destinationPos);
 
     // Read access for the layers that draw.
-    const yRect& GetScreenRect() const { return screenRect; }
-    uint16_t GetWidth() const { return width; }
-    uint16_t GetHeight() const { return height; }
-    uint8_t GetBitsPerPixel() const { return bitsPerPixel; }
-    uint8_t GetBytesPerPixel() const { return bytesPerPixel; }
-    uint8_t GetAlphaBits() const { return alphaBits; }
-    const float* GetClearColor() const { return clearColor; }
-    const yRect& GetViewport() const { return viewport; }
-    ySurfaceManager* GetSurfaceManager() const { return surfaceManager.get(); }
-    yFontSystem* GetFontSystem() const { return fontSystem; }
-    yTextCache* GetTextCache() const { return textCache; }
-    const yDrawModifiers& GetModifiers() const { return modifiers; }
+    const yRect& GetScreenRect() const { return m_screenRect; }
+    uint16_t GetWidth() const { return m_width; }
+    uint16_t GetHeight() const { return m_height; }
+    uint8_t GetBitsPerPixel() const { return m_bitsPerPixel; }
+    uint8_t GetBytesPerPixel() const { return m_bytesPerPixel; }
+    uint8_t GetAlphaBits() const { return m_alphaBits; }
+    const float* GetClearColor() const { return m_clearColor; }
+    const yRect& GetViewport() const { return m_viewport; }
+    ySurfaceManager* GetSurfaceManager() const { return m_surfaceManager.get(); }
+    yFontSystem* GetFontSystem() const { return m_fontSystem; }
+    yTextCache* GetTextCache() const { return m_textCache; }
+    const yDrawModifiers& GetModifiers() const { return m_modifiers; }
 
 protected:
     // Creates the font system and then the text output cache through the text hooks (both
@@ -161,18 +164,18 @@ protected:
     void ReleaseOwned();
 
     // Fields, in order.
-    yRect screenRect;                                 // (0, 0, width, height) once Init succeeded
-    uint16_t width = 0;                               // display width in pixels
-    uint16_t height = 0;                              // display height in pixels
-    uint8_t bitsPerPixel = 0;                         // colour depth asked for in Init (16 or 32)
-    uint8_t bytesPerPixel = 0;                        // bitsPerPixel / 8
-    uint8_t alphaBits = 0;                            // 8 on a 32-bit display, 1 on a 16-bit one
-    float clearColor[4] = {0.0f, 0.0f, 0.0f, 1.0f};   // red, green, blue, alpha, 0..1
-    std::unique_ptr<ySurfaceManager> surfaceManager;  // owned; created by Init
-    yFontSystem* fontSystem = nullptr;                // owned, through the text hooks
-    yTextCache* textCache = nullptr;                  // owned, through the text hooks
-    yRect viewport;                                   // last rectangle given to SetViewport
+    yRect m_screenRect;                                 // (0, 0, width, height) once Init succeeded
+    uint16_t m_width = 0;                               // display width in pixels
+    uint16_t m_height = 0;                              // display height in pixels
+    uint8_t m_bitsPerPixel = 0;                         // colour depth asked for in Init (16 or 32)
+    uint8_t m_bytesPerPixel = 0;                        // bitsPerPixel / 8
+    uint8_t m_alphaBits = 0;                            // 8 on a 32-bit display, 1 on a 16-bit one
+    float m_clearColor[4] = {0.0f, 0.0f, 0.0f, 1.0f};   // red, green, blue, alpha, 0..1
+    std::unique_ptr<ySurfaceManager> m_surfaceManager;  // owned; created by Init
+    yFontSystem* m_fontSystem = nullptr;                // owned, through the text hooks
+    yTextCache* m_textCache = nullptr;                  // owned, through the text hooks
+    yRect m_viewport;                                   // last rectangle given to SetViewport
 
-    yDrawModifiers modifiers;                  // pending modifiers of the next surface draw
-    const yGfxTextHooks* textObjectHooks = nullptr;  // the hooks that made the text objects
+    yDrawModifiers m_modifiers;                         // pending modifiers of the next surface draw
+    const yGfxTextHooks* m_textObjectHooks = nullptr;   // the hooks that made the text objects
 };

@@ -106,36 +106,36 @@ const AlphaFormatRow kAlphaFormats[] = {
 
 }  // namespace
 
-yGfx_SDL_DirectX::yGfx_SDL_DirectX() : identity(yGLMatrix::Identity()) {
+yGfx_SDL_DirectX::yGfx_SDL_DirectX() : m_identity(yGLMatrix::Identity()) {
     const float uv[4][2] = {{0, 0}, {1, 0}, {0, 1}, {1, 1}};
     for (int i = 0; i < 4; ++i) {
-        transformedQuad[i] = {0.0f, 0.0f, 0.5f, 0xFFFFFFFFu, uv[i][0], uv[i][1]};
-        screenQuad[i] = {0.0f, 0.0f, 0.5f, 1.0f, 0xFFFFFFFFu, uv[i][0], uv[i][1]};
+        m_transformedQuad[i] = {0.0f, 0.0f, 0.5f, 0xFFFFFFFFu, uv[i][0], uv[i][1]};
+        m_screenQuad[i] = {0.0f, 0.0f, 0.5f, 1.0f, 0xFFFFFFFFu, uv[i][0], uv[i][1]};
     }
 }
 
 yGfx_SDL_DirectX::~yGfx_SDL_DirectX() {
     DestroyScreenSurface();
-    for (auto& b : transformedBuffers) b.reset();
-    for (auto& b : screenBuffers) b.reset();
+    for (auto& b : m_transformedBuffers) b.reset();
+    for (auto& b : m_screenBuffers) b.reset();
     // Surfaces hold textures of the device: they go first.
     ReleaseOwned();
-    device.reset();
-    direct3D.reset();
+    m_device.reset();
+    m_direct3D.reset();
     // The GL library stays loaded until SDL_Quit; SDL 1.2 has no call to unload it.
 }
 
 void yGfx_SDL_DirectX::DestroyScreenSurface() {
-    if (screenSurface) {
-        screenSurface->Attach(nullptr, false);
-        screenSurface.reset();
+    if (m_screenSurface) {
+        m_screenSurface->Attach(nullptr, false);
+        m_screenSurface.reset();
     }
 }
 
 void yGfx_SDL_DirectX::SetBaseRenderStates() {
-    device->SetRenderState(YGLRS_CULLMODE, YGLCULL_NONE);
-    device->SetRenderState(YGLRS_LIGHTING, 0);
-    device->SetRenderState(YGLRS_ZENABLE, 0);
+    m_device->SetRenderState(YGLRS_CULLMODE, YGLCULL_NONE);
+    m_device->SetRenderState(YGLRS_LIGHTING, 0);
+    m_device->SetRenderState(YGLRS_ZENABLE, 0);
 }
 
 bool yGfx_SDL_DirectX::Init(uint16_t w, uint16_t h, uint8_t bits, bool fullscreen,
@@ -151,8 +151,8 @@ bool yGfx_SDL_DirectX::Init(uint16_t w, uint16_t h, uint8_t bits, bool fullscree
         yMessageBox::Show(kBoxTitle, kOpenGLText);
         return false;
     }
-    direct3D = yGLInterface::Create();
-    if (!direct3D) {
+    m_direct3D = yGLInterface::Create();
+    if (!m_direct3D) {
         yLog("yGfx_SDL_DirectX:Init, unable to initialize D3D object, possible DX version does not match!");
         yMessageBox::Show(kBoxTitle, kOpenGLText);
         return false;
@@ -187,7 +187,7 @@ bool yGfx_SDL_DirectX::Init(uint16_t w, uint16_t h, uint8_t bits, bool fullscree
         Uint32 flags = SDL_OPENGL;
         flags |= (attempt == 0 && fullscreen) ? SDL_FULLSCREEN : (SDL_DOUBLEBUF | SDL_HWSURFACE);
         if (!windowFrame) flags |= SDL_NOFRAME;
-        direct3D->SetWindowAttributes(bits);
+        m_direct3D->SetWindowAttributes(bits);
         SDL_Surface* video = SDL_SetVideoMode(w, h, bits, flags);
         if (!video) {
             yLog("yGfx_SDL_DirectX:Init, no SDL surface was found!");
@@ -203,67 +203,67 @@ bool yGfx_SDL_DirectX::Init(uint16_t w, uint16_t h, uint8_t bits, bool fullscree
                 yNativeWindow::Set(info.info.x11.display, info.info.x11.window);
             }
         }
-        width = w;
-        height = h;
-        screenRect.Set(0, 0, w, h);
-        bitsPerPixel = bits;
-        bytesPerPixel = static_cast<uint8_t>(bits / 8);
+        m_width = w;
+        m_height = h;
+        m_screenRect.Set(0, 0, w, h);
+        m_bitsPerPixel = bits;
+        m_bytesPerPixel = static_cast<uint8_t>(bits / 8);
 
-        screenSurface.reset(new (std::nothrow) ySurface_SDL());
-        if (!screenSurface) return false;
-        screenSurface->Attach(video, false);
+        m_screenSurface.reset(new (std::nothrow) ySurface_SDL());
+        if (!m_screenSurface) return false;
+        m_screenSurface->Attach(video, false);
 
         SDL_PixelFormat* pf = video->format;
-        alphaBits = pf->alpha;
+        m_alphaBits = pf->alpha;
         for (const AlphaFormatRow& row : kAlphaFormats) {
             if (row.bits == bits) {
                 pf->Amask = row.mask;
                 pf->Ashift = row.shift;
                 pf->Aloss = row.loss;
                 pf->alpha = row.alphaBits;
-                alphaBits = row.alphaBits;
+                m_alphaBits = row.alphaBits;
             }
         }
         yLog("yGfx_SDL_DirectX:Init, Created Display Mode: %dx%d @ %d Bit (%d,%d,%d, %d)", w, h,
              bits, CountBits(pf->Rmask), CountBits(pf->Gmask), CountBits(pf->Bmask),
              CountBits(pf->Amask));
 
-        presentParameters = yGLPresentParameters();
-        presentParameters.backBufferWidth = w;
-        presentParameters.backBufferHeight = h;
-        presentParameters.backBufferFormat = YGLFMT_A8R8G8B8;
-        presentParameters.backBufferCount = 1;
-        presentParameters.multiSampleType = 0;
-        presentParameters.swapEffect = YGLSWAPEFFECT_COPY_VSYNC;
-        presentParameters.deviceWindow = ProgramWindow(nullptr);
-        presentParameters.windowed = !fullscreen;
-        presentParameters.enableAutoDepthStencil = false;
-        presentParameters.autoDepthStencilFormat = YGLFMT_D16;
+        m_presentParameters = yGLPresentParameters();
+        m_presentParameters.backBufferWidth = w;
+        m_presentParameters.backBufferHeight = h;
+        m_presentParameters.backBufferFormat = YGLFMT_A8R8G8B8;
+        m_presentParameters.backBufferCount = 1;
+        m_presentParameters.multiSampleType = 0;
+        m_presentParameters.swapEffect = YGLSWAPEFFECT_COPY_VSYNC;
+        m_presentParameters.deviceWindow = ProgramWindow(nullptr);
+        m_presentParameters.windowed = !fullscreen;
+        m_presentParameters.enableAutoDepthStencil = false;
+        m_presentParameters.autoDepthStencilFormat = YGLFMT_D16;
 
         // The display's modes of exactly this size decide the back-buffer format.
         const yGLFormat firstChoice = bits == 16 ? YGLFMT_X1R5G5B5 : YGLFMT_A8R8G8B8;
         const yGLFormat secondChoice = bits == 16 ? YGLFMT_R5G6B5 : YGLFMT_X8R8G8B8;
         bool haveFirst = false, haveSecond = false;
-        const uint32_t modes = direct3D->GetAdapterModeCount();
+        const uint32_t modes = m_direct3D->GetAdapterModeCount();
         for (uint32_t i = 0; i < modes; ++i) {
             yGLDisplayMode m;
-            if (!direct3D->EnumAdapterModes(i, &m) || m.width != w || m.height != h) continue;
+            if (!m_direct3D->EnumAdapterModes(i, &m) || m.width != w || m.height != h) continue;
             haveFirst = haveFirst || m.format == firstChoice;
             haveSecond = haveSecond || m.format == secondChoice;
         }
         if (haveFirst) {
-            presentParameters.backBufferFormat = firstChoice;
+            m_presentParameters.backBufferFormat = firstChoice;
         } else if (haveSecond) {
-            presentParameters.backBufferFormat = secondChoice;
+            m_presentParameters.backBufferFormat = secondChoice;
         }
-        if (presentParameters.backBufferFormat == YGLFMT_X1R5G5B5 ||
-            presentParameters.backBufferFormat == YGLFMT_R5G6B5) {
+        if (m_presentParameters.backBufferFormat == YGLFMT_X1R5G5B5 ||
+            m_presentParameters.backBufferFormat == YGLFMT_R5G6B5) {
             yLog("yGfx_SDL_DirectX:Init, no compatible 32Bit color mode was found!");
             yMessageBox::Show(kBoxTitle, k32BitText);
             return false;
         }
 
-        lastError = direct3D->CreateDevice(presentParameters, &device);
+        lastError = m_direct3D->CreateDevice(m_presentParameters, &m_device);
         if (lastError == YGL_OK) {
             created = true;
             break;
@@ -271,10 +271,10 @@ bool yGfx_SDL_DirectX::Init(uint16_t w, uint16_t h, uint8_t bits, bool fullscree
         LogCreateFailure(lastError);
 
         yGLDisplayMode desktop;
-        direct3D->GetAdapterDisplayMode(&desktop);
+        m_direct3D->GetAdapterDisplayMode(&desktop);
         yLog("Trying video format from the current desktop (%d).", static_cast<int>(desktop.format));
-        presentParameters.backBufferFormat = desktop.format;
-        lastError = direct3D->CreateDevice(presentParameters, &device);
+        m_presentParameters.backBufferFormat = desktop.format;
+        lastError = m_direct3D->CreateDevice(m_presentParameters, &m_device);
         if (lastError == YGL_OK) {
             created = true;
             break;
@@ -295,12 +295,12 @@ bool yGfx_SDL_DirectX::Init(uint16_t w, uint16_t h, uint8_t bits, bool fullscree
 
     // 9
     yGLCaps caps;
-    direct3D->GetDeviceCaps(&caps);
+    m_direct3D->GetDeviceCaps(&caps);
     const uint32_t smaller = caps.maxTextureWidth < caps.maxTextureHeight ? caps.maxTextureWidth
                                                                           : caps.maxTextureHeight;
     const uint32_t rounded = NextPowerOfTwo(smaller);
-    maxTextureSize = rounded ? static_cast<int32_t>(rounded) : 256;
-    yLog("- max texture size: %d", maxTextureSize);
+    m_maxTextureSize = rounded ? static_cast<int32_t>(rounded) : 256;
+    yLog("- max texture size: %d", m_maxTextureSize);
 
     // 10
     CreateTextObjects();
@@ -309,15 +309,15 @@ bool yGfx_SDL_DirectX::Init(uint16_t w, uint16_t h, uint8_t bits, bool fullscree
     SetViewport(0, 0, w, h);
 
     // 12: the templates were filled at construction; the rings now.
-    for (auto& b : transformedBuffers) {
-        b = device->CreateVertexBuffer(4 * sizeof(yGLVertex), YGLFVF_XYZ_DIFFUSE_TEX1);
+    for (auto& b : m_transformedBuffers) {
+        b = m_device->CreateVertexBuffer(4 * sizeof(yGLVertex), YGLFVF_XYZ_DIFFUSE_TEX1);
         if (!b) {
             yLog("yGfx_SDL_DirectX:Init, failed to create primary vertex buffer!");
             return false;
         }
     }
-    for (auto& b : screenBuffers) {
-        b = device->CreateVertexBuffer(4 * sizeof(yGLScreenVertex), YGLFVF_XYZRHW_DIFFUSE_TEX1);
+    for (auto& b : m_screenBuffers) {
+        b = m_device->CreateVertexBuffer(4 * sizeof(yGLScreenVertex), YGLFVF_XYZRHW_DIFFUSE_TEX1);
         if (!b) {
             yLog("yGfx_SDL_DirectX:Init, failed to create primary vertex buffer!");
             return false;
@@ -328,22 +328,22 @@ bool yGfx_SDL_DirectX::Init(uint16_t w, uint16_t h, uint8_t bits, bool fullscree
 
 void yGfx_SDL_DirectX::LimitMaxTextureSize(int32_t limit) {
     const uint32_t p = NextPowerOfTwo(static_cast<uint32_t>(limit < 1 ? 1 : limit));
-    if (p != 0 && static_cast<int64_t>(p) < maxTextureSize) maxTextureSize = static_cast<int32_t>(p);
+    if (p != 0 && static_cast<int64_t>(p) < m_maxTextureSize) m_maxTextureSize = static_cast<int32_t>(p);
 }
 
 ySurface* yGfx_SDL_DirectX::GetScreenSurface() {
-    return screenSurface.get();
+    return m_screenSurface.get();
 }
 
 void yGfx_SDL_DirectX::SetViewport(int x, int y, int w, int h) {
     yGfx::SetViewport(x, y, w, h);
-    if (!device || w <= 0 || h <= 0) return;
-    const float fw = static_cast<float>(width);
-    const float fh = static_cast<float>(height);
+    if (!m_device || w <= 0 || h <= 0) return;
+    const float fw = static_cast<float>(m_width);
+    const float fh = static_cast<float>(m_height);
     const yGLMatrix projection = yGLMatrix::OrthoOffCenterLH(
         static_cast<float>(-x), fw * fw / static_cast<float>(w) - static_cast<float>(x),
         fh * fh / static_cast<float>(h) - static_cast<float>(y), static_cast<float>(-y), 0.0f, 1.0f);
-    device->SetTransform(YGLTS_PROJECTION, projection);
+    m_device->SetTransform(YGLTS_PROJECTION, projection);
 }
 
 ySurface* yGfx_SDL_DirectX::CreateSurface() {
@@ -351,28 +351,28 @@ ySurface* yGfx_SDL_DirectX::CreateSurface() {
 }
 
 bool yGfx_SDL_DirectX::Frame_Begin() {
-    if (!device) return false;
-    const yGLResult level = device->TestCooperativeLevel();
+    if (!m_device) return false;
+    const yGLResult level = m_device->TestCooperativeLevel();
     if (level == YGLERR_DEVICELOST) return false;
     if (level == YGLERR_DEVICENOTRESET) {
-        if (device->Reset(presentParameters) != YGL_OK) return false;
+        if (m_device->Reset(m_presentParameters) != YGL_OK) return false;
         SetBaseRenderStates();
-        identitySet = false;
-        SetViewport(0, 0, width, height);
+        m_identitySet = false;
+        SetViewport(0, 0, m_width, m_height);
         SDL_ShowCursor(SDL_DISABLE);
     } else if (level != YGL_OK) {
         return false;
     }
-    device->Clear(0xFF000000u | PackFloatRGB(clearColor[0], clearColor[1], clearColor[2]));
-    device->BeginScene();
+    m_device->Clear(0xFF000000u | PackFloatRGB(m_clearColor[0], m_clearColor[1], m_clearColor[2]));
+    m_device->BeginScene();
     return true;
 }
 
 int yGfx_SDL_DirectX::Frame_End() {
     yGLResult result = YGLERR_INVALIDCALL;
-    if (device) {
-        device->EndScene();
-        result = device->Present();
+    if (m_device) {
+        m_device->EndScene();
+        result = m_device->Present();
     }
     if (result != YGL_OK) {
         const char* name =
@@ -388,16 +388,16 @@ bool yGfx_SDL_DirectX::Reserved(uint32_t) {
 }
 
 bool yGfx_SDL_DirectX::ReadScreen(SDL_Surface* target) {
-    if (!device || !target || !target->format || target->format->BytesPerPixel != 4) return false;
-    const uint32_t w = presentParameters.backBufferWidth;
-    const uint32_t h = presentParameters.backBufferHeight;
+    if (!m_device || !target || !target->format || target->format->BytesPerPixel != 4) return false;
+    const uint32_t w = m_presentParameters.backBufferWidth;
+    const uint32_t h = m_presentParameters.backBufferHeight;
     std::vector<uint8_t> argb;
     try {
         argb.resize(static_cast<size_t>(w) * h * 4);
     } catch (...) {
         return false;
     }
-    if (!device->GetFrontBufferData(argb.data(), w * 4)) return false;
+    if (!m_device->GetFrontBufferData(argb.data(), w * 4)) return false;
     if (SDL_MUSTLOCK(target) && SDL_LockSurface(target) != 0) return false;
     const uint32_t cw = static_cast<uint32_t>(target->w) < w ? static_cast<uint32_t>(target->w) : w;
     const uint32_t ch = static_cast<uint32_t>(target->h) < h ? static_cast<uint32_t>(target->h) : h;
@@ -437,36 +437,36 @@ bool yGfx_SDL_DirectX::DrawQuad(bool screenSpace, float left, float top, float r
     const float vs[4] = {v0, v0, v1, v1};
     yGLVertexBuffer* buffer;
     if (screenSpace) {
-        buffer = screenBuffers[screenRing].get();
+        buffer = m_screenBuffers[m_screenRing].get();
         void* p = buffer ? buffer->Lock() : nullptr;
         if (!p) return false;
         yGLScreenVertex* v = static_cast<yGLScreenVertex*>(p);
         for (int i = 0; i < 4; ++i) {
-            screenQuad[i].x = xs[i];
-            screenQuad[i].y = ys[i];
-            screenQuad[i].u = us[i];
-            screenQuad[i].v = vs[i];
-            v[i] = screenQuad[i];
+            m_screenQuad[i].x = xs[i];
+            m_screenQuad[i].y = ys[i];
+            m_screenQuad[i].u = us[i];
+            m_screenQuad[i].v = vs[i];
+            v[i] = m_screenQuad[i];
         }
         buffer->Unlock();
-        screenRing = (screenRing + 1) % kRingSize;
+        m_screenRing = (m_screenRing + 1) % kRingSize;
     } else {
-        buffer = transformedBuffers[transformedRing].get();
+        buffer = m_transformedBuffers[m_transformedRing].get();
         void* p = buffer ? buffer->Lock() : nullptr;
         if (!p) return false;
         yGLVertex* v = static_cast<yGLVertex*>(p);
         for (int i = 0; i < 4; ++i) {
-            transformedQuad[i].x = xs[i];
-            transformedQuad[i].y = ys[i];
-            transformedQuad[i].u = us[i];
-            transformedQuad[i].v = vs[i];
-            v[i] = transformedQuad[i];
+            m_transformedQuad[i].x = xs[i];
+            m_transformedQuad[i].y = ys[i];
+            m_transformedQuad[i].u = us[i];
+            m_transformedQuad[i].v = vs[i];
+            v[i] = m_transformedQuad[i];
         }
         buffer->Unlock();
-        transformedRing = (transformedRing + 1) % kRingSize;
+        m_transformedRing = (m_transformedRing + 1) % kRingSize;
     }
-    device->SetStreamSource(buffer);
-    device->DrawPrimitive(YGLPT_TRIANGLESTRIP, 0, 2);
+    m_device->SetStreamSource(buffer);
+    m_device->DrawPrimitive(YGLPT_TRIANGLESTRIP, 0, 2);
     return true;
 }
 
@@ -475,19 +475,19 @@ bool yGfx_SDL_DirectX::DrawTiles(ySurface* surface, float x, float y, DrawKind k
     ySurface_DirectX* s = surface && surface->kind == YSURFACE_DIRECTX
                               ? dynamic_cast<ySurface_DirectX*>(surface)
                               : nullptr;
-    if (!s || !device) return false;
+    if (!s || !m_device) return false;
     ySurfaceManagerLock lock(GetSurfaceManager());
     s->Prepare();
     const float sw = static_cast<float>(s->width);
     const float sh = static_cast<float>(s->height);
 
     // 2: a target rectangle replaces position and scale.
-    const bool targetUsed = modifiers.HasTarget();
+    const bool targetUsed = m_modifiers.HasTarget();
     if (targetUsed) {
-        const yRect t = modifiers.target;
+        const yRect t = m_modifiers.target;
         if (s->width != 0 && s->height != 0) {
-            modifiers.scaleX = static_cast<float>(t.w) / sw;
-            modifiers.scaleY = static_cast<float>(t.h) / sh;
+            m_modifiers.scaleX = static_cast<float>(t.w) / sw;
+            m_modifiers.scaleY = static_cast<float>(t.h) / sh;
             if (kind == DrawKind::Smooth) {
                 x = static_cast<float>(t.x) + (static_cast<float>(t.w) - sw) / 2.0f;
                 y = static_cast<float>(t.y) + (static_cast<float>(t.h) - sh) / 2.0f;
@@ -496,59 +496,59 @@ bool yGfx_SDL_DirectX::DrawTiles(ySurface* surface, float x, float y, DrawKind k
                 y = static_cast<int16_t>(t.y + (t.h - static_cast<int32_t>(s->height)) / 2);
             }
         }
-        modifiers.target.Clear();
+        m_modifiers.target.Clear();
     }
 
     // 3: scale and rotation become the view transform.
-    const bool transformed = modifiers.HasTransform();
+    const bool transformed = m_modifiers.HasTransform();
     if (transformed) {
         const float cx = sw / 2.0f, cy = sh / 2.0f;
         const yGLMatrix view = yGLMatrix::Transformation2D(
-            cx, cy, modifiers.scaleX, modifiers.scaleY, 0.0f, cx, cy,
-            modifiers.rotation * 0.017453292f, x, y, 0.0f);
-        device->SetTransform(YGLTS_VIEW, view);
-        identitySet = false;
-        modifiers.rotation = 0.0f;
-        modifiers.scaleX = modifiers.scaleY = 1.0f;
+            cx, cy, m_modifiers.scaleX, m_modifiers.scaleY, 0.0f, cx, cy,
+            m_modifiers.rotation * 0.017453292f, x, y, 0.0f);
+        m_device->SetTransform(YGLTS_VIEW, view);
+        m_identitySet = false;
+        m_modifiers.rotation = 0.0f;
+        m_modifiers.scaleX = m_modifiers.scaleY = 1.0f;
         x = y = 0.0f;
-    } else if (!identitySet) {
-        device->SetTransform(YGLTS_VIEW, identity);
-        identitySet = true;
+    } else if (!m_identitySet) {
+        m_device->SetTransform(YGLTS_VIEW, m_identity);
+        m_identitySet = true;
     }
     const bool altered = transformed || targetUsed;
 
     // 4: corner colours.
-    const bool tinted = modifiers.HasTint();
+    const bool tinted = m_modifiers.HasTint();
     for (int i = 0; i < 4; ++i) {
         const yFloatColor& c = s->corners[i];
         uint32_t color;
         if (tinted) {
-            color = DeviceColor(modifiers.tintR, modifiers.tintG, modifiers.tintB, modifiers.alpha);
+            color = DeviceColor(m_modifiers.tintR, m_modifiers.tintG, m_modifiers.tintB, m_modifiers.alpha);
         } else {
-            color = DeviceColor(c.r, c.g, c.b, modifiers.alpha != 1.0f ? modifiers.alpha : c.a);
+            color = DeviceColor(c.r, c.g, c.b, m_modifiers.alpha != 1.0f ? m_modifiers.alpha : c.a);
         }
-        transformedQuad[i].color = color;
-        screenQuad[i].color = color;
+        m_transformedQuad[i].color = color;
+        m_screenQuad[i].color = color;
     }
-    if (tinted) modifiers.tintR = modifiers.tintG = modifiers.tintB = 1.0f;
+    if (tinted) m_modifiers.tintR = m_modifiers.tintG = m_modifiers.tintB = 1.0f;
 
     // 5: stage and blend states.
     const bool linear = kind == DrawKind::Smooth || altered;
     const uint32_t filter = linear ? YGLTEXF_LINEAR : YGLTEXF_POINT;
-    device->SetTextureStageState(0, YGLTSS_COLOROP, YGLTOP_MODULATE);
-    device->SetTextureStageState(0, YGLTSS_ALPHAOP, YGLTOP_MODULATE);
-    device->SetTextureStageState(0, YGLTSS_MAGFILTER, filter);
-    device->SetTextureStageState(0, YGLTSS_MINFILTER, filter);
-    device->SetTextureStageState(0, YGLTSS_ADDRESSU, YGLTADDRESS_WRAP);
-    device->SetTextureStageState(0, YGLTSS_ADDRESSV, YGLTADDRESS_WRAP);
-    device->SetRenderState(YGLRS_ALPHABLENDENABLE, 1);
-    device->SetRenderState(YGLRS_SRCBLEND, YGLBLEND_SRCALPHA);
-    device->SetRenderState(YGLRS_DESTBLEND, modifiers.additive ? YGLBLEND_ONE : YGLBLEND_INVSRCALPHA);
-    modifiers.additive = false;
+    m_device->SetTextureStageState(0, YGLTSS_COLOROP, YGLTOP_MODULATE);
+    m_device->SetTextureStageState(0, YGLTSS_ALPHAOP, YGLTOP_MODULATE);
+    m_device->SetTextureStageState(0, YGLTSS_MAGFILTER, filter);
+    m_device->SetTextureStageState(0, YGLTSS_MINFILTER, filter);
+    m_device->SetTextureStageState(0, YGLTSS_ADDRESSU, YGLTADDRESS_WRAP);
+    m_device->SetTextureStageState(0, YGLTSS_ADDRESSV, YGLTADDRESS_WRAP);
+    m_device->SetRenderState(YGLRS_ALPHABLENDENABLE, 1);
+    m_device->SetRenderState(YGLRS_SRCBLEND, YGLBLEND_SRCALPHA);
+    m_device->SetRenderState(YGLRS_DESTBLEND, m_modifiers.additive ? YGLBLEND_ONE : YGLBLEND_INVSRCALPHA);
+    m_modifiers.additive = false;
 
-    const bool repeat = modifiers.HasRepeat();
-    const float rx = static_cast<float>(modifiers.repeatX);
-    const float ry = static_cast<float>(modifiers.repeatY);
+    const bool repeat = m_modifiers.HasRepeat();
+    const float rx = static_cast<float>(m_modifiers.repeatX);
+    const float ry = static_cast<float>(m_modifiers.repeatY);
     const bool screenSpace = kind == DrawKind::Clipped && !altered;
     if (clip) {
         clip->x += static_cast<int32_t>(x);
@@ -604,21 +604,21 @@ bool yGfx_SDL_DirectX::DrawTiles(ySurface* surface, float x, float y, DrawKind k
             }
         }
 
-        device->SetTexture(0, tile.texture.get());
+        m_device->SetTexture(0, tile.texture.get());
         if (!DrawQuad(screenSpace, left, top, right, bottom, u0, v0, u1, v1)) {
-            device->SetTexture(0, nullptr);
+            m_device->SetTexture(0, nullptr);
             return false;
         }
     }
-    device->SetTexture(0, nullptr);
+    m_device->SetTexture(0, nullptr);
 
     // End of every draw: the templates' texture coordinates back to the corners.
     const float uv[4][2] = {{0, 0}, {1, 0}, {0, 1}, {1, 1}};
     for (int i = 0; i < 4; ++i) {
-        transformedQuad[i].u = screenQuad[i].u = uv[i][0];
-        transformedQuad[i].v = screenQuad[i].v = uv[i][1];
+        m_transformedQuad[i].u = m_screenQuad[i].u = uv[i][0];
+        m_transformedQuad[i].v = m_screenQuad[i].v = uv[i][1];
     }
-    modifiers.repeatX = modifiers.repeatY = 0;
-    modifiers.alpha = 1.0f;
+    m_modifiers.repeatX = m_modifiers.repeatY = 0;
+    m_modifiers.alpha = 1.0f;
     return true;
 }

@@ -56,9 +56,9 @@ public:
     bool ReadScreen(SDL_Surface* target) override;
 
     // The device, once Init made it; null before.
-    yGLDevice* GetDevice() const { return device.get(); }
+    yGLDevice* GetDevice() const { return m_device.get(); }
     // The largest texture extent surfaces lay their tiles out for (a power of two).
-    int32_t GetMaxTextureSize() const { return maxTextureSize; }
+    int32_t GetMaxTextureSize() const { return m_maxTextureSize; }
     // Lowers the maximum texture size to limit (rounded up to a power of two, at least 1)
     // for the surfaces laid out from now on; never raises it above the device's. Lets
     // tests draw surfaces of several tiles on a machine whose limit is far larger.
@@ -77,19 +77,19 @@ private:
     // Destroys the screen surface without freeing SDL's video surface.
     void DestroyScreenSurface();
 
-    // Fields after those of yGfx, in order (the draw modifiers live in yGfx::modifiers).
-    yGLVertex transformedQuad[4];       // template for draws through the view transform:
+    // Fields after those of yGfx, in order (the draw modifiers live in yGfx::m_modifiers).
+    yGLVertex m_transformedQuad[4];     // template for draws through the view transform:
                                         // z 0.5, uv (0,0) (1,0) (0,1) (1,1) for TL TR BL BR
-    std::unique_ptr<yGLVertexBuffer> transformedBuffers[kRingSize];  // 96 bytes each
-    uint32_t transformedRing = 0;       // next buffer to use, 0..9
-    yGLScreenVertex screenQuad[4];      // template in window pixels: z 0.5, rhw 1, uv as above
-    std::unique_ptr<yGLVertexBuffer> screenBuffers[kRingSize];       // 112 bytes each
-    uint32_t screenRing = 0;            // next buffer to use, 0..9
-    yGLMatrix identity;                 // view transform of untransformed draws
-    bool identitySet = false;           // the device's view transform is the identity
-    std::unique_ptr<yGLInterface> direct3D;      // the device layer's entry object
-    yGLPresentParameters presentParameters;      // kept for device resets
-    std::unique_ptr<yGLDevice> device;           // the drawing device
-    std::unique_ptr<ySurface_SDL> screenSurface; // wraps SDL's video surface
-    int32_t maxTextureSize = 256;       // power of two; 256 until Init reads the device's
+    std::unique_ptr<yGLVertexBuffer> m_transformedBuffers[kRingSize];  // 96 bytes each
+    uint32_t m_transformedRing = 0;     // next buffer to use, 0..9
+    yGLScreenVertex m_screenQuad[4];    // template in window pixels: z 0.5, rhw 1, uv as above
+    std::unique_ptr<yGLVertexBuffer> m_screenBuffers[kRingSize];       // 112 bytes each
+    uint32_t m_screenRing = 0;          // next buffer to use, 0..9
+    yGLMatrix m_identity;               // view transform of untransformed draws
+    bool m_identitySet = false;         // the device's view transform is the identity
+    std::unique_ptr<yGLInterface> m_direct3D;       // the device layer's entry object
+    yGLPresentParameters m_presentParameters;       // kept for device resets
+    std::unique_ptr<yGLDevice> m_device;            // the drawing device
+    std::unique_ptr<ySurface_SDL> m_screenSurface;  // wraps SDL's video surface
+    int32_t m_maxTextureSize = 256;     // power of two; 256 until Init reads the device's
 };

@@ -17,9 +17,14 @@ struct yRect {
     int32_t h = 0;  // height
 
     yRect() = default;
-    yRect(int32_t x_, int32_t y_, int32_t w_, int32_t h_) : x(x_), y(y_), w(w_), h(h_) {}
+    yRect(int32_t left, int32_t top, int32_t width, int32_t height) : x(left), y(top), w(width), h(height) {}
 
-    void Set(int32_t x_, int32_t y_, int32_t w_, int32_t h_) { x = x_; y = y_; w = w_; h = h_; }
+    void Set(int32_t left, int32_t top, int32_t width, int32_t height) {
+        x = left;
+        y = top;
+        w = width;
+        h = height;
+    }
     void Clear() { x = y = w = h = 0; }
 
     // out = the overlap of this rectangle and other; (0, 0, 0, 0) when they do not

@@ -51,34 +51,71 @@ void ySurface::DrawVLine(int16_t x, int16_t y1, int16_t y2, const uint8_t* rgb) 
     for (int y = from; y < to; ++y) SetPixel24(x, int16_t(y), rgb);
 }
 
-void ySurface::DrawLine(int16_t x1, int16_t y1, int16_t x2, int16_t y2, const uint8_t* rgb) {
-    const int dx = int(x2) - int(x1), dy = int(y2) - int(y1);
-    if (dx == 0) {
-        DrawVLine(x1, y1, y2, rgb);
-        return;
-    }
-    if (dy == 0) {
-        DrawHLine(x1, y1, x2, rgb);
-        return;
-    }
-    // Error-term stepping along the longer axis; n + 2 passes set the first pixel twice
-    // and end on (x2, y2), so both end points are drawn.
+namespace {
+
+// The stepping of a slanted line (x1 != x2 and y1 != y2), with 16-bit differences: an
+// error term on each axis, n + 2 passes along the longer one, so that the first pixel is
+// visited twice and the last one visited is (x2, y2).
+template <typename Visit>
+void StepLine(int16_t x1, int16_t y1, int16_t x2, int16_t y2, Visit visit) {
+    const int16_t dx = int16_t(x2 - x1), dy = int16_t(y2 - y1);
     const int sx = dx > 0 ? 1 : -1, sy = dy > 0 ? 1 : -1;
-    const int a = std::abs(dx), b = std::abs(dy), n = std::max(a, b);
-    int ex = 0, ey = 0, x = x1, y = y1;
+    const int a = std::abs(int(dx)), b = std::abs(int(dy)), n = std::max(a, b);
+    int ex = 0, ey = 0;
+    int16_t x = x1, y = y1;
     for (int k = 0; k < n + 2; ++k) {
-        SetPixel24(int16_t(x), int16_t(y), rgb);
+        visit(x, y);
         ex += a;
         ey += b;
         if (ex > n) {
             ex -= n;
-            x += sx;
+            x = int16_t(x + sx);
         }
         if (ey > n) {
             ey -= n;
-            y += sy;
+            y = int16_t(y + sy);
         }
     }
+}
+
+}  // namespace
+
+void ySurface::DrawLine(int16_t x1, int16_t y1, int16_t x2, int16_t y2, const uint8_t* rgb) {
+    if (x1 == x2) {
+        DrawVLine(x1, y1, y2, rgb);
+        return;
+    }
+    if (y1 == y2) {
+        DrawHLine(x1, y1, x2, rgb);
+        return;
+    }
+    StepLine(x1, y1, x2, y2, [&](int16_t x, int16_t y) { SetPixel24(x, y, rgb); });
+}
+
+void ySurface::DrawLineInside(int16_t x1, int16_t y1, int16_t x2, int16_t y2, const uint8_t* rgb) {
+    // Both ends inside: every pixel of the line lies between them.
+    if (Inside(x1, y1) && Inside(x2, y2)) {
+        DrawLine(x1, y1, x2, y2, rgb);
+        return;
+    }
+    // Straight lines: the part of the span inside, far end excluded as before.
+    if (x1 == x2 || y1 == y2) {
+        const bool vertical = x1 == x2;
+        const int fixed = vertical ? x1 : y1;
+        if (fixed < 0 || fixed >= (vertical ? width : height)) return;
+        const int low = vertical ? std::min(y1, y2) : std::min(x1, x2);
+        const int high = vertical ? std::max(y1, y2) : std::max(x1, x2);
+        const int from = std::max(0, low), to = std::min(int(vertical ? height : width), high);
+        if (from >= to) return;
+        if (vertical)
+            DrawVLine(x1, int16_t(from), int16_t(to), rgb);
+        else
+            DrawHLine(int16_t(from), y1, int16_t(to), rgb);
+        return;
+    }
+    StepLine(x1, y1, x2, y2, [&](int16_t x, int16_t y) {
+        if (Inside(x, y)) SetPixel24(x, y, rgb);
+    });
 }
 
 void ySurface::DrawRect(const yRect& r, const uint8_t* rgb) {

@@ -87,7 +87,7 @@ public:
     uint8_t colorKey[3] = {};    // the key colour: red, green, blue
     const int32_t kind;          // ySurfaceKind of the concrete class
 
-    explicit ySurface(int32_t kind_) : kind(kind_) {}
+    explicit ySurface(int32_t surfaceKind) : kind(surfaceKind) {}
     ySurface(const ySurface&) = delete;
     ySurface& operator=(const ySurface&) = delete;
 
@@ -132,7 +132,8 @@ public:
     // Pixel and colour both become their average, channel by channel.
     virtual void BlendPixel24(int16_t x, int16_t y, uint8_t* rgb) = 0;
     // Straight line; slanted lines include both end points, horizontal and vertical
-    // lines exclude the far one.
+    // lines exclude the far one. Slanted lines step with 16-bit differences x2 - x1 and
+    // y2 - y1 along the longer axis.
     virtual void DrawLine(int16_t x1, int16_t y1, int16_t x2, int16_t y2, const uint8_t* rgb);
     // Pixels (x, y) for x from min(x1, x2) up to but not including max(x1, x2).
     virtual void DrawHLine(int16_t x1, int16_t y, int16_t x2, const uint8_t* rgb);
@@ -180,6 +181,12 @@ public:
     virtual void Resize(uint16_t w, uint16_t h);
     // Writes a BMP file; with numbered, the first free "<base>NNNN.bmp". True when written.
     virtual bool SaveBitmap(const char* fileName, bool numbered) = 0;
+
+    // Not a slot of the interface above: the pixels DrawLine(x1, y1, x2, y2) sets that lie
+    // inside the surface, and no others, for lines that may leave it (or lie wholly
+    // outside). One stepping rule with DrawLine, so the two draw the same inside pixels.
+    // The caller locks around it, as for DrawLine.
+    void DrawLineInside(int16_t x1, int16_t y1, int16_t x2, int16_t y2, const uint8_t* rgb);
 
     // Whether (x, y) names a pixel of the storage.
     bool Inside(int32_t x, int32_t y) const { return x >= 0 && y >= 0 && x < width && y < height; }

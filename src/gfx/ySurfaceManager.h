@@ -32,8 +32,10 @@ public:
     ySurfaceManager& operator=(const ySurfaceManager&) = delete;
 
     // A new surface of the graphics system's kind, Init(width, height, 0), registered.
-    // -1 with "ySurfaceManager:Create, failed to create surface!" when the graphics system
-    // gives none; -1 (the surface destroyed) when it cannot be registered.
+    // -1 with "ySurfaceManager:Create, invalid surface size (WxH)!" for a width or height
+    // below 0 or above 65535; -1 with "ySurfaceManager:Create, failed to create surface!"
+    // when the graphics system gives none; -1 (the surface destroyed, nothing registered)
+    // when its Init fails, which logs the kind's message, or when it cannot be registered.
     int Create(int width, int height);
     // Registers surface (the manager owns it from now on, even when this fails: the
     // surface is then destroyed). Null gives -1.
@@ -53,8 +55,8 @@ public:
     // Number of registered surfaces.
     int Count();
 
-    void Lock() { mutex_.lock(); }
-    void Unlock() { mutex_.unlock(); }
+    void Lock() { m_mutex.lock(); }
+    void Unlock() { m_mutex.unlock(); }
 
 private:
     // One registered surface.
@@ -66,19 +68,19 @@ private:
 
     Entry* EntryOf(int id);
 
-    yGfx* gfx_;                     // graphics system for Create; null = yGfx::Instance()
-    yArray table_;                  // id -> Entry*, entries owned
-    std::recursive_mutex mutex_;    // held around every change and look-up of the table
+    yGfx* m_gfx;                     // graphics system for Create; null = yGfx::Instance()
+    yArray m_table;                  // id -> Entry*, entries owned
+    std::recursive_mutex m_mutex;    // held around every change and look-up of the table
 };
 
 // Holds the manager's lock for a scope; accepts a null manager.
 class ySurfaceManagerLock {
 public:
-    explicit ySurfaceManagerLock(ySurfaceManager* m) : m_(m) { if (m_) m_->Lock(); }
-    ~ySurfaceManagerLock() { if (m_) m_->Unlock(); }
+    explicit ySurfaceManagerLock(ySurfaceManager* m) : m_manager(m) { if (m_manager) m_manager->Lock(); }
+    ~ySurfaceManagerLock() { if (m_manager) m_manager->Unlock(); }
     ySurfaceManagerLock(const ySurfaceManagerLock&) = delete;
     ySurfaceManagerLock& operator=(const ySurfaceManagerLock&) = delete;
 
 private:
-    ySurfaceManager* m_;
+    ySurfaceManager* m_manager;  // the manager held, or null
 };

@@ -250,12 +250,12 @@ std::vector<yTextureTile> ySurface_DirectX::LayoutTiles(uint32_t width, uint32_t
 // ---- refresh -------------------------------------------------------------------------
 
 void ySurface_DirectX::Refresh(bool preferOne) {
-    if (!surface_) {
+    if (!m_surface) {
         DiscardTiles();
         return;
     }
     if (tiles.empty()) {
-        tiles = LayoutTiles(static_cast<uint32_t>(surface_->w), static_cast<uint32_t>(surface_->h),
+        tiles = LayoutTiles(static_cast<uint32_t>(m_surface->w), static_cast<uint32_t>(m_surface->h),
                             MaxTextureSize(), preferOne);
         tileCount = static_cast<uint16_t>(std::min<size_t>(tiles.size(), 0xFFFF));
     }
@@ -266,15 +266,15 @@ void ySurface_DirectX::Upload() {
     const yGfx_SDL_DirectX* gfx = Backend();
     const yGLFormat format =
         (gfx && gfx->GetAlphaBits() == 8) ? YGLFMT_A8R8G8B8 : YGLFMT_A1R5G5B5;
-    const bool mustLock = SDL_MUSTLOCK(surface_);
-    if (mustLock && SDL_LockSurface(surface_) != 0) return;
+    const bool mustLock = SDL_MUSTLOCK(m_surface);
+    if (mustLock && SDL_LockSurface(m_surface) != 0) return;
     for (yTextureTile& tile : tiles) {
         if (!UploadTile(tile, format)) {
             yLog("failed to lock the texture");
             break;
         }
     }
-    if (mustLock) SDL_UnlockSurface(surface_);
+    if (mustLock) SDL_UnlockSurface(m_surface);
 }
 
 bool ySurface_DirectX::UploadTile(yTextureTile& tile, yGLFormat format) {
@@ -289,11 +289,11 @@ bool ySurface_DirectX::UploadTile(yTextureTile& tile, yGLFormat format) {
     if (!tile.texture) return false;
     if (tile.usedWidth <= 0 || tile.usedHeight <= 0) return true;
 
-    const SDL_PixelFormat* f = surface_->format;
+    const SDL_PixelFormat* f = m_surface->format;
     const int bytes = f->BytesPerPixel;
-    const uint8_t* base = static_cast<const uint8_t*>(surface_->pixels);
+    const uint8_t* base = static_cast<const uint8_t*>(m_surface->pixels);
     if (!base || bytes < 2) return true;  // nothing readable to copy (palette surfaces)
-    const size_t srcPitch = static_cast<size_t>(surface_->pitch);
+    const size_t srcPitch = static_cast<size_t>(m_surface->pitch);
     const uint8_t* first = base + static_cast<size_t>(tile.y) * srcPitch;
     const yRect area(0, 0, tile.usedWidth, tile.usedHeight);
     const yGLFormat actual = tile.texture->Format();

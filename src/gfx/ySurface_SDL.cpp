@@ -132,25 +132,42 @@ bool CheckTga(const uint8_t* d, size_t n) {
     return true;
 }
 
-// Whether the data may be handed to SDL_image under the given type. A typed decode
-// takes only data of that type (SDL_image itself would try every format with a
-// signature first); without a type SDL_image detects the format, and pictures in the
-// formats checked here must pass their check.
-bool CheckImage(const uint8_t* d, size_t n, const char* type) {
-    if (type && std::strcmp(type, "TGA") == 0) return CheckTga(d, n);
-    if (type && std::strcmp(type, "PNG") == 0) return IsPng(d, n) && CheckPng(d, n);
-    if (type && std::strcmp(type, "BMP") == 0) return IsBmp(d, n) && CheckBmp(d, n);
-    if (IsPng(d, n)) return CheckPng(d, n);
-    if (IsBmp(d, n)) return CheckBmp(d, n);
-    return true;
-}
-
-// File ending -> SDL_image type, compared without regard to letter case.
+// The decoders a picture may reach, each with the check its data must pass first. These
+// are the formats the system ships; every other decoder of SDL_image (GIF, JPEG, PCX,
+// PNM, XPM, ICO, ...) stays out of reach, as nothing here vets its data.
 struct yImageType {
-    const char* ending;
-    const char* type;
+    const char* ending;  // file ending that chooses the type, any letter case
+    const char* type;    // SDL_image type
+    bool (*signature)(const uint8_t* d, size_t n);  // data starts like this type; null: none
+    bool (*check)(const uint8_t* d, size_t n);      // header, size and truncation checks
 };
-const yImageType kImageTypes[] = {{".bmp", "BMP"}, {".tga", "TGA"}, {".png", "PNG"}};
+const yImageType kImageTypes[] = {
+    {".bmp", "BMP", IsBmp, CheckBmp},
+    {".tga", "TGA", nullptr, CheckTga},
+    {".png", "PNG", IsPng, CheckPng},
+};
+
+// The type of the data for a file named by name: the type its ending chooses, or for any
+// other ending the type whose signature the data carries (a TGA has none, so it needs its
+// ending, as with SDL_image's own detection). byEnding tells which of the two it was.
+// Null when the data is not a picture of a shipped format that passes its checks: it is
+// then refused before any decoder sees it.
+const yImageType* ImageTypeOf(const yString& name, const uint8_t* d, size_t n, bool* byEnding) {
+    *byEnding = false;
+    const yImageType* chosen = nullptr;
+    for (const yImageType& t : kImageTypes)
+        if (name.EndsWithNoCase(t.ending)) chosen = &t;
+    if (chosen) {
+        *byEnding = true;
+    } else {
+        for (const yImageType& t : kImageTypes)
+            if (t.signature && t.signature(d, n)) chosen = &t;
+    }
+    // A typed decode takes only data of that type: SDL_image itself would first try
+    // every format whose signature the data carries.
+    if (!chosen || (chosen->signature && !chosen->signature(d, n))) return nullptr;
+    return chosen->check(d, n) ? chosen : nullptr;
+}
 
 // The 32-bit layout of Init: alpha 24-31, red 16-23, green 8-15, blue 0-7.
 const uint32_t kRMask = 0x00FF0000, kGMask = 0x0000FF00, kBMask = 0x000000FF, kAMask = 0xFF000000;
@@ -208,12 +225,12 @@ ySurface_SDL::ySurface_SDL() : ySurface(YSURFACE_SDL) {}
 ySurface_SDL::~ySurface_SDL() { ySurface_SDL::Free(); }
 
 void ySurface_SDL::Free() {
-    if (surface_) {
-        if (sdlLocked_) SDL_UnlockSurface(surface_);
-        SDL_FreeSurface(surface_);
+    if (m_surface) {
+        if (m_sdlLocked) SDL_UnlockSurface(m_surface);
+        SDL_FreeSurface(m_surface);
     }
-    surface_ = nullptr;
-    sdlLocked_ = false;
+    m_surface = nullptr;
+    m_sdlLocked = false;
     width = height = 0;
     bitsPerPixel = bytesPerPixel = 0;
     pitch = 0;
@@ -230,7 +247,7 @@ bool ySurface_SDL::Init(uint16_t w, uint16_t h, uint32_t) {
         yLog("ySurface_SDL:Init, could not create new surface (%dx%d)!", w, h);
         return false;
     }
-    surface_ = s;
+    m_surface = s;
     width = w;
     height = h;
     pitch = uint32_t(s->pitch);
@@ -241,13 +258,13 @@ bool ySurface_SDL::Init(uint16_t w, uint16_t h, uint32_t) {
     return true;
 }
 
-SDL_Surface* ySurface_SDL::GetSDLSurface() { return surface_; }
+SDL_Surface* ySurface_SDL::GetSDLSurface() { return m_surface; }
 
 void ySurface_SDL::Attach(SDL_Surface* s, bool freePrevious) {
-    if (surface_ && sdlLocked_) SDL_UnlockSurface(surface_);
-    sdlLocked_ = false;
-    if (freePrevious && surface_ && surface_ != s) SDL_FreeSurface(surface_);
-    surface_ = s;
+    if (m_surface && m_sdlLocked) SDL_UnlockSurface(m_surface);
+    m_sdlLocked = false;
+    if (freePrevious && m_surface && m_surface != s) SDL_FreeSurface(m_surface);
+    m_surface = s;
     width = s ? uint16_t(s->w) : 0;
     height = s ? uint16_t(s->h) : 0;
     pitch = s ? uint32_t(s->pitch) : 0;
@@ -258,16 +275,16 @@ void ySurface_SDL::Attach(SDL_Surface* s, bool freePrevious) {
 }
 
 bool ySurface_SDL::Lock(int mode) {
-    if (!surface_) return false;
+    if (!m_surface) return false;
     if (locked) {
         yLog("ySurface_SDL:Lock, surface already locked!");
         return true;
     }
-    if (SDL_MUSTLOCK(surface_)) {
-        if (SDL_LockSurface(surface_) != 0) return false;
-        sdlLocked_ = true;
+    if (SDL_MUSTLOCK(m_surface)) {
+        if (SDL_LockSurface(m_surface) != 0) return false;
+        m_sdlLocked = true;
     }
-    pixels = static_cast<uint8_t*>(surface_->pixels);
+    pixels = static_cast<uint8_t*>(m_surface->pixels);
     locked = true;
     lockMode = mode;
     return true;
@@ -275,8 +292,8 @@ bool ySurface_SDL::Lock(int mode) {
 
 bool ySurface_SDL::Unlock() {
     if (locked) {
-        if (sdlLocked_ && surface_) SDL_UnlockSurface(surface_);
-        sdlLocked_ = false;
+        if (m_sdlLocked && m_surface) SDL_UnlockSurface(m_surface);
+        m_sdlLocked = false;
         locked = false;
         pixels = nullptr;
     } else {
@@ -288,8 +305,8 @@ bool ySurface_SDL::Unlock() {
 // --- pixel access ----------------------------------------------------------------------
 
 uint32_t ySurface_SDL::FetchPixel(int x, int y) const {
-    const uint8_t* row = static_cast<const uint8_t*>(surface_->pixels) + size_t(y) * surface_->pitch;
-    switch (surface_->format->BytesPerPixel) {
+    const uint8_t* row = static_cast<const uint8_t*>(m_surface->pixels) + size_t(y) * m_surface->pitch;
+    switch (m_surface->format->BytesPerPixel) {
         case 1: return row[x];
         case 2: { uint16_t v; std::memcpy(&v, row + size_t(x) * 2, 2); return v; }
         case 3: { const uint8_t* p = row + size_t(x) * 3; return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16); }
@@ -299,8 +316,8 @@ uint32_t ySurface_SDL::FetchPixel(int x, int y) const {
 }
 
 void ySurface_SDL::StorePixel(int x, int y, uint32_t value) {
-    uint8_t* row = static_cast<uint8_t*>(surface_->pixels) + size_t(y) * surface_->pitch;
-    switch (surface_->format->BytesPerPixel) {
+    uint8_t* row = static_cast<uint8_t*>(m_surface->pixels) + size_t(y) * m_surface->pitch;
+    switch (m_surface->format->BytesPerPixel) {
         case 2: { const uint16_t v = uint16_t(value); std::memcpy(row + size_t(x) * 2, &v, 2); break; }
         case 3: { uint8_t* p = row + size_t(x) * 3; p[0] = uint8_t(value); p[1] = uint8_t(value >> 8); p[2] = uint8_t(value >> 16); break; }
         case 4: std::memcpy(row + size_t(x) * 4, &value, 4); break;
@@ -310,7 +327,7 @@ void ySurface_SDL::StorePixel(int x, int y, uint32_t value) {
 
 void ySurface_SDL::ReadRGBA(int x, int y, uint8_t* c) const {
     const uint32_t v = FetchPixel(x, y);
-    const SDL_PixelFormat* f = surface_->format;
+    const SDL_PixelFormat* f = m_surface->format;
     if (f->BytesPerPixel == 1) {
         if (f->palette && f->palette->colors && int(v) < f->palette->ncolors) {
             const SDL_Color& p = f->palette->colors[v];
@@ -327,14 +344,14 @@ void ySurface_SDL::ReadRGBA(int x, int y, uint8_t* c) const {
 }
 
 uint32_t ySurface_SDL::PackPixel24(const uint8_t* rgb) const {
-    const SDL_PixelFormat* f = surface_->format;
+    const SDL_PixelFormat* f = m_surface->format;
     const bool key = colorKeySet && SameRGB(rgb, colorKey);
     return PackRGB(f, rgb[0], rgb[1], rgb[2]) | (key ? 0u : PackAlpha(f, 255));
 }
 
 void ySurface_SDL::WritePixels32(const uint8_t* rgba) {
     if (!Ready() || !rgba) return;
-    const SDL_PixelFormat* f = surface_->format;
+    const SDL_PixelFormat* f = m_surface->format;
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x, rgba += 4)
             StorePixel(x, y, PackRGB(f, rgba[0], rgba[1], rgba[2]) | PackAlpha(f, rgba[3]));
@@ -342,7 +359,7 @@ void ySurface_SDL::WritePixels32(const uint8_t* rgba) {
 
 void ySurface_SDL::WritePixels24(const uint8_t* rgb) {
     if (!Ready() || !rgb) return;
-    const SDL_PixelFormat* f = surface_->format;
+    const SDL_PixelFormat* f = m_surface->format;
     const uint32_t alpha = f->BytesPerPixel == 2 ? 0u : OpaqueAlpha(f);
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x, rgb += 3) StorePixel(x, y, PackRGB(f, rgb[0], rgb[1], rgb[2]) | alpha);
@@ -350,7 +367,7 @@ void ySurface_SDL::WritePixels24(const uint8_t* rgb) {
 
 void ySurface_SDL::SetPixel32(int16_t x, int16_t y, const uint8_t* rgba) {
     if (!Ready() || !rgba || !Inside(x, y)) return;
-    const SDL_PixelFormat* f = surface_->format;
+    const SDL_PixelFormat* f = m_surface->format;
     if (f->Ashift == 0) yLog("no alpha surface");
     StorePixel(x, y, PackRGB(f, rgba[0], rgba[1], rgba[2]) | PackAlpha(f, rgba[3]));
 }
@@ -397,7 +414,7 @@ void ySurface_SDL::BlendPixel24(int16_t x, int16_t y, uint8_t* rgb) {
     uint8_t p[4];
     ReadRGBA(x, y, p);
     for (int i = 0; i < 3; ++i) rgb[i] = uint8_t((unsigned(rgb[i]) + p[i]) >> 1);
-    const SDL_PixelFormat* f = surface_->format;
+    const SDL_PixelFormat* f = m_surface->format;
     StorePixel(x, y, PackRGB(f, rgb[0], rgb[1], rgb[2]) | OpaqueAlpha(f));
 }
 
@@ -413,8 +430,8 @@ void ySurface_SDL::DrawHLine(int16_t x1, int16_t y, int16_t x2, const uint8_t* r
 
 void ySurface_SDL::Fill(const uint8_t* rgb) {
     if (!rgb || !Lock(YLOCK_WRITE)) return;
-    if (surface_->format->BytesPerPixel > 1) {
-        const SDL_PixelFormat* f = surface_->format;
+    if (m_surface->format->BytesPerPixel > 1) {
+        const SDL_PixelFormat* f = m_surface->format;
         const uint32_t v = f->BytesPerPixel == 2 ? PackRGB(f, rgb[0], rgb[1], rgb[2]) : PackPixel24(rgb);
         for (int y = 0; y < height; ++y)
             for (int x = 0; x < width; ++x) StorePixel(x, y, v);
@@ -424,7 +441,7 @@ void ySurface_SDL::Fill(const uint8_t* rgb) {
 
 void ySurface_SDL::ClearTransparent(uint32_t) {
     if (!Lock(YLOCK_WRITE)) return;
-    if (surface_->format->BytesPerPixel == 4)
+    if (m_surface->format->BytesPerPixel == 4)
         for (int y = 0; y < height; ++y)
             for (int x = 0; x < width; ++x) StorePixel(x, y, 0x00FFFFFFu);
     Unlock();
@@ -464,7 +481,7 @@ bool ySurface_SDL::Clone(ySurface* src) {
                     static_cast<const uint8_t*>(from->pixels) + size_t(y) * from->pitch, rowBytes);
     if (lockCopy) SDL_UnlockSurface(s);
     src->Unlock();
-    surface_ = s;
+    m_surface = s;
     width = src->width;
     height = src->height;
     bitsPerPixel = src->bitsPerPixel;
@@ -478,8 +495,8 @@ void ySurface_SDL::SetColorKey(yPackedColor key) {
     colorKey[0] = uint8_t(key & 0xFF);
     colorKey[1] = uint8_t((key >> 8) & 0xFF);
     colorKey[2] = uint8_t((key >> 16) & 0xFF);
-    if (!surface_ || !surface_->format) return;
-    const SDL_PixelFormat* f = surface_->format;
+    if (!m_surface || !m_surface->format) return;
+    const SDL_PixelFormat* f = m_surface->format;
     if (f->BytesPerPixel == 1) {
         // A palette pixel is an index: the key is the entry holding exactly the key colour
         // (the same equality GetPixel32 keys by). Without such an entry no pixel has the
@@ -489,14 +506,14 @@ void ySurface_SDL::SetColorKey(yPackedColor key) {
         for (int i = 0; i < n; ++i) {
             const SDL_Color& c = palette->colors[i];
             if (c.r == colorKey[0] && c.g == colorKey[1] && c.b == colorKey[2]) {
-                SDL_SetColorKey(surface_, SDL_SRCCOLORKEY, Uint32(i));
+                SDL_SetColorKey(m_surface, SDL_SRCCOLORKEY, Uint32(i));
                 return;
             }
         }
-        SDL_SetColorKey(surface_, 0, 0);
+        SDL_SetColorKey(m_surface, 0, 0);
         return;
     }
-    SDL_SetColorKey(surface_, SDL_SRCCOLORKEY,
+    SDL_SetColorKey(m_surface, SDL_SRCCOLORKEY,
                     PackRGB(f, colorKey[0], colorKey[1], colorKey[2]) | OpaqueAlpha(f));
 }
 
@@ -507,7 +524,7 @@ void ySurface_SDL::BlendPixels24(ySurface_Software* other) {
         Unlock();
         return;
     }
-    const SDL_PixelFormat* f = surface_->format;
+    const SDL_PixelFormat* f = m_surface->format;
     uint8_t* q = other->Data();
     if (q && f->BytesPerPixel > 1) {
         uint8_t p[4];
@@ -534,8 +551,8 @@ static int ChannelStep(float amount) {
     return int(amount * 255.0f);
 }
 
-void ySurface_SDL::Brighten(float amount) { ShiftChannels(this, surface_, ChannelStep(amount)); }
-void ySurface_SDL::Darken(float amount) { ShiftChannels(this, surface_, -ChannelStep(amount)); }
+void ySurface_SDL::Brighten(float amount) { ShiftChannels(this, m_surface, ChannelStep(amount)); }
+void ySurface_SDL::Darken(float amount) { ShiftChannels(this, m_surface, -ChannelStep(amount)); }
 
 static void ShiftChannels(ySurface_SDL* s, SDL_Surface* sdl, int delta) {
     if (!s->Lock(YLOCK_WRITE)) return;
@@ -570,22 +587,23 @@ bool ySurface_SDL::Load(const char* fileName) {
     uint32_t size = 0;
     const uint8_t* data = file.ReadAll(size, true);
 
+    // Only data of a shipped format that passes its checks reaches a decoder, and always
+    // with its type named: SDL_image's own detection is never asked.
     const yString name(fileName);
-    const char* type = nullptr;
-    for (const yImageType& t : kImageTypes)
-        if (name.EndsWithNoCase(t.ending)) type = t.type;
-
+    bool byEnding = false;
+    const yImageType* type = nullptr;
+    if (data && size > 0 && size <= uint32_t(INT32_MAX)) type = ImageTypeOf(name, data, size, &byEnding);
     SDL_Surface* image = nullptr;
-    if (data && size > 0 && size <= uint32_t(INT32_MAX) && CheckImage(data, size, type)) {
+    if (type) {
         SDL_RWops* rw = SDL_RWFromConstMem(data, int(size));
-        if (rw) image = IMG_LoadTyped_RW(rw, 1, const_cast<char*>(type));
+        if (rw) image = IMG_LoadTyped_RW(rw, 1, const_cast<char*>(type->type));
     }
     if (!image || !image->format || !PlausibleSize(uint32_t(image->w), uint32_t(image->h))) {
         if (image) SDL_FreeSurface(image);
         yLog("ySurface_SDL:Load, failed to create surface '%s'", fileName);
         return false;
     }
-    if (type && image->format->Amask != 0) hasAlpha = true;
+    if (byEnding && image->format->Amask != 0) hasAlpha = true;
 
     // Without an 8-bit alpha channel on the display, transparency survives as a magenta
     // colour key.
@@ -605,9 +623,9 @@ bool ySurface_SDL::Load(const char* fileName) {
         }
         if (mustLock) SDL_UnlockSurface(image);
         hasAlpha = false;
-        surface_ = image;  // SetColorKey keys the SDL surface too
+        m_surface = image;  // SetColorKey keys the SDL surface too
         SetColorKey(yCOLOR_KEY_MAGENTA);
-        surface_ = nullptr;
+        m_surface = nullptr;
     }
 
     SDL_Surface* converted = ToDisplayFormat(image, hasAlpha);
@@ -617,7 +635,7 @@ bool ySurface_SDL::Load(const char* fileName) {
         return false;
     }
     if (converted != image) SDL_FreeSurface(image);
-    surface_ = converted;
+    m_surface = converted;
     if (colorKeySet)  // the conversion does not carry SDL's key over
         SetColorKey(yPackColor(colorKey[0], colorKey[1], colorKey[2]));
     width = uint16_t(converted->w);
@@ -654,26 +672,29 @@ bool ySurface_SDL::SaveBitmap(const char* fileName, bool numbered) {
     SDL_Surface* aside = nullptr;
     bool capture = false;
     if (gfx && gfx->GetScreenSurface() == this) {
-        // The screen: save a capture of the picture last shown instead of the video surface.
+        // The screen: save a capture of the picture last shown instead of the video
+        // surface. A picture that cannot be read is not saved: no file is written.
         SDL_Surface* shot = SDL_CreateRGBSurface(SDL_SWSURFACE, gfx->GetWidth(), gfx->GetHeight(), 32,
                                                  0x000000FF, 0x0000FF00, 0x00FF0000, 0);
-        if (shot) {
-            gfx->ReadScreen(shot);
-            aside = surface_;
-            surface_ = shot;
-            capture = true;
+        if (!shot || !gfx->ReadScreen(shot)) {
+            if (shot) SDL_FreeSurface(shot);
+            yLog("ySurface_SDL:SaveBitmap, could not read the screen!");
+            return false;
         }
+        aside = m_surface;
+        m_surface = shot;
+        capture = true;
     }
     bool written = false;
-    if (surface_) {
+    if (m_surface) {
         const std::string target = BitmapFileName(fileName, numbered);
         SDL_RWops* out = SDL_RWFromFile(target.c_str(), "wb");
-        written = out && SDL_SaveBMP_RW(surface_, out, 1) == 0;
+        written = out && SDL_SaveBMP_RW(m_surface, out, 1) == 0;
         if (!written) yLog("ySurface_SDL:SaveBitmap, failed to write '%s'", target.c_str());
     }
     if (capture) {
-        SDL_FreeSurface(surface_);
-        surface_ = aside;
+        SDL_FreeSurface(m_surface);
+        m_surface = aside;
     }
     return written;
 }

@@ -43,9 +43,12 @@ public:
     void DrawHLine(int16_t x1, int16_t y, int16_t x2, const uint8_t* rgb) override;
     void Fill(const uint8_t* rgb) override;
     void ClearTransparent(uint32_t unused) override;
-    // Decodes by the file ending, in any letter case: ".bmp", ".tga", ".png"; any other
-    // ending lets SDL_image detect the format. The image is converted to the display's
-    // format (or, without a display, to the 32-bit layout of Init).
+    // Decodes by the file ending, in any letter case: ".bmp", ".tga", ".png"; with any
+    // other ending (or none) the data's signature picks BMP or PNG. Only these formats
+    // reach a decoder, and only after their header, size and length checks; everything
+    // else (other formats, broken or truncated files) is refused with the log line. The
+    // image is converted to the display's format (or, without a display, to the 32-bit
+    // layout of Init).
     bool Load(const char* fileName) override;
     // src must hold an SDL surface; the copy has its size, depth and masks.
     bool Clone(ySurface* src) override;
@@ -54,8 +57,10 @@ public:
     void Brighten(float amount) override;
     void Darken(float amount) override;
     // Writes a BMP with SDL's writer. The graphics system's screen surface saves a
-    // capture of the picture last shown. numbered: the first of "<base>0000.bmp" ..
-    // "<base>0999.bmp" that does not exist, base being the name without its ending.
+    // capture of the picture last shown (yGfx::ReadScreen); when that cannot be read it
+    // logs "ySurface_SDL:SaveBitmap, could not read the screen!", writes nothing and
+    // returns false. numbered: the first of "<base>0000.bmp" .. "<base>0999.bmp" that
+    // does not exist, base being the name without its ending.
     bool SaveBitmap(const char* fileName, bool numbered) override;
 
     // The name SaveBitmap writes for fileName: fileName itself, or with numbered the
@@ -64,7 +69,7 @@ public:
 
 protected:
     // For the kinds built on this storage (the texture surface): their kind value.
-    explicit ySurface_SDL(int32_t kind_) : ySurface(kind_) {}
+    explicit ySurface_SDL(int32_t surfaceKind) : ySurface(surfaceKind) {}
 
     // Pixel value at (x, y) of the SDL surface (2, 3 or 4 bytes, or a palette index).
     uint32_t FetchPixel(int x, int y) const;
@@ -75,8 +80,8 @@ protected:
     // Reads the pixel at (x, y) as 8-bit channels (palette surfaces through the palette).
     void ReadRGBA(int x, int y, uint8_t* rgba) const;
     // Whether the per-pixel operations may run: locked and holding an SDL surface.
-    bool Ready() const { return locked && surface_ != nullptr && pixels != nullptr; }
+    bool Ready() const { return locked && m_surface != nullptr && pixels != nullptr; }
 
-    SDL_Surface* surface_ = nullptr;  // the storage; owned (except SDL's video surface)
-    bool sdlLocked_ = false;          // SDL_LockSurface was called for the current Lock
+    SDL_Surface* m_surface = nullptr;  // the storage; owned (except SDL's video surface)
+    bool m_sdlLocked = false;          // SDL_LockSurface was called for the current Lock
 };

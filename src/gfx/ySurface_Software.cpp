@@ -18,7 +18,7 @@ ySurface_Software::ySurface_Software() : ySurface(YSURFACE_SOFTWARE) {}
 ySurface_Software::~ySurface_Software() { Free(); }
 
 void ySurface_Software::Free() {
-    storage_.reset();
+    m_storage.reset();
     width = height = 0;
     bitsPerPixel = bytesPerPixel = 0;
     pitch = 0;
@@ -29,8 +29,8 @@ void ySurface_Software::Free() {
 bool ySurface_Software::Allocate(uint16_t w, uint16_t h) {
     size_t bytes = 0;
     if (w == 0 || h == 0 || !ySurfacePixelBytes(w, h, 3, &bytes)) return false;
-    storage_.reset(new (std::nothrow) uint8_t[bytes]());
-    return storage_ != nullptr;
+    m_storage.reset(new (std::nothrow) uint8_t[bytes]());
+    return m_storage != nullptr;
 }
 
 bool ySurface_Software::Init(uint16_t w, uint16_t h, uint32_t) {
@@ -47,12 +47,12 @@ bool ySurface_Software::Init(uint16_t w, uint16_t h, uint32_t) {
 }
 
 bool ySurface_Software::Lock(int mode) {
-    if (!storage_) return false;
+    if (!m_storage) return false;
     if (locked) {
         yLog("ySurface_Software:Lock, surface already locked!");
         return true;
     }
-    pixels = storage_.get();
+    pixels = m_storage.get();
     locked = true;
     lockMode = mode;
     return true;
@@ -69,34 +69,34 @@ bool ySurface_Software::Unlock() {
 }
 
 void ySurface_Software::WritePixels24(const uint8_t* rgb) {
-    if (!rgb || !storage_) return;
-    std::memcpy(storage_.get(), rgb, size_t(width) * height * 3);
+    if (!rgb || !m_storage) return;
+    std::memcpy(m_storage.get(), rgb, size_t(width) * height * 3);
 }
 
 void ySurface_Software::ReadPixels24(uint8_t* rgb) {
-    if (!rgb || !storage_) return;
-    std::memcpy(rgb, storage_.get(), size_t(width) * height * 3);
+    if (!rgb || !m_storage) return;
+    std::memcpy(rgb, m_storage.get(), size_t(width) * height * 3);
 }
 
 void ySurface_Software::SetPixel24(int16_t x, int16_t y, const uint8_t* rgb) {
-    if (!rgb || !storage_ || !Inside(x, y)) return;
-    uint8_t* p = storage_.get() + (size_t(y) * width + size_t(x)) * 3;
+    if (!rgb || !m_storage || !Inside(x, y)) return;
+    uint8_t* p = m_storage.get() + (size_t(y) * width + size_t(x)) * 3;
     p[0] = rgb[0];
     p[1] = rgb[1];
     p[2] = rgb[2];
 }
 
 void ySurface_Software::GetPixel24(int16_t x, int16_t y, uint8_t* rgb) {
-    if (!rgb || !storage_ || !Inside(x, y)) return;
-    const uint8_t* p = storage_.get() + (size_t(y) * width + size_t(x)) * 3;
+    if (!rgb || !m_storage || !Inside(x, y)) return;
+    const uint8_t* p = m_storage.get() + (size_t(y) * width + size_t(x)) * 3;
     rgb[0] = p[0];
     rgb[1] = p[1];
     rgb[2] = p[2];
 }
 
 void ySurface_Software::BlendPixel24(int16_t x, int16_t y, uint8_t* rgb) {
-    if (!rgb || !storage_ || !Inside(x, y)) return;
-    uint8_t* p = storage_.get() + (size_t(y) * width + size_t(x)) * 3;
+    if (!rgb || !m_storage || !Inside(x, y)) return;
+    uint8_t* p = m_storage.get() + (size_t(y) * width + size_t(x)) * 3;
     for (int i = 0; i < 3; ++i) {
         rgb[i] = uint8_t((unsigned(rgb[i]) + p[i]) >> 1);
         p[i] = rgb[i];
@@ -125,7 +125,7 @@ bool ySurface_Software::Clone(ySurface* src) {
         for (int y = 0; y < height; ++y)
             for (int x = 0; x < width; ++x)
                 src->GetPixel24(int16_t(x), int16_t(y),
-                                storage_.get() + (size_t(y) * width + size_t(x)) * 3);
+                                m_storage.get() + (size_t(y) * width + size_t(x)) * 3);
         src->Unlock();
     }
     return true;
@@ -144,11 +144,11 @@ void ySurface_Software::Darken(float) {}
 
 bool ySurface_Software::SaveBitmap(const char* fileName, bool numbered) {
     yGfx* gfx = yGfx::Instance();
-    if (!gfx || !storage_) return false;
+    if (!gfx || !m_storage) return false;
     std::unique_ptr<ySurface> out(gfx->CreateSurface());
     if (!out || !out->Init(width, height, 0)) return false;
     if (!out->Lock(YLOCK_WRITE)) return false;
-    out->WritePixels24(storage_.get());
+    out->WritePixels24(m_storage.get());
     out->Unlock();
     return out->SaveBitmap(fileName, numbered);
 }

@@ -40,12 +40,12 @@ public:
     bool SaveBitmap(const char* fileName, bool numbered) override;
 
     // The 3-byte storage (null while empty); width * height * 3 bytes.
-    uint8_t* Data() { return storage_.get(); }
-    const uint8_t* Data() const { return storage_.get(); }
+    uint8_t* Data() { return m_storage.get(); }
+    const uint8_t* Data() const { return m_storage.get(); }
 
 private:
     // Zeroed storage of w x h pixels; false (storage null) when it cannot be had.
     bool Allocate(uint16_t w, uint16_t h);
 
-    std::unique_ptr<uint8_t[]> storage_;  // width * height * 3 bytes, owned
+    std::unique_ptr<uint8_t[]> m_storage;  // width * height * 3 bytes, owned
 };

@@ -6,6 +6,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "app/CGaugeApp.h"
 #include "config/ySettings.h"
@@ -16,6 +17,7 @@
 #include "gfx/ySurfaceManager.h"
 #include "text/yFontSystem.h"
 #include "text/yTextCache.h"
+#include "ySDLCallJournal.h"
 #include "yTestDir.h"
 
 namespace {
@@ -299,6 +301,29 @@ TEST_F(GaugeTest, HeldLeftButtonMovesThePivotWithinItsRows) {
     }
     // The scale followed the last held position: the 0 deg line lies on row 300.
     EXPECT_TRUE(At(10, 300).Is(kWhite));
+}
+
+// ---- the frame's pause --------------------------------------------------------------------
+
+// Every frame first pauses 25 ms through the frame timer, then draws and presents: the
+// pass rate stays at 40 a second or less. Seen in the calls to SDL, not in a clock.
+TEST_F(GaugeTest, EveryFrameFirstPauses25MillisecondsThenPresents) {
+    Start("800,600");
+    const std::vector<std::string> frame = {"SDL_Delay(25)", "SDL_GL_SwapBuffers"};
+    struct Case {
+        const char* name;
+        bool held;
+    };
+    for (const Case& c : {Case{"idle", false}, Case{"left button held", true}}) {
+        framework->leftButtonDown = c.held;
+        framework->mouseX = 300;
+        framework->mouseY = 400;
+        ySDLCallJournal journal;
+        for (int i = 0; i < 3; ++i) app->Frame();
+        std::vector<std::string> expected;
+        for (int i = 0; i < 3; ++i) expected.insert(expected.end(), frame.begin(), frame.end());
+        EXPECT_EQ(journal.Calls(), expected) << c.name;
+    }
 }
 
 // ---- the help lines ---------------------------------------------------------------------

@@ -22,19 +22,19 @@ yTestColor Pattern(int x, int y) {
 }
 
 yScreenPicture::yScreenPicture(yGfx& gfx) {
-    surface_ = SDL_CreateRGBSurface(SDL_SWSURFACE, gfx.GetWidth(), gfx.GetHeight(), 32,
+    m_surface = SDL_CreateRGBSurface(SDL_SWSURFACE, gfx.GetWidth(), gfx.GetHeight(), 32,
                                     0x000000FF, 0x0000FF00, 0x00FF0000, 0);
-    valid_ = surface_ && gfx.ReadScreen(surface_);
+    m_valid = m_surface && gfx.ReadScreen(m_surface);
 }
 
 yScreenPicture::~yScreenPicture() {
-    if (surface_) SDL_FreeSurface(surface_);
+    if (m_surface) SDL_FreeSurface(m_surface);
 }
 
 yTestColor yScreenPicture::At(int x, int y) const {
-    if (!surface_ || x < 0 || y < 0 || x >= surface_->w || y >= surface_->h) return {};
-    const uint8_t* p = static_cast<const uint8_t*>(surface_->pixels) +
-                       static_cast<size_t>(y) * surface_->pitch + static_cast<size_t>(x) * 4;
+    if (!m_surface || x < 0 || y < 0 || x >= m_surface->w || y >= m_surface->h) return {};
+    const uint8_t* p = static_cast<const uint8_t*>(m_surface->pixels) +
+                       static_cast<size_t>(y) * m_surface->pitch + static_cast<size_t>(x) * 4;
     return {p[0], p[1], p[2], 255};
 }
 

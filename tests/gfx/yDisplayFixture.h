@@ -31,15 +31,15 @@ public:
     yScreenPicture(const yScreenPicture&) = delete;
     yScreenPicture& operator=(const yScreenPicture&) = delete;
 
-    bool Valid() const { return valid_; }
-    int Width() const { return surface_ ? surface_->w : 0; }
-    int Height() const { return surface_ ? surface_->h : 0; }
+    bool Valid() const { return m_valid; }
+    int Width() const { return m_surface ? m_surface->w : 0; }
+    int Height() const { return m_surface ? m_surface->h : 0; }
     // Red, green, blue of pixel (x, y); alpha 255.
     yTestColor At(int x, int y) const;
 
 private:
-    SDL_Surface* surface_ = nullptr;  // 32-bit, red in the low byte
-    bool valid_ = false;
+    SDL_Surface* m_surface = nullptr;  // 32-bit, red in the low byte
+    bool m_valid = false;
 };
 
 class yDisplayTest : public ::testing::Test {

@@ -26,12 +26,12 @@ public:
     explicit yFakeGfx(uint16_t w = 1024, uint16_t h = 768, uint8_t bits = 32) {
         SetInstance(this);
         Init(w, h, bits, false, true);
-        width = w;
-        height = h;
-        bitsPerPixel = bits;
-        bytesPerPixel = uint8_t(bits / 8);
-        alphaBits = bits == 32 ? 8 : 1;
-        screenRect.Set(0, 0, w, h);
+        m_width = w;
+        m_height = h;
+        m_bitsPerPixel = bits;
+        m_bytesPerPixel = uint8_t(bits / 8);
+        m_alphaBits = bits == 32 ? 8 : 1;
+        m_screenRect.Set(0, 0, w, h);
         screen.Init(w > 64 ? 64 : w, h > 64 ? 64 : h, 0);
     }
     ~yFakeGfx() override {
@@ -50,8 +50,8 @@ public:
     bool DrawSurfaceSmooth(ySurface* s, float x, float y) override { return DrawSurface(s, int16_t(x), int16_t(y)); }
     bool DrawSurface(ySurface* s, int16_t x, int16_t y) override {
         if (!s || s->width == 0 || s->height == 0) return false;
-        draws.push_back({s, x, y, modifiers});
-        modifiers.Reset();
+        draws.push_back({s, x, y, m_modifiers});
+        m_modifiers.Reset();
         return true;
     }
     ySurface* CreateSurface() override { return createFails ? nullptr : new ySurface_SDL; }

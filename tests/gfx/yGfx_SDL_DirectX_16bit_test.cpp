@@ -110,4 +110,15 @@ TEST_F(SixteenBitDisplay, WithoutSuchAModeTheDisplayComesUpWithOneAlphaBit) {
         EXPECT_LE(std::abs(got.r - c.expected.r) + std::abs(got.g - c.expected.g) + std::abs(got.b - c.expected.b), 16)
             << c.name << ": expected " << ToString(c.expected) << ", got " << ToString(got);
     }
+    // During the next frame the capture is the 16-bit window's own picture.
+    gfx->SetClearColor(1, 0, 0, 1);
+    ASSERT_TRUE(gfx->Frame_Begin());
+    yScreenPicture during(*gfx);
+    ASSERT_TRUE(during.Valid());
+    for (const Case& c : cases) {
+        const yTestColor got = during.At(c.x, 10);
+        EXPECT_LE(std::abs(got.r - c.expected.r) + std::abs(got.g - c.expected.g) + std::abs(got.b - c.expected.b), 16)
+            << c.name << " during a frame: expected " << ToString(c.expected) << ", got " << ToString(got);
+    }
+    ASSERT_EQ(gfx->Frame_End(), 0);
 }

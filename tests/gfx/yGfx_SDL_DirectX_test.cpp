@@ -8,10 +8,16 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <string>
+#include <thread>
+#include <vector>
+
+#include <GL/gl.h>
 
 #include "gfx/yGLDevice.h"
 #include "gfx/yGLTexture.h"
@@ -393,6 +399,60 @@ TEST_F(DisplayBackend, ViewportScalesTransformedPositions) {
     EXPECT_TRUE(Near(q.At(60, 60), kGreen, 8)) << ToString(q.At(60, 60));
 }
 
+// Each modifier changes the one draw after it: the draw that follows puts the surface on
+// its pixels plainly again, as a draw without any modifier does.
+TEST_F(DisplayBackend, EveryModifierLastsOneDraw) {
+    ASSERT_TRUE(StartGfx());
+    ySurface_DirectX* s = MakeSurface(64, 64, Quadrants(64, 64));
+    ASSERT_NE(s, nullptr);
+    struct Case {
+        const char* name;
+        std::function<void()> set;
+    };
+    const Case cases[] = {
+        {"rotation 90", [&] { gfx->SetRotation(90); }},
+        {"scale 2 x 3", [&] { gfx->SetScale(2, 3); }},
+        {"uniform scale 0.5", [&] { gfx->SetScaleUniform(0.5f); }},
+        {"target rectangle", [&] { gfx->SetTargetRect(0, 0, 300, 200); }},
+        {"repeat 3 x 2", [&] { gfx->SetRepeat(3, 2); }},
+        {"alpha 0.25", [&] { gfx->SetAlpha(0.25f); }},
+        {"tint blue", [&] { gfx->SetTintColor(0, 0, 1); }},
+        {"additive", [&] { gfx->SetAdditiveBlend(true); }},
+        {"all of them", [&] {
+             gfx->SetRotation(45);
+             gfx->SetScale(2, 2);
+             gfx->SetAlpha(0.5f);
+             gfx->SetTintColor(0, 1, 0);
+             gfx->SetAdditiveBlend(true);
+             gfx->SetRepeat(2, 2);
+         }},
+    };
+    // On grey, so that an added or repeated picture differs from a plain one.
+    const yTestColor grey{127, 127, 127, 255};
+    const auto plainAt = [&](int x0, int y0) {
+        return [=](int x, int y) {
+            const bool inside = x >= x0 && x < x0 + 64 && y >= y0 && y < y0 + 64;
+            return inside ? Quadrants(64, 64)(x - x0, y - y0) : grey;
+        };
+    };
+    for (const Case& c : cases) {
+        // The first draw takes the modifier (somewhere on the left); the second, at
+        // (500, 300), must be the plain picture with nothing around it.
+        gfx->SetClearColor(0.5f, 0.5f, 0.5f, 1);
+        ASSERT_TRUE(gfx->Frame_Begin());
+        c.set();
+        EXPECT_TRUE(gfx->DrawSurface(s, 20, 20)) << c.name;
+        EXPECT_TRUE(gfx->DrawSurface(s, 500, 300)) << c.name;
+        ASSERT_EQ(gfx->Frame_End(), 0);
+        yScreenPicture p(*gfx);
+        ASSERT_TRUE(p.Valid());
+        EXPECT_EQ(CompareArea(p, 480, 280, 104, 104, [&](int x, int y) { return plainAt(20, 20)(x, y); }), "")
+            << c.name << ": the second draw and around it";
+        // The first draw did take it: its part of the screen differs from a plain draw.
+        EXPECT_NE(CompareArea(p, 0, 0, 400, 280, plainAt(20, 20)), "") << c.name << ": the first draw was plain";
+    }
+}
+
 // ---- refused draws -------------------------------------------------------------------
 
 TEST_F(DisplayBackend, ARefusedDrawLeavesItsModifiersForTheNextDraw) {
@@ -563,26 +623,122 @@ TEST_F(DisplayBackend, MultiTileSurfacesDrawSeamlessly) {
     EXPECT_EQ(CompareArea(p, 202, 152, 394, 192, [](int, int) { return kGreen; }), "");
 }
 
+// The texels of a texture, read past the device; the device's binding is handed back.
+std::vector<uint32_t> TexelsOf(const yGLTexture& t) {
+    std::vector<uint32_t> texels(size_t(t.Width()) * t.Height(), 0x12345678u);
+    GLint bound = 0;
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+    glBindTexture(GL_TEXTURE_2D, t.Name());
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glGetTexImage(GL_TEXTURE_2D, 0, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, texels.data());
+    glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(bound));
+    return texels;
+}
+
 TEST_F(DisplayBackend, LockedAreaUploadAndDirectUploadGiveTheSameTexels) {
     ASSERT_TRUE(StartGfx());
     yGLDevice* device = gfx->GetDevice();
     ASSERT_NE(device, nullptr);
     EXPECT_EQ(device->CreateTexture(100, 64, YGLFMT_A8R8G8B8), nullptr) << "not a power of two";
     EXPECT_EQ(device->CreateTexture(64, 64, YGLFMT_R5G6B5), nullptr) << "not a texture format";
+
+    // One area of 20 x 10 texels at (8, 4), from rows of 23 texels plus 2 bytes (a pitch
+    // that is no whole number of texels takes the row-by-row path of Update).
+    const yRect area(8, 4, 20, 10);
+    struct Source {
+        const char* name;
+        uint32_t pitch;
+    };
+    for (const Source& src : {Source{"whole-texel pitch", 23 * 4}, Source{"odd pitch", 23 * 4 + 2}}) {
+        std::vector<uint8_t> rows(size_t(src.pitch) * area.h);
+        for (int y = 0; y < area.h; ++y)
+            for (int x = 0; x < area.w; ++x) {
+                const uint32_t v = 0x80000000u | uint32_t(x * 11 + 1) << 16 | uint32_t(y * 17 + 2) << 8 | uint32_t(x ^ y);
+                std::memcpy(&rows[size_t(y) * src.pitch + size_t(x) * 4], &v, 4);
+            }
+        auto locked = device->CreateTexture(64, 32, YGLFMT_A8R8G8B8);
+        auto direct = device->CreateTexture(64, 32, YGLFMT_A8R8G8B8);
+        ASSERT_TRUE(locked && direct);
+        yGLLockedRect l;
+        ASSERT_EQ(locked->LockRect(&area, &l), YGL_OK);
+        EXPECT_EQ(l.format, YGLFMT_A8R8G8B8);
+        EXPECT_EQ(l.pitch, area.w * 4);
+        for (int y = 0; y < area.h; ++y)
+            std::memcpy(static_cast<uint8_t*>(l.bits) + size_t(y) * l.pitch, &rows[size_t(y) * src.pitch], size_t(area.w) * 4);
+        ASSERT_EQ(locked->UnlockRect(), YGL_OK);
+        ASSERT_EQ(direct->Update(area, rows.data(), src.pitch), YGL_OK) << src.name;
+
+        const std::vector<uint32_t> a = TexelsOf(*locked), b = TexelsOf(*direct);
+        int differ = 0, wrong = 0;
+        std::string first;
+        for (int y = 0; y < 32; ++y)
+            for (int x = 0; x < 64; ++x) {
+                const uint32_t got = a[size_t(y) * 64 + x];
+                uint32_t want = 0;  // outside the area: the texture's own transparent texels
+                if (x >= area.x && x < area.x + area.w && y >= area.y && y < area.y + area.h)
+                    std::memcpy(&want, &rows[size_t(y - area.y) * src.pitch + size_t(x - area.x) * 4], 4);
+                if (got != b[size_t(y) * 64 + x]) ++differ;
+                if (got != want && wrong++ == 0)
+                    first = "(" + std::to_string(x) + ", " + std::to_string(y) + "): expected " + std::to_string(want) +
+                            ", got " + std::to_string(got);
+            }
+        EXPECT_EQ(differ, 0) << src.name << ": the two uploads differ in " << differ << " texels";
+        EXPECT_EQ(wrong, 0) << src.name << ": " << wrong << " texels wrong, first " << first;
+    }
+
+    // What each way refuses.
     auto t = device->CreateTexture(64, 64, YGLFMT_A8R8G8B8);
     ASSERT_NE(t, nullptr);
     yGLLockedRect locked;
     const yRect outside(60, 0, 8, 8);
     EXPECT_EQ(t->LockRect(&outside, &locked), YGLERR_INVALIDCALL);
-    const yRect area(0, 0, 4, 4);
     ASSERT_EQ(t->LockRect(&area, &locked), YGL_OK);
     EXPECT_EQ(t->LockRect(&area, &locked), YGLERR_INVALIDCALL) << "locked twice";
-    EXPECT_EQ(locked.format, YGLFMT_A8R8G8B8);
-    EXPECT_EQ(locked.pitch, 16);
-    t->UnlockRect();
+    EXPECT_EQ(t->Update(area, &locked, 80), YGLERR_INVALIDCALL) << "an update while locked";
+    EXPECT_EQ(t->UnlockRect(), YGL_OK);
     EXPECT_EQ(t->UnlockRect(), YGLERR_INVALIDCALL) << "not locked";
     const uint32_t row[3] = {1, 2, 3};
     EXPECT_EQ(t->Update(yRect(0, 0, 4, 1), row, 12), YGLERR_INVALIDCALL) << "pitch shorter than a row";
+    EXPECT_EQ(t->Update(outside, row, 32), YGLERR_INVALIDCALL) << "area outside the texture";
+}
+
+// The capture thread writes a frame into a surface while it holds the surface table; a
+// draw of that surface (which refreshes its textures from the pixels) waits until the
+// table is free, and so shows the whole new frame, never a part of it.
+TEST_F(DisplayBackend, ADrawWaitsWhileAnotherThreadHoldsTheSurfaceTable) {
+    ASSERT_TRUE(StartGfx());
+    ySurface_DirectX* s = MakeSurface(64, 64, [](int, int) { return kRed; });
+    ASSERT_NE(s, nullptr);
+    Frame([&] { EXPECT_TRUE(gfx->DrawSurface(s, 10, 10)); });  // textures made, up to date
+    ySurfaceManager* table = gfx->GetSurfaceManager();
+
+    std::atomic<int> order{0}, written{0}, drawn{0};
+    std::atomic<bool> held{false}, drawing{false};
+    std::thread writer([&] {
+        table->Lock();
+        held = true;
+        while (!drawing) std::this_thread::yield();
+        // Time for the main thread to reach its draw, which must then wait here. A draw
+        // that did not wait would be done long before this thread writes anything.
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        // The top half, then the bottom half, as a frame arrives row by row.
+        Paint(s, [](int, int y) { return y < 32 ? kBlue : kRed; });
+        Paint(s, [](int, int) { return kBlue; });
+        written = ++order;
+        table->Unlock();
+    });
+    while (!held) std::this_thread::yield();
+    ASSERT_TRUE(gfx->Frame_Begin());
+    drawing = true;
+    EXPECT_TRUE(gfx->DrawSurface(s, 10, 10));
+    drawn = ++order;
+    ASSERT_EQ(gfx->Frame_End(), 0);
+    writer.join();
+
+    EXPECT_LT(written.load(), drawn.load()) << "the draw did not wait for the thread that held the table";
+    yScreenPicture p(*gfx);
+    ASSERT_TRUE(p.Valid());
+    EXPECT_EQ(CompareArea(p, 10, 10, 64, 64, [](int, int) { return kBlue; }), "") << "the draw showed another frame";
 }
 
 // ---- screen capture ------------------------------------------------------------------
@@ -620,13 +776,131 @@ TEST_F(DisplayBackend, ScreenCaptureEqualsTheWindowsPicture) {
         }
     XDestroyImage(image);
     EXPECT_EQ(bad, 0) << first;
+}
 
-    // A frame drawn over since the last Present no longer holds the picture.
+// The BMP file at path as a picture; Valid() false when it cannot be read.
+class yBitmapFile {
+public:
+    explicit yBitmapFile(const std::string& path) : m_bmp(SDL_LoadBMP(path.c_str())) {}
+    ~yBitmapFile() {
+        if (m_bmp) SDL_FreeSurface(m_bmp);
+    }
+    yBitmapFile(const yBitmapFile&) = delete;
+    yBitmapFile& operator=(const yBitmapFile&) = delete;
+    bool Valid() const { return m_bmp != nullptr; }
+    int Width() const { return m_bmp ? m_bmp->w : 0; }
+    int Height() const { return m_bmp ? m_bmp->h : 0; }
+    yTestColor At(int x, int y) const {
+        Uint32 v = 0;
+        const int bytes = m_bmp->format->BytesPerPixel;
+        std::memcpy(&v, static_cast<uint8_t*>(m_bmp->pixels) + y * m_bmp->pitch + x * bytes, bytes);
+        Uint8 r, g, b;
+        SDL_GetRGB(v, m_bmp->format, &r, &g, &b);
+        return {r, g, b, 255};
+    }
+    // As CompareArea, for the file's pixels.
+    std::string Compare(int sx, int sy, int w, int h, const std::function<yTestColor(int, int)>& expected) const {
+        int bad = 0;
+        std::string out;
+        for (int j = 0; j < h; ++j)
+            for (int i = 0; i < w; ++i)
+                if (!(At(sx + i, sy + j) == expected(i, j)) && bad++ < 3)
+                    out += "pixel (" + std::to_string(sx + i) + ", " + std::to_string(sy + j) + "): expected " +
+                           ToString(expected(i, j)) + ", got " + ToString(At(sx + i, sy + j)) + "\n";
+        return bad ? out + std::to_string(bad) + " pixels differ" : "";
+    }
+
+private:
+    SDL_Surface* m_bmp;
+};
+
+bool FileExists(const std::string& path) {
+    FILE* f = std::fopen(path.c_str(), "rb");
+    if (f) std::fclose(f);
+    return f != nullptr;
+}
+
+// A capture holds the picture last presented, between frames and in the middle of one.
+TEST_F(DisplayBackend, ACaptureDuringAFrameHoldsThePictureLastPresented) {
+    ASSERT_TRUE(StartGfx());
+    ySurface_DirectX* shown = MakeSurface(64, 64, Pattern);
+    ySurface_DirectX* next = MakeSurface(64, 64, [](int, int) { return kGreen; });
+    ASSERT_TRUE(shown && next);
+    Frame([&] { EXPECT_TRUE(gfx->DrawSurface(shown, 20, 30)); });
+    yTestDir dir;
+
+    // The next frame is under way: cleared to red, the green surface drawn over the place.
+    gfx->SetClearColor(1, 0, 0, 1);
     ASSERT_TRUE(gfx->Frame_Begin());
-    SDL_Surface* target = SDL_CreateRGBSurface(SDL_SWSURFACE, 800, 600, 32, 0xFF, 0xFF00, 0xFF0000, 0);
-    EXPECT_FALSE(gfx->ReadScreen(target));
-    SDL_FreeSurface(target);
-    gfx->Frame_End();
+    EXPECT_TRUE(gfx->DrawSurface(next, 20, 30));
+    {
+        yScreenPicture during(*gfx);
+        ASSERT_TRUE(during.Valid()) << "the picture last presented was not read during a frame";
+        EXPECT_EQ(CompareArea(during, 20, 30, 64, 64, Pattern), "");
+        EXPECT_EQ(CompareArea(during, 0, 0, 800, 30, [](int, int) { return kBlack; }), "");
+    }
+    const std::string during = dir.Path() + "/during.bmp";
+    ASSERT_TRUE(gfx->GetScreenSurface()->SaveBitmap(during.c_str(), false));
+    {
+        yBitmapFile bmp(during);
+        ASSERT_TRUE(bmp.Valid());
+        EXPECT_EQ(bmp.Width(), 800);
+        EXPECT_EQ(bmp.Height(), 600);
+        EXPECT_EQ(bmp.Compare(20, 30, 64, 64, Pattern), "") << "the file holds another picture";
+        EXPECT_EQ(bmp.Compare(100, 100, 700, 500, [](int, int) { return kBlack; }), "");
+    }
+    ASSERT_EQ(gfx->Frame_End(), 0);
+
+    // Between frames: the frame just presented.
+    const std::string after = dir.Path() + "/after.bmp";
+    ASSERT_TRUE(gfx->GetScreenSurface()->SaveBitmap(after.c_str(), false));
+    yBitmapFile bmp(after);
+    ASSERT_TRUE(bmp.Valid());
+    EXPECT_EQ(bmp.Compare(20, 30, 64, 64, [](int, int) { return kGreen; }), "");
+    EXPECT_EQ(bmp.Compare(100, 100, 700, 500, [](int, int) { return kRed; }), "");
+}
+
+// Where the picture truly cannot be read, nothing is saved and the save says so.
+TEST_F(DisplayBackend, ACaptureThatCannotBeReadWritesNothing) {
+    ASSERT_TRUE(StartGfx());
+    yTestDir dir;
+    const std::string before = dir.Path() + "/before.bmp";
+    {
+        yTestLog log;
+        EXPECT_FALSE(gfx->GetScreenSurface()->SaveBitmap(before.c_str(), false)) << "nothing presented yet";
+        EXPECT_FALSE(FileExists(before));
+        EXPECT_TRUE(log.Has("ySurface_SDL:SaveBitmap, could not read the screen!")) << log.Dump();
+    }
+    ySurface_DirectX* s = MakeSurface(64, 64, Pattern);
+    ASSERT_NE(s, nullptr);
+    Frame([&] { EXPECT_TRUE(gfx->DrawSurface(s, 20, 30)); });
+
+    // During a frame the picture comes from the window, which cannot be read while part
+    // of it lies off the screen.
+    const yNativeWindow& native = yNativeWindow::Get();
+    Display* dpy = static_cast<Display*>(native.display);
+    ASSERT_NE(dpy, nullptr);
+    XWindowAttributes home;
+    ASSERT_TRUE(XGetWindowAttributes(dpy, native.window, &home));
+    XMoveWindow(dpy, native.window, 900, 700);
+    XSync(dpy, False);
+    ASSERT_TRUE(gfx->Frame_Begin());
+    const std::string off = dir.Path() + "/off.bmp";
+    {
+        yTestLog log;
+        EXPECT_FALSE(gfx->GetScreenSurface()->SaveBitmap(off.c_str(), true));
+        EXPECT_FALSE(FileExists(dir.Path() + "/off0000.bmp"));
+        EXPECT_FALSE(FileExists(off));
+        EXPECT_TRUE(log.Has("ySurface_SDL:SaveBitmap, could not read the screen!")) << log.Dump();
+    }
+    // Back on the screen it reads again.
+    XMoveWindow(dpy, native.window, home.x, home.y);
+    XSync(dpy, False);
+    ASSERT_EQ(gfx->Frame_End(), 0);
+    ASSERT_TRUE(gfx->Frame_Begin());
+    yScreenPicture p(*gfx);
+    ASSERT_TRUE(p.Valid());
+    ASSERT_EQ(gfx->Frame_End(), 0);
 }
 
 TEST_F(DisplayBackend, SavingTheScreenSurfaceWritesTheCapture) {

@@ -54,7 +54,10 @@ TEST(yGfx, InitLogsTheVersionAndCreatesTheSurfaceTable) {
     EXPECT_FALSE(gfx.Reserved(5));
 }
 
-TEST(yGfx, ModifiersAreStoredForTheNextDrawOnly) {
+// The setters keep their values for the next draw, which receives them. That a back-end's
+// draw applies them once and then draws plainly again is shown with real pixels in the
+// display tests (DisplayBackend.EveryModifierLastsOneDraw).
+TEST(yGfx, SettersKeepTheModifiersForTheNextDraw) {
     yFakeGfx gfx;
     ySurface_SDL s;
     ASSERT_TRUE(s.Init(8, 8, 0));
@@ -68,18 +71,23 @@ TEST(yGfx, ModifiersAreStoredForTheNextDrawOnly) {
     EXPECT_EQ(m.rotation, 90.0f);
     EXPECT_EQ(m.scaleX, 2.0f);
     EXPECT_EQ(m.scaleY, 2.0f);
+    EXPECT_EQ(m.alpha, 0.5f);
+    EXPECT_EQ(m.tintG, 0.0f);
+    EXPECT_TRUE(m.additive);
+    EXPECT_EQ(m.repeatX, 3);
+    EXPECT_EQ(m.repeatY, 1);
     EXPECT_TRUE(m.HasTransform());
     EXPECT_TRUE(m.HasTint());
     EXPECT_TRUE(m.HasRepeat());
+    gfx.SetScale(1, 3);
+    EXPECT_EQ(m.scaleX, 1.0f) << "the later setting counts";
+    EXPECT_EQ(m.scaleY, 3.0f);
     EXPECT_TRUE(gfx.DrawSurface(&s, 1, 2));
-    EXPECT_EQ(gfx.draws.back().modifiers.alpha, 0.5f);
-    EXPECT_TRUE(gfx.DrawSurface(&s, 1, 2));
-    const yDrawModifiers& second = gfx.draws.back().modifiers;
-    EXPECT_EQ(second.alpha, 1.0f) << "the second draw has the surface's own alpha again";
-    EXPECT_EQ(second.rotation, 0.0f);
-    EXPECT_FALSE(second.HasTint());
-    EXPECT_FALSE(second.additive);
-    EXPECT_FALSE(second.HasRepeat());
+    const yDrawModifiers& drawn = gfx.draws.back().modifiers;
+    EXPECT_EQ(drawn.rotation, 90.0f);
+    EXPECT_EQ(drawn.scaleY, 3.0f);
+    EXPECT_EQ(drawn.alpha, 0.5f);
+    EXPECT_EQ(drawn.repeatX, 3);
 }
 
 TEST(yGfx, TargetRectangleWidthZeroMeansNone) {

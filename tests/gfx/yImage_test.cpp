@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <random>
 #include <string>
 #include <sys/stat.h>
@@ -99,12 +100,68 @@ TEST_F(yImageLoad, TheEndingChoosesTheDecoderForPicturesWithoutSignature) {
     EXPECT_TRUE(log.Has("ySurface_SDL:Load, failed to create surface '" + dir.File("pic.img") + "'")) << log.Dump();
 }
 
-TEST_F(yImageLoad, OtherEndingsLetSDLImageDetectTheFormat) {
+// The 1 x 1 GIF with the width of its image cut to 0 and no trailer: 34 bytes on which
+// SDL_image's GIF decoder writes through a null row.
+std::string BrokenGif() {
+    std::string gif = TinyGif();
+    gif[23] = gif[24] = '\0';  // image width
+    return gif.substr(0, 34);
+}
+
+TEST_F(yImageLoad, OtherEndingsTakeOnlyPicturesWhoseSignatureIsVetted) {
     ySurface_SDL s;
-    EXPECT_TRUE(s.Load(Put("tiny.gif", TinyGif()).c_str()));
-    EXPECT_EQ(s.width, 1);
     EXPECT_TRUE(s.Load(Put("tiny.dat", MakePng(2, 2, TestPicture(2, 2, true), true)).c_str()));
+    EXPECT_EQ(s.width, 2);
     EXPECT_FALSE(s.hasAlpha) << "only a decode chosen by the ending marks the picture as having alpha";
+    EXPECT_TRUE(s.Load(Put("picture", MakeBmp24(3, 2, TestPicture(3, 2, false))).c_str()));
+    EXPECT_TRUE(SamePicture(s, 3, 2, false, false)) << "a BMP without ending";
+    // Formats the system does not ship reach no decoder, whatever the name says.
+    const std::string cut = MakePng(16, 16, TestPicture(16, 16, true), true);
+    struct Case {
+        const char* name;
+        std::string bytes;
+    } cases[] = {
+        {"tiny.gif", TinyGif()},
+        {"tiny.GIF", TinyGif()},
+        {"tiny-gif.dat", TinyGif()},
+        {"tiny-gif", TinyGif()},
+        {"jpeg.jpg", std::string("\xFF\xD8\xFF\xE0\x00\x10JFIF\x00\x01\x01\x00\x00\x01\x00\x01\x00\x00", 20)},
+        {"pcx.pcx", std::string("\x0A\x05\x01\x08\x00\x00\x00\x00\x00\x00\x00\x00", 12) + std::string(116, '\0')},
+        {"pnm.ppm", "P6\n1 1\n255\n\x01\x02\x03"},
+        {"xpm.xpm", "/* XPM */\nstatic char* x[] = {\"1 1 1 1\", \"a c #000000\", \"a\"};\n"},
+        {"cursor.cur", std::string("\x00\x00\x02\x00\x01\x00", 6) + std::string(40, '\0')},
+        {"cut-png.dat", cut.substr(0, cut.size() / 2)},
+        {"no-ending-noise", std::string(64, '\x55')},
+        {"dot.", TinyGif()},
+    };
+    for (const Case& c : cases) {
+        yTestLog log;
+        const std::string path = Put(c.name, c.bytes);
+        EXPECT_FALSE(s.Load(path.c_str())) << c.name;
+        EXPECT_TRUE(log.Has("ySurface_SDL:Load, failed to create surface '" + path + "'"))
+            << c.name << ": expected the log line, got\n" << log.Dump();
+        EXPECT_EQ(s.GetSDLSurface(), nullptr) << c.name;
+    }
+}
+
+// A broken picture under any name is refused; it never takes the process down.
+TEST_F(yImageLoad, ABrokenGifUnderAnyNameIsRefusedAndCrashesNothing) {
+    const std::string gif = BrokenGif();
+    ASSERT_EQ(gif.size(), 34u);
+    for (const char* name : {"broken.gif", "broken.dat", "broken", "broken.GIF", "broken.bmp", "broken.png",
+                             "broken.tga"}) {
+        const std::string path = Put(name, gif);
+        EXPECT_EXIT(
+            {
+                yTestLog log;
+                ySurface_SDL shot;
+                const bool loaded = shot.Load(path.c_str());
+                const bool logged = log.Has("ySurface_SDL:Load, failed to create surface '" + path + "'");
+                std::_Exit(!loaded && logged ? 0 : 1);
+            },
+            ::testing::ExitedWithCode(0), "")
+            << name << ": expected a refusal with the log line";
+    }
 }
 
 TEST_F(yImageLoad, RunLengthCodedTga) {
@@ -375,6 +432,19 @@ TEST_F(yImageSave, TheScreenSurfaceSavesThePictureLastShown) {
             EXPECT_EQ(c[2], x + y);
         }
     back.Unlock();
+}
+
+TEST_F(yImageSave, AScreenThatCannotBeReadIsNotSaved) {
+    gfx.screenPattern = false;  // the screen's picture cannot be read
+    SDL_Surface* own = gfx.screen.GetSDLSurface();
+    for (bool numbered : {false, true}) {
+        yTestLog log;
+        EXPECT_FALSE(gfx.screen.SaveBitmap("screen.bmp", numbered)) << "numbered " << numbered;
+        EXPECT_TRUE(log.Has("ySurface_SDL:SaveBitmap, could not read the screen!")) << log.Dump();
+        EXPECT_EQ(gfx.screen.GetSDLSurface(), own) << "the screen's own surface is put back";
+    }
+    EXPECT_FALSE(FileExists("screen.bmp"));
+    EXPECT_FALSE(FileExists("screen0000.bmp"));
 }
 
 TEST_F(yImageSave, UnwritablePlaceIsReported) {

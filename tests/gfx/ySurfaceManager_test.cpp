@@ -14,11 +14,11 @@ namespace {
 // A surface that counts its destructions.
 class yCountedSurface : public ySurface_SDL {
 public:
-    explicit yCountedSurface(int* destroyed) : destroyed_(destroyed) {}
-    ~yCountedSurface() override { ++*destroyed_; }
+    explicit yCountedSurface(int* destroyed) : m_destroyed(destroyed) {}
+    ~yCountedSurface() override { ++*m_destroyed; }
 
 private:
-    int* destroyed_;
+    int* m_destroyed;
 };
 
 class ySurfaceTable : public ::testing::Test {
@@ -58,6 +58,35 @@ TEST_F(ySurfaceTable, CreateWithoutASurfaceFromTheGraphicsSystemIsLogged) {
     EXPECT_EQ(table.Create(4, 4), -1);
     EXPECT_TRUE(log.Has("ySurfaceManager:Create, failed to create surface!")) << log.Dump();
     EXPECT_EQ(table.Count(), 0);
+}
+
+// A surface that could not be made gets no id: nothing is registered and Create gives -1.
+TEST_F(ySurfaceTable, CreateRegistersNoSurfaceItCouldNotMake) {
+    struct Case {
+        const char* name;
+        int width, height;
+        const char* log;  // the line that names the failure
+    };
+    const Case cases[] = {
+        {"width 0", 0, 10, "ySurface_SDL:Init, could not create new surface (0x10)!"},
+        {"height 0", 10, 0, "ySurface_SDL:Init, could not create new surface (10x0)!"},
+        {"too large to allocate", 65535, 65535, "ySurface_SDL:Init, could not create new surface (65535x65535)!"},
+        {"negative size", -1, -1, "ySurfaceManager:Create, invalid surface size (-1x-1)!"},
+        {"negative width", -5, 10, "ySurfaceManager:Create, invalid surface size (-5x10)!"},
+        {"width beyond 16 bits", 70000, 10, "ySurfaceManager:Create, invalid surface size (70000x10)!"},
+        {"height beyond 16 bits", 10, 65536, "ySurfaceManager:Create, invalid surface size (10x65536)!"},
+    };
+    for (const Case& c : cases) {
+        yTestLog log;
+        const int id = table.Create(c.width, c.height);
+        EXPECT_EQ(id, -1) << c.name << ": expected -1, got id " << id;
+        EXPECT_EQ(table.Count(), 0) << c.name << ": a surface was registered";
+        EXPECT_TRUE(log.Has(c.log)) << c.name << ": expected \"" << c.log << "\", got\n" << log.Dump();
+    }
+    // The ids the refusals did not take are still the first ones handed out.
+    EXPECT_EQ(table.Create(1, 1), 0);
+    EXPECT_EQ(table.Create(2, 3), 1);
+    EXPECT_EQ(table.Count(), 2);
 }
 
 TEST_F(ySurfaceTable, SharedIdLivesUntilTheLastRelease) {

@@ -126,6 +126,46 @@ TEST_P(ySurfacePrimitives, PixelSetsOfTheLockedPrimitives) {
     }
 }
 
+// DrawLineInside sets exactly the pixels of DrawLine that lie inside the surface: the
+// same line drawn with DrawLine on a larger surface, 20 pixels in from its edges, and
+// cut to the 16 x 16 square there, is the expected picture.
+TEST_P(ySurfacePrimitives, LineInsideIsTheLinesPixelsWithinTheSurface) {
+    struct Line {
+        const char* name;
+        int16_t x1, y1, x2, y2;
+    };
+    const Line lines[] = {
+        {"both ends inside", 1, 2, 13, 9},
+        {"leaving on the right", 3, 3, 19, 11},
+        {"from beyond the top-left to beyond the bottom-right", -4, -2, 19, 18},
+        {"steep, crossing top and bottom", 6, -5, 9, 20},
+        {"backwards from outside", 18, 14, -3, 1},
+        {"wholly outside", -10, -3, -2, 19},
+        {"horizontal, both ends outside", -5, 7, 19, 7},
+        {"horizontal leaving on the left", 10, 4, -6, 4},
+        {"vertical, both ends outside", 12, -3, 12, 19},
+        {"vertical outside the columns", 16, 0, 16, 15},
+        {"horizontal below the rows", 0, 16, 15, 16},
+    };
+    for (const Line& l : lines) {
+        auto big = MakeSurface(GetParam(), 56, 56);
+        ASSERT_TRUE(big->Lock(YLOCK_WRITE));
+        big->DrawLine(int16_t(l.x1 + 20), int16_t(l.y1 + 20), int16_t(l.x2 + 20), int16_t(l.y2 + 20), kInk);
+        big->Unlock();
+        PixelSet expected;
+        for (const Pixel& p : Inked(*big))
+            if (p.first >= 20 && p.first < 36 && p.second >= 20 && p.second < 36)
+                expected.insert({p.first - 20, p.second - 20});
+
+        auto s = MakeSurface(GetParam(), 16, 16);
+        ASSERT_TRUE(s->Lock(YLOCK_WRITE));
+        s->DrawLineInside(l.x1, l.y1, l.x2, l.y2, kInk);
+        s->Unlock();
+        const PixelSet got = Inked(*s);
+        EXPECT_EQ(got, expected) << l.name << "\n  expected " << Str(expected) << "\n  got      " << Str(got);
+    }
+}
+
 TEST_P(ySurfacePrimitives, FillRectIsClippedToTheScreenRectangle) {
     yFakeGfx small(100, 40, 32);  // display of 100 x 40
     auto s = MakeSurface(GetParam(), 100, 50);

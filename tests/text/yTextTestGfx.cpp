@@ -18,12 +18,12 @@ bool yTextTestGfx::Init(uint16_t w, uint16_t h, uint8_t bpp, bool, bool) {
     SDL_Surface* video = SDL_SetVideoMode(w, h, bpp, SDL_SWSURFACE);
     if (!video) return false;
     m_screen.Attach(video, false);
-    width = w;
-    height = h;
-    bitsPerPixel = bpp;
-    bytesPerPixel = uint8_t(bpp / 8);
-    alphaBits = bpp == 32 ? 8 : 1;
-    screenRect.Set(0, 0, w, h);
+    m_width = w;
+    m_height = h;
+    m_bitsPerPixel = bpp;
+    m_bytesPerPixel = uint8_t(bpp / 8);
+    m_alphaBits = bpp == 32 ? 8 : 1;
+    m_screenRect.Set(0, 0, w, h);
     CreateTextObjects();
     return true;
 }

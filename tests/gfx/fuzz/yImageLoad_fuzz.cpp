@@ -1,8 +1,9 @@
-// Fuzzes the image loader: the first byte of the input picks the file ending (".bmp",
-// ".png", ".tga", and in upper case) and the display depth (32 or 16 bits); the rest is
-// written as that file and loaded through the file layer. A picture that loads is read
-// back pixel by pixel and copied, so that a wrong size or pitch shows up as a read past
-// the picture.
+// Fuzzes the image loader: the first byte of the input picks the file name (the three
+// endings the loader decodes by, in both letter cases, the endings of every other format
+// SDL_image knows, unknown endings and none) and the display depth (32 or 16 bits); the
+// rest is written as that file and loaded through the file layer. A picture that loads
+// is read back pixel by pixel and copied, so that a wrong size or pitch shows up as a
+// read past the picture.
 
 #include <stdlib.h>
 #include <unistd.h>
@@ -19,9 +20,16 @@ namespace {
 
 std::string g_folder;  // private working folder of the fuzzer
 
+// Picked by the low 5 bits of the first byte.
+const char* const kNames[32] = {
+    "in.bmp", "in.png", "in.tga", "in.BMP", "in.PNG", "in.TGA", "in.Png", "in.bMp",
+    "in.gif", "in.jpg", "in.jpeg", "in.pcx", "in.ppm", "in.pgm", "in.pbm", "in.pnm",
+    "in.tif", "in.tiff", "in.xcf", "in.xpm", "in.xv", "in.webp", "in.ico", "in.cur",
+    "in.lbm", "in.GIF", "in.dat", "in.img", "in.", "in", ".bmp", "in.bmp.gif",
+};
+
 void RemoveFolder() {
-    const char* names[] = {"in.bmp", "in.png", "in.tga", "in.BMP", "in.PNG", "in.TGA"};
-    for (const char* n : names) std::remove(n);
+    for (const char* n : kNames) std::remove(n);
     if (!g_folder.empty() && chdir("/") == 0) rmdir(g_folder.c_str());
 }
 
@@ -38,8 +46,7 @@ bool EnterFolder() {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 1 || !EnterFolder()) return 0;
-    static const char* const kNames[] = {"in.bmp", "in.png", "in.tga", "in.BMP", "in.PNG", "in.TGA"};
-    const char* name = kNames[(data[0] & 0x7F) % 6];
+    const char* name = kNames[data[0] & 0x1F];
     FILE* f = std::fopen(name, "wb");
     if (!f) return 0;
     if (size > 1) std::fwrite(data + 1, 1, size - 1, f);
