@@ -380,7 +380,7 @@ TEST_F(Renderer, EveryFrameMarksThePictureTexturesForRefreshing) {
 }
 
 TEST_F(Renderer, ThePictureNeverChangesWhileAnotherThreadHoldsTheSurfaceTable) {
-    // A streaming thread copies frames without pause; the main thread holds the table's
+    // A streaming thread copies frame after frame; the main thread holds the table's
     // lock as its drawing does and reads the picture twice in that time. The copy waits
     // for the lock, so the two reads are always the same picture.
     auto r = Ready(160, 120);
@@ -394,6 +394,9 @@ TEST_F(Renderer, ThePictureNeverChangesWhileAnotherThreadHoldsTheSurfaceTable) {
     std::thread streaming([&] {
         for (unsigned i = 0; !stop; ++i) {
             if (r->DoRenderSample(frames[i % 2].data(), frames[i % 2].size())) ++copies;
+            // A short pause between frames, as a camera makes, so the main thread gets
+            // the lock in turn.
+            std::this_thread::sleep_for(std::chrono::microseconds(100));
         }
     });
     const size_t bytes = size_t(sdl->pitch) * size_t(sdl->h);
