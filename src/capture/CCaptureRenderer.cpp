@@ -26,6 +26,13 @@ bool Drawable(const CCaptureBitmapHeader& h) {
     return h.biWidth > 0 && h.biHeight > 0 && h.biWidth <= 0xFFFF && h.biHeight <= 0xFFFF;
 }
 
+// One row of BGR bytes into ARGB words (red bits 16-23, green 8-15, blue 0-7): fixed
+// shifts, which the compiler turns into vector code.
+void CopyRowArgb(const uint8_t* src, uint32_t* dst, int32_t width, uint32_t alpha) {
+    for (int32_t c = 0; c < width; ++c, src += 3)
+        dst[c] = alpha | (uint32_t(src[2]) << 16) | (uint32_t(src[1]) << 8) | uint32_t(src[0]);
+}
+
 }  // namespace
 
 // ---- media types ------------------------------------------------------------------------
@@ -169,22 +176,19 @@ bool CCaptureRenderer::DoRenderSample(const uint8_t* data, size_t size) {
 
 void CCaptureRenderer::CopyFrame(ySurface* surface, const uint8_t* data, size_t stride, int32_t width,
                                  int32_t height) {
-    // Row by row straight into 32-bit storage with 8-bit channels (the picture surface's):
-    // the same pixels SetPixel24 gives, opaque, without a call per pixel.
+    // Row by row straight into the texture surface's own storage (32-bit ARGB, the
+    // picture surface's): the same pixels SetPixel24 gives, opaque, without a call per
+    // pixel.
     SDL_Surface* sdl = surface->GetSDLSurface();
     const SDL_PixelFormat* f = sdl ? sdl->format : nullptr;
-    if (f && sdl->pixels && f->BytesPerPixel == 4 && f->Rloss == 0 && f->Gloss == 0 && f->Bloss == 0 &&
-        !surface->colorKeySet) {
+    if (f && sdl->pixels && f->BytesPerPixel == 4 && f->Rmask == 0x00FF0000u && f->Gmask == 0x0000FF00u &&
+        f->Bmask == 0x000000FFu && !surface->colorKeySet) {
         const uint32_t alpha = PackAlpha(f, 255);
-        const unsigned rs = f->Rshift, gs = f->Gshift, bs = f->Bshift;
         uint8_t* base = static_cast<uint8_t*>(sdl->pixels);
-        for (int32_t r = 0; r < height; ++r) {
-            const uint8_t* src = data + size_t(r) * stride;
-            uint32_t* dst = reinterpret_cast<uint32_t*>(base + size_t(height - 1 - r) * size_t(sdl->pitch));
-            for (int32_t c = 0; c < width; ++c, src += 3) {
-                dst[c] = alpha | (uint32_t(src[2]) << rs) | (uint32_t(src[1]) << gs) | (uint32_t(src[0]) << bs);
-            }
-        }
+        const size_t pitch = size_t(sdl->pitch);
+        for (int32_t r = 0; r < height; ++r)
+            CopyRowArgb(data + size_t(r) * stride,
+                        reinterpret_cast<uint32_t*>(base + size_t(height - 1 - r) * pitch), width, alpha);
         return;
     }
     // Any other storage (or a colour key): pixel by pixel.
