@@ -35,6 +35,20 @@ std::string NextChange(GstBus* bus) {
 
 }  // namespace
 
+TEST(TestCameras, OnlyTheTestProviderListsVideoSources) {
+    // The machine's own camera providers (V4L2, PipeWire, ...) are ranked out of the
+    // tests' processes, so no real camera ever appears in a test.
+    ASSERT_TRUE(CVideoCapture::InitGStreamer());
+    GstDeviceMonitor* monitor = gst_device_monitor_new();
+    gst_device_monitor_add_filter(monitor, "Video/Source", nullptr);
+    gchar** providers = gst_device_monitor_get_providers(monitor);
+    std::vector<std::string> names;
+    for (gchar** p = providers; p && *p; ++p) names.push_back(*p);
+    g_strfreev(providers);
+    gst_object_unref(monitor);
+    EXPECT_EQ(names, std::vector<std::string>{"pgtestcamprovider"});
+}
+
 TEST(TestCameras, AStartedMonitorIsToldOfCamerasThatComeAndGo) {
     ASSERT_TRUE(CVideoCapture::InitGStreamer());
     yTestCameras::Describe(CameraLine("First", "/dev/video0", "smpte", "", Yuy2Caps(320, 240)));
