@@ -44,8 +44,8 @@ std::string DevicePath(GstDevice* device, int* kind) {
     return path;
 }
 
-// The width of a caps structure: its value, or the top of its range or list; -1 when it
-// has none.
+// An integer field of a caps structure: its value, or the top of its range or list.
+// False when the structure has no such integer field.
 bool TopInt(const GstStructure* s, const char* field, int* out) {
     const GValue* v = gst_structure_get_value(s, field);
     if (!v) return false;
@@ -71,6 +71,7 @@ bool TopInt(const GstStructure* s, const char* field, int* out) {
     return false;
 }
 
+// The width a caps structure stands for (the top of a range); -1 when it has none.
 int StructureWidth(const GstStructure* s) {
     int width = -1;
     return TopInt(s, "width", &width) ? width : -1;
