@@ -1,0 +1,418 @@
+// The renderer on a real display: which formats it takes, the bottom-up BGR copy into
+// the picture surface read back from the screen, the picture surface made on the main
+// thread, and the exclusion between the copy and the surface table.
+
+#include <gtest/gtest.h>
+
+#include <gst/gst.h>
+
+#include <SDL.h>
+
+#include <atomic>
+#include <cstring>
+#include <cstdint>
+#include <mutex>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "capture/CCaptureRenderer.h"
+#include "capture/CVideoCapture.h"
+#include "gfx/yGLDevice.h"
+#include "gfx/ySurfaceManager.h"
+#include "gfx/ySurface_DirectX.h"
+#include "yDisplayFixture.h"
+#include "yTestLog.h"
+
+namespace {
+
+// An accepted type: 24-bit BGR of w x h.
+CCaptureMediaType Bgr(int w, int h) {
+    CCaptureMediaType t;
+    t.majorType = "video/x-raw";
+    t.subtype = "BGR";
+    t.hasFormat = true;
+    t.avgTimePerFrame = 400000;
+    t.header.biWidth = w;
+    t.header.biHeight = h;
+    t.header.biBitCount = 24;
+    return t;
+}
+
+size_t Stride(int w) { return (size_t(w) * 3 + 3) & ~size_t(3); }
+
+// A bottom-up BGR frame of random bytes, row padding included.
+std::vector<uint8_t> RandomFrame(int w, int h, unsigned seed) {
+    std::vector<uint8_t> f(Stride(w) * size_t(h));
+    std::mt19937 gen(seed);
+    for (uint8_t& b : f) b = uint8_t(gen());
+    return f;
+}
+
+// The pixel the copy must leave at (x, y) of a w x h surface: the frame is bottom-up, so
+// surface row y is frame row h - 1 - y, whose bytes are blue, green, red.
+yTestColor Expected(const std::vector<uint8_t>& frame, int w, int h, int x, int y) {
+    const uint8_t* p = frame.data() + size_t(h - 1 - y) * Stride(w) + size_t(x) * 3;
+    return {p[2], p[1], p[0], 255};
+}
+
+class Renderer : public yDisplayTest {
+protected:
+    void SetUp() override {
+        yDisplayTest::SetUp();
+        ASSERT_TRUE(StartGfx());
+        ASSERT_TRUE(CVideoCapture::InitGStreamer());
+    }
+
+    // A renderer that accepted BGR of w x h and made its picture surface.
+    std::unique_ptr<CCaptureRenderer> Ready(int w, int h) {
+        auto r = std::make_unique<CCaptureRenderer>(true);
+        EXPECT_TRUE(r->CheckMediaType(Bgr(w, h)));
+        r->Update();
+        EXPECT_NE(r->pictureSurfaceId(), -1);
+        return r;
+    }
+
+    ySurface_DirectX* Picture(const CCaptureRenderer& r) {
+        return dynamic_cast<ySurface_DirectX*>(gfx->GetSurfaceManager()->Get(r.pictureSurfaceId()));
+    }
+
+    // The picture drawn unscaled at the origin and read back from the screen.
+    std::string CompareOnScreen(const CCaptureRenderer& r, const std::vector<uint8_t>& frame, int w, int h) {
+        Frame([&] { gfx->DrawSurfaceById(r.pictureSurfaceId(), 0, 0); });
+        yScreenPicture p(*gfx);
+        if (!p.Valid()) return "no read-back";
+        return CompareArea(p, 0, 0, w, h, [&](int x, int y) { return Expected(frame, w, h, x, y); });
+    }
+
+    // The surface's pixels, read on the surface itself.
+    static std::string CompareSurface(ySurface* s, const std::function<yTestColor(int, int)>& expected) {
+        if (!s || !s->Lock(YLOCK_READ)) return "no surface";
+        std::string out;
+        int bad = 0;
+        for (int y = 0; y < s->height; ++y) {
+            for (int x = 0; x < s->width; ++x) {
+                uint8_t rgba[4];
+                s->GetPixel32(int16_t(x), int16_t(y), rgba);
+                const yTestColor want = expected(x, y);
+                const yTestColor got{rgba[0], rgba[1], rgba[2], rgba[3]};
+                if (!(want == got) || got.a != want.a) {
+                    if (bad++ < 5)
+                        out += "pixel (" + std::to_string(x) + ", " + std::to_string(y) + "): expected " +
+                               ToString(want) + " alpha " + std::to_string(want.a) + ", got " + ToString(got) +
+                               " alpha " + std::to_string(got.a) + "\n";
+                }
+            }
+        }
+        s->Unlock();
+        return out;
+    }
+};
+
+}  // namespace
+
+// ---- formats ---------------------------------------------------------------------------
+
+TEST_F(Renderer, CheckMediaTypeTakesOnlyBgrWithAFormat) {
+    struct Case {
+        const char* name;
+        CCaptureMediaType type;
+        bool accepted;
+    };
+    CCaptureMediaType yuy2 = Bgr(640, 480);
+    yuy2.subtype = "YUY2";
+    CCaptureMediaType noFormat = Bgr(640, 480);
+    noFormat.hasFormat = false;
+    CCaptureMediaType notVideo = Bgr(640, 480);
+    notVideo.majorType = "audio/x-raw";
+    CCaptureMediaType jpeg = Bgr(640, 480);
+    jpeg.majorType = "image/jpeg";
+    jpeg.subtype = "";
+    CCaptureMediaType rgb = Bgr(640, 480);
+    rgb.subtype = "RGB";
+    const Case cases[] = {
+        {"BGR 640x480", Bgr(640, 480), true},
+        {"BGR whose major type is not video", notVideo, true},
+        {"YUY2", yuy2, false},
+        {"RGB (red first)", rgb, false},
+        {"BGR without format", noFormat, false},
+        {"JPEG", jpeg, false},
+        {"empty type", CCaptureMediaType(), false},
+    };
+    for (const Case& c : cases) {
+        yTestLog log;
+        CCaptureRenderer r(true);
+        const bool got = r.CheckMediaType(c.type);
+        EXPECT_EQ(got, c.accepted) << c.name << ": expected " << (c.accepted ? "accepted" : "refused");
+        EXPECT_EQ(log.Count("CheckMediaType"), c.accepted ? 1 : 0) << c.name << "\n" << log.Dump();
+        // A refused type records nothing: no picture follows.
+        r.Update();
+        EXPECT_EQ(r.pictureSurfaceId() != -1, c.accepted) << c.name;
+    }
+}
+
+TEST_F(Renderer, AnAcceptedTypeIsLoggedWithItsFrameTimeAndHeader) {
+    yTestLog log;
+    CCaptureRenderer r(true);
+    CCaptureMediaType t = Bgr(320, 240);
+    t.avgTimePerFrame = 333333;
+    t.header.biSizeImage = 230400;
+    ASSERT_TRUE(r.CheckMediaType(t));
+    const std::vector<std::string> expected = {
+        "CheckMediaType",
+        "  AvgTimePerFrame:333333",
+        "  niHeight:240  biWidth:320  biBitCount:24  biPlanes:1  biCompression:0  biClrUsed:0  "
+        "biClrImportant:0  biXPelsPerMeter:0  biYPelsPerMeter:0  ",
+    };
+    EXPECT_EQ(log.Messages(), expected) << log.Dump();
+}
+
+TEST_F(Renderer, FormatsFromCapsDescribeTheFramesAsTheyArrive) {
+    struct Case {
+        const char* caps;
+        const char* major;
+        const char* subtype;
+        bool hasFormat;
+        int width, height;
+        int64_t frameTime;
+        uint32_t imageBytes;
+        uint16_t bits;
+    };
+    const Case cases[] = {
+        {"video/x-raw,format=BGR,width=640,height=480,framerate=30/1", "video/x-raw", "BGR", true, 640, 480,
+         333333, 640 * 3 * 480, 24},
+        // 486 bytes a row round up to 488.
+        {"video/x-raw,format=BGR,width=162,height=10,framerate=25/1", "video/x-raw", "BGR", true, 162, 10,
+         400000, 488 * 10, 24},
+        {"video/x-raw,format=BGR,width=64,height=48,framerate=0/1", "video/x-raw", "BGR", true, 64, 48, 0,
+         64 * 3 * 48, 24},
+        {"video/x-raw,format=YUY2,width=640,height=480,framerate=15/1", "video/x-raw", "YUY2", true, 640, 480,
+         666666, 0, 0},
+        {"video/x-raw,format=BGR", "video/x-raw", "BGR", false, 0, 0, 0, 0, 24},
+        {"image/jpeg,width=640,height=480", "image/jpeg", "", true, 640, 480, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        GstCaps* caps = gst_caps_from_string(c.caps);
+        ASSERT_NE(caps, nullptr) << c.caps;
+        const CCaptureMediaType t = CCaptureMediaType::FromCaps(caps);
+        gst_caps_unref(caps);
+        EXPECT_EQ(t.majorType, c.major) << c.caps;
+        EXPECT_EQ(t.subtype, c.subtype) << c.caps;
+        EXPECT_EQ(t.hasFormat, c.hasFormat) << c.caps;
+        EXPECT_EQ(t.header.biWidth, c.width) << c.caps;
+        EXPECT_EQ(t.header.biHeight, c.height) << c.caps;
+        EXPECT_EQ(t.avgTimePerFrame, c.frameTime) << c.caps;
+        EXPECT_EQ(t.header.biSizeImage, c.imageBytes) << c.caps;
+        EXPECT_EQ(t.header.biBitCount, c.bits) << c.caps;
+    }
+    const CCaptureMediaType none = CCaptureMediaType::FromCaps(nullptr);
+    EXPECT_TRUE(none.subtype.empty());
+    EXPECT_FALSE(none.hasFormat);
+}
+
+// ---- the copy ------------------------------------------------------------------------------
+
+TEST_F(Renderer, TheFirstBytesOfA640x480FrameBecomeTheBottomLeftPixel) {
+    auto r = Ready(640, 480);
+    std::vector<uint8_t> frame(Stride(640) * 480, 0);
+    frame[0] = 10;
+    frame[1] = 20;
+    frame[2] = 30;
+    ASSERT_TRUE(r->DoRenderSample(frame.data(), frame.size()));
+    ySurface* s = Picture(*r);
+    ASSERT_NE(s, nullptr);
+    ASSERT_TRUE(s->Lock(YLOCK_READ));
+    uint8_t rgb[3] = {};
+    s->GetPixel24(0, 479, rgb);
+    uint8_t top[3] = {1, 1, 1};
+    s->GetPixel24(0, 0, top);
+    s->Unlock();
+    EXPECT_EQ(rgb[0], 30);
+    EXPECT_EQ(rgb[1], 20);
+    EXPECT_EQ(rgb[2], 10);
+    EXPECT_EQ(top[0] | top[1] | top[2], 0) << "the frame's last row is the top row";
+}
+
+TEST_F(Renderer, TheCopyIsThePixelForPixelFlipOfTheFrame) {
+    // 640 (stride 1920) and 162 (486 bytes a row, stride 488: the two padding bytes of
+    // every row must be skipped) on the screen; every pixel read back.
+    struct Case {
+        int w, h;
+    };
+    for (const Case c : {Case{640, 480}, Case{162, 100}, Case{1, 3}, Case{333, 7}}) {
+        auto r = Ready(c.w, c.h);
+        const std::vector<uint8_t> frame = RandomFrame(c.w, c.h, unsigned(c.w * 7 + c.h));
+        ASSERT_TRUE(r->DoRenderSample(frame.data(), frame.size())) << c.w << "x" << c.h;
+        EXPECT_EQ(CompareOnScreen(*r, frame, c.w, c.h), "") << c.w << "x" << c.h;
+        EXPECT_EQ(CompareSurface(Picture(*r), [&](int x, int y) { return Expected(frame, c.w, c.h, x, y); }), "")
+            << c.w << "x" << c.h << ": every pixel opaque";
+    }
+}
+
+TEST_F(Renderer, AColourKeyedPictureGetsWhatSetPixel24Writes) {
+    // A surface with a colour key takes the pixel-by-pixel path: the key colour becomes
+    // transparent, as SetPixel24 makes it, every other pixel opaque.
+    auto r = Ready(64, 32);
+    ySurface* s = Picture(*r);
+    ASSERT_NE(s, nullptr);
+    s->SetColorKey(yPackColor(255, 0, 255));
+    std::vector<uint8_t> frame = RandomFrame(64, 32, 5);
+    for (int row = 0; row < 32; row += 2) {
+        uint8_t* p = frame.data() + size_t(row) * Stride(64) + 3 * 5;  // column 5 of even frame rows
+        p[0] = 255;  // blue
+        p[1] = 0;    // green
+        p[2] = 255;  // red
+    }
+    ASSERT_TRUE(r->DoRenderSample(frame.data(), frame.size()));
+    EXPECT_EQ(CompareSurface(s,
+                             [&](int x, int y) {
+                                 yTestColor c = Expected(frame, 64, 32, x, y);
+                                 if (c.r == 255 && c.g == 0 && c.b == 255) c.a = 0;
+                                 return c;
+                             }),
+              "");
+}
+
+TEST_F(Renderer, FramesThatCannotBeCopiedWriteNothing) {
+    auto r = Ready(64, 48);
+    ySurface_DirectX* s = Picture(*r);
+    ASSERT_NE(s, nullptr);
+    s->Fill(yRGB{1, 2, 3}.Bytes());
+    s->Prepare();
+    const auto untouched = [](int, int) { return yTestColor{1, 2, 3, 255}; };
+    const std::vector<uint8_t> frame = RandomFrame(64, 48, 9);
+
+    EXPECT_FALSE(r->DoRenderSample(nullptr, frame.size())) << "no data";
+    EXPECT_FALSE(r->DoRenderSample(frame.data(), frame.size() - 1)) << "one byte short";
+    EXPECT_EQ(CompareSurface(s, untouched), "");
+    EXPECT_FALSE(s->changed);
+
+    // A top-down (negative) height, and an empty one: accepted, copied never.
+    for (int h : {-48, 0}) {
+        ASSERT_TRUE(r->CheckMediaType(Bgr(64, h)));
+        r->Update();
+        EXPECT_FALSE(r->DoRenderSample(frame.data(), frame.size())) << "height " << h;
+        EXPECT_NE(r->pictureSurfaceId(), -1) << "the picture surface stays";
+        EXPECT_EQ(CompareSurface(Picture(*r), untouched), "") << "height " << h;
+        EXPECT_FALSE(Picture(*r)->changed) << "height " << h;
+    }
+}
+
+TEST_F(Renderer, ThePictureSurfaceIsMadeOnTheMainThreadAndFramesBeforeItAreSkipped) {
+    CCaptureRenderer r(true);
+    const int before = gfx->GetSurfaceManager()->Count();
+    ASSERT_TRUE(r.CheckMediaType(Bgr(32, 16)));
+    EXPECT_EQ(r.pictureSurfaceId(), -1) << "accepting only records the format";
+    EXPECT_EQ(gfx->GetSurfaceManager()->Count(), before);
+    const std::vector<uint8_t> frame = RandomFrame(32, 16, 3);
+    EXPECT_FALSE(r.DoRenderSample(frame.data(), frame.size())) << "no surface yet: skipped";
+    EXPECT_EQ(r.pictureWidth(), 0);
+
+    r.Update();
+    ASSERT_NE(r.pictureSurfaceId(), -1);
+    EXPECT_EQ(r.pictureWidth(), 32);
+    EXPECT_EQ(r.pictureHeight(), 16);
+    EXPECT_EQ(gfx->GetSurfaceManager()->Count(), before + 1);
+    EXPECT_TRUE(r.DoRenderSample(frame.data(), frame.size()));
+
+    // Update without a new format changes nothing.
+    const int id = r.pictureSurfaceId();
+    r.Update();
+    EXPECT_EQ(r.pictureSurfaceId(), id);
+    EXPECT_EQ(gfx->GetSurfaceManager()->Count(), before + 1);
+}
+
+TEST_F(Renderer, ASecondTypeOfAnotherSizeGetsASurfaceOfItsSize) {
+    auto r = Ready(64, 48);
+    const int before = gfx->GetSurfaceManager()->Count();
+    const std::vector<uint8_t> small = RandomFrame(64, 48, 1);
+    const std::vector<uint8_t> large = RandomFrame(200, 100, 2);
+    ASSERT_TRUE(r->DoRenderSample(small.data(), small.size()));
+
+    // Until the main thread made the new surface, no frame is written: neither one of
+    // the new size (which would run past the old surface) nor one of the old size.
+    ASSERT_TRUE(r->CheckMediaType(Bgr(200, 100)));
+    EXPECT_FALSE(r->DoRenderSample(large.data(), large.size()));
+    EXPECT_FALSE(r->DoRenderSample(small.data(), small.size()));
+    EXPECT_EQ(CompareSurface(Picture(*r), [&](int x, int y) { return Expected(small, 64, 48, x, y); }), "");
+
+    r->Update();
+    ySurface* s = Picture(*r);
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->width, 200);
+    EXPECT_EQ(s->height, 100);
+    EXPECT_EQ(r->pictureWidth(), 200);
+    EXPECT_EQ(r->pictureHeight(), 100);
+    EXPECT_EQ(gfx->GetSurfaceManager()->Count(), before) << "the old surface was released";
+    ASSERT_TRUE(r->DoRenderSample(large.data(), large.size()));
+    EXPECT_EQ(CompareOnScreen(*r, large, 200, 100), "");
+}
+
+TEST_F(Renderer, TheDestructorReleasesThePictureSurface) {
+    const int before = gfx->GetSurfaceManager()->Count();
+    int id = -1;
+    {
+        auto r = Ready(16, 16);
+        id = r->pictureSurfaceId();
+        EXPECT_EQ(gfx->GetSurfaceManager()->Count(), before + 1);
+    }
+    EXPECT_EQ(gfx->GetSurfaceManager()->Count(), before);
+    EXPECT_EQ(gfx->GetSurfaceManager()->Get(id), nullptr);
+}
+
+TEST_F(Renderer, EveryFrameMarksThePictureTexturesForRefreshing) {
+    auto r = Ready(64, 48);
+    ySurface_DirectX* s = Picture(*r);
+    ASSERT_NE(s, nullptr);
+    yGLDevice* device = gfx->GetDevice();
+    ASSERT_NE(device, nullptr);
+    Frame([&] { gfx->DrawSurfaceById(r->pictureSurfaceId(), 0, 0); });
+    for (unsigned i = 0; i < 3; ++i) {
+        EXPECT_FALSE(s->changed) << "frame " << i;
+        const std::vector<uint8_t> frame = RandomFrame(64, 48, 100 + i);
+        ASSERT_TRUE(r->DoRenderSample(frame.data(), frame.size()));
+        EXPECT_TRUE(s->changed) << "frame " << i;
+        const uint64_t uploads = device->TextureUploadCount();
+        EXPECT_EQ(CompareOnScreen(*r, frame, 64, 48), "") << "frame " << i;
+        EXPECT_EQ(device->TextureUploadCount(), uploads + 1) << "frame " << i;
+    }
+}
+
+TEST_F(Renderer, ThePictureNeverChangesWhileAnotherThreadHoldsTheSurfaceTable) {
+    // A streaming thread copies frame after frame; the main thread holds the table's
+    // lock as its drawing does and reads the picture twice in that time. The copy waits
+    // for the lock, so the two reads are always the same picture.
+    auto r = Ready(160, 120);
+    ySurface* s = Picture(*r);
+    ASSERT_NE(s, nullptr);
+    SDL_Surface* sdl = s->GetSDLSurface();
+    ASSERT_NE(sdl, nullptr);
+    const std::vector<uint8_t> frames[2] = {RandomFrame(160, 120, 11), RandomFrame(160, 120, 12)};
+    std::atomic<bool> stop{false};
+    std::atomic<uint64_t> copies{0};
+    std::thread streaming([&] {
+        for (unsigned i = 0; !stop; ++i) {
+            if (r->DoRenderSample(frames[i % 2].data(), frames[i % 2].size())) ++copies;
+            // A short pause between frames, as a camera makes, so the main thread gets
+            // the lock in turn.
+            std::this_thread::sleep_for(std::chrono::microseconds(100));
+        }
+    });
+    const size_t bytes = size_t(sdl->pitch) * size_t(sdl->h);
+    std::vector<uint8_t> first(bytes), second(bytes);
+    int changedUnderLock = 0;
+    for (int round = 0; round < 40; ++round) {
+        const uint64_t before = copies.load();
+        while (copies.load() < before + 2) std::this_thread::yield();  // copies run meanwhile
+        ySurfaceManagerLock hold(gfx->GetSurfaceManager());
+        std::memcpy(first.data(), sdl->pixels, bytes);
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        std::memcpy(second.data(), sdl->pixels, bytes);
+        if (first != second) ++changedUnderLock;
+    }
+    stop = true;
+    streaming.join();
+    EXPECT_EQ(changedUnderLock, 0) << "of 40 holds";
+    EXPECT_GT(copies.load(), 80u);
+}

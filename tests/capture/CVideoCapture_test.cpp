@@ -1,0 +1,570 @@
+// The capture manager against real GStreamer pipelines: cameras of the test plugin
+// (device monitor, display names, caps, switching and decoding all in GStreamer's own
+// code), the test video "8.avi" made here, and the picture read back from a real display.
+
+#include <gtest/gtest.h>
+
+#include <gst/gst.h>
+
+#include <atomic>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "capture/CVideoCapture.h"
+#include "gfx/ySurfaceManager.h"
+#include "gfx/ySurface_DirectX.h"
+#include "gfx/ySurface_Software.h"
+#include "yCaptureTestSupport.h"
+#include "yDisplayFixture.h"
+#include "yTestDir.h"
+#include "yTestLog.h"
+
+namespace {
+
+const std::string kJpeg640 = "image/jpeg,width=640,height=480,framerate=30/1";
+
+// Three cameras, listed here out of order: by path the order is A (/dev/video0),
+// B (/dev/video1), C (/dev/video2).
+std::string ThreeCameras() {
+    return CameraLine("Camera C", "/dev/video2", "checkers-8", "", Yuy2Caps(320, 240)) +
+           CameraLine("Camera A", "/dev/video0", "smpte", "", Yuy2Caps(1280, 720) + ";" + Yuy2Caps(640, 480)) +
+           CameraLine("Camera B", "/dev/video1", "ball", "", Yuy2Caps(800, 600));
+}
+
+std::vector<std::string> Names(const CVideoCapture& c) {
+    std::vector<std::string> out;
+    for (uint32_t i = 0; i < c.DeviceCount(); ++i) out.push_back(c.DeviceName(i)->CStr());
+    return out;
+}
+
+// The element named name in the pipeline, or null (no reference kept).
+GstElement* Element(const CVideoCapture& c, const char* name) {
+    if (!c.Pipeline()) return nullptr;
+    GstElement* e = gst_bin_get_by_name(GST_BIN(c.Pipeline()), name);
+    if (e) gst_object_unref(e);  // the pipeline keeps it
+    return e;
+}
+
+// The caps the camera element was asked to deliver ("Format"), as text.
+std::string FormatOf(const CVideoCapture& c) {
+    GstElement* filter = Element(c, "Format");
+    if (!filter) return "";
+    GstCaps* caps = nullptr;
+    g_object_get(filter, "caps", &caps, nullptr);
+    gchar* text = caps ? gst_caps_to_string(caps) : nullptr;
+    std::string out = text ? text : "";
+    g_free(text);
+    if (caps) gst_caps_unref(caps);
+    return out;
+}
+
+class Capture : public yDisplayTest {
+protected:
+    void SetUp() override {
+        yDisplayTest::SetUp();
+        ASSERT_TRUE(StartGfx());
+        settings = std::make_unique<yTestSettings>();
+    }
+    void TearDown() override {
+        settings.reset();
+        yDisplayTest::TearDown();
+    }
+
+    // Polls as the application does until the renderer has its picture surface and then
+    // at least frames more frames arrived (the first of them may have been on its way,
+    // and skipped, while the surface was made).
+    bool WaitForPicture(CVideoCapture& c, uint64_t frames = 2) {
+        if (!WaitUntil([&] { return c.renderer() && c.renderer()->pictureSurfaceId() != -1; },
+                       [&] { c.Poll(); }))
+            return false;
+        const uint64_t seen = c.renderer()->SampleCount();
+        return WaitUntil([&] { return c.renderer()->SampleCount() >= seen + frames + 1; },
+                         [&] { c.Poll(); });
+    }
+
+    // The picture surface of c, unscaled at the origin, against frame (top-down rows).
+    std::string PictureMatches(CVideoCapture& c, const yTestFrame& frame) {
+        if (frame.width == 0) return "no reference frame";
+        if (!c.renderer() || c.renderer()->pictureSurfaceId() == -1) return "no picture";
+        if (c.renderer()->pictureWidth() != frame.width || c.renderer()->pictureHeight() != frame.height)
+            return "picture " + std::to_string(c.renderer()->pictureWidth()) + "x" +
+                   std::to_string(c.renderer()->pictureHeight()) + ", frame " + std::to_string(frame.width) + "x" +
+                   std::to_string(frame.height);
+        Frame([&] { gfx->DrawSurfaceById(c.renderer()->pictureSurfaceId(), 0, 0); });
+        yScreenPicture p(*gfx);
+        return CompareArea(p, 0, 0, frame.width, frame.height, [&](int x, int y) {
+            yTestColor t;
+            frame.At(x, y, &t.r, &t.g, &t.b);
+            return t;
+        });
+    }
+
+    std::unique_ptr<yTestSettings> settings;
+};
+
+}  // namespace
+
+// ---- the device list -------------------------------------------------------------------
+
+TEST_F(Capture, CamerasAreListedByNameInTheOrderOfTheirPaths) {
+    // A camera without a path comes after those with one; a camera that PipeWire lists
+    // as well as V4L2 appears once.
+    yTestCameras::Describe(ThreeCameras() +
+                           CameraLine("Alpha without path", "", "red", "", Yuy2Caps(320, 240)) +
+                           CameraLine("Camera A", "/dev/video0", "smpte", "pipewire", Yuy2Caps(640, 480)));
+    const std::vector<std::string> expected = {"Camera A", "Camera B", "Camera C", "Alpha without path"};
+    yTestLog log;
+    CVideoCapture c;
+    EXPECT_EQ(Names(c), expected);
+    EXPECT_EQ(c.selectedDevice(), 0);
+
+    // The listing logs a "Scanning..." before each request (one more than cameras) and
+    // the name of each camera, in list order.
+    std::vector<std::string> listing;
+    for (const std::string& m : log.Messages())
+        if (m == "Scanning..." || m.rfind("name: ", 0) == 0) listing.push_back(m);
+    const std::vector<std::string> expectedLog = {"Scanning...", "name: Camera A", "Scanning...", "name: Camera B",
+                                                  "Scanning...", "name: Camera C", "Scanning...",
+                                                  "name: Alpha without path", "Scanning..."};
+    EXPECT_EQ(listing, expectedLog) << log.Dump();
+
+    // The same order at every listing, whatever order the provider gives.
+    yTestCameras::Describe(CameraLine("Camera A", "/dev/video0", "smpte", "pipewire", Yuy2Caps(640, 480)) +
+                           CameraLine("Alpha without path", "", "red", "", Yuy2Caps(320, 240)) + ThreeCameras());
+    for (int i = 0; i < 3; ++i) {
+        c.SelectDevice(i);
+        EXPECT_EQ(Names(c), expected) << "listing " << i;
+        EXPECT_EQ(c.selectedDevice(), i);
+    }
+}
+
+TEST_F(Capture, DisplayNamesKeepTheirCharacters) {
+    yTestCameras::Describe(CameraLine("Kamera \xc3\xa4u\xc3\x9f" "en \xe2\x82\xac", "/dev/video0", "smpte", "",
+                                      Yuy2Caps(320, 240)));
+    CVideoCapture c;
+    ASSERT_EQ(c.DeviceCount(), 1u);
+    const yString* name = c.DeviceName(0);
+    ASSERT_NE(name, nullptr);
+    const std::u16string expected = u"Kamera \u00e4u\u00dfen \u20ac";
+    ASSERT_EQ(name->Length(), expected.size());
+    for (uint32_t i = 0; i < name->Length(); ++i) EXPECT_EQ(char16_t(name->GetAtW(i)), expected[i]) << "unit " << i;
+    EXPECT_EQ(c.DeviceName(1), nullptr);
+}
+
+TEST_F(Capture, WithoutAnyCameraTheListIsEmptyAndThereIsNoPicture) {
+    yTestCameras::None();
+    CVideoCapture c;
+    EXPECT_EQ(c.DeviceCount(), 0u);
+    EXPECT_EQ(c.selectedDevice(), -1);
+    ASSERT_NE(c.renderer(), nullptr);
+    c.SelectDevice(0);
+    EXPECT_EQ(c.selectedDevice(), -1);
+    for (int i = 0; i < 20; ++i) c.Poll();
+    EXPECT_EQ(c.renderer()->pictureSurfaceId(), -1);
+    EXPECT_EQ(c.renderer()->SampleCount(), 0u);
+}
+
+// ---- choosing a camera --------------------------------------------------------------------
+
+TEST_F(Capture, APositionOutsideTheListRunsTheFirstCamera) {
+    yTestCameras::Describe(ThreeCameras());
+    CVideoCapture c;
+    struct Case {
+        int32_t position;
+        int32_t selected;
+        int width;  // of the selected camera's own format
+    };
+    for (const Case k : {Case{2, 2, 320}, Case{5, 0, 1280}, Case{1, 1, 800}, Case{-7, 0, 1280}, Case{-1, 0, 1280}}) {
+        settings->Set("resolution", "0");  // no camera has it: each runs its own format
+        c.SelectDevice(k.position);
+        EXPECT_EQ(c.selectedDevice(), k.selected) << "position " << k.position;
+        ASSERT_TRUE(WaitForPicture(c)) << "position " << k.position;
+        EXPECT_EQ(c.renderer()->pictureWidth(), k.width) << "position " << k.position;
+    }
+}
+
+TEST_F(Capture, AfterAnUnplugThePositionNamesTheCameraThatWasThere) {
+    yTestCameras::Describe(ThreeCameras());
+    settings->Set("resolution", "0");
+    CVideoCapture c;
+    ASSERT_EQ(c.DeviceCount(), 3u);
+    // Camera B (position 1, 800 x 600) goes; position 1 now lists Camera C.
+    yTestCameras::Describe(CameraLine("Camera C", "/dev/video2", "checkers-8", "", Yuy2Caps(320, 240)) +
+                           CameraLine("Camera A", "/dev/video0", "smpte", "", Yuy2Caps(1280, 720)));
+    c.SelectDevice(1);
+    EXPECT_EQ(Names(c), (std::vector<std::string>{"Camera A", "Camera C"}));
+    EXPECT_EQ(c.selectedDevice(), 1);
+    ASSERT_TRUE(WaitForPicture(c));
+    EXPECT_EQ(c.renderer()->pictureWidth(), 800) << "the camera chosen is the one listed at 1 before";
+}
+
+TEST_F(Capture, ResolutionPicksTheFirstCapsOfThatWidthAtTheCamerasFrameRate) {
+    const std::string fpsRange = "video/x-raw,format=YUY2,width=800,height=600,framerate=[ 5/1, 30/1 ]";
+    yTestCameras::Describe(
+        CameraLine("A wide", "/dev/video0", "smpte", "", Yuy2Caps(1280, 720) + ";" + fpsRange + ";" + Yuy2Caps(640, 480)) +
+        CameraLine("B without 800", "/dev/video1", "smpte", "", Yuy2Caps(1280, 720) + ";" + Yuy2Caps(640, 480)) +
+        CameraLine("C refuses 800", "/dev/video2", "smpte", "refuse=800", Yuy2Caps(640, 480) + ";" + Yuy2Caps(800, 600)) +
+        CameraLine("D range", "/dev/video3", "smpte", "",
+                   "video/x-raw,format=YUY2,width=[ 160, 800 ],height=[ 120, 600 ],framerate=30/1"));
+    settings->Set("resolution", "800 pixels");  // the first number counts
+    struct Case {
+        int32_t position;
+        int width, height;
+        bool matches;  // caps 800 wide found: "Frame rate: 0" logged
+        bool refused;  // the camera refuses them: "SetFormat Failed", its own format runs
+    };
+    const Case cases[] = {
+        {0, 800, 600, true, false},
+        {1, 1280, 720, false, false},  // none 800 wide: the camera's own (first) format
+        {2, 640, 480, true, true},
+        {3, 800, 600, true, false},  // 800 is the top of its range
+    };
+    CVideoCapture c;
+    for (const Case& k : cases) {
+        yTestLog log;
+        c.SelectDevice(k.position);
+        ASSERT_TRUE(WaitForPicture(c)) << "camera " << k.position << "\n" << log.Dump();
+        EXPECT_EQ(c.renderer()->pictureWidth(), k.width) << "camera " << k.position;
+        EXPECT_EQ(c.renderer()->pictureHeight(), k.height) << "camera " << k.position;
+        EXPECT_EQ(log.Count("Frame rate: 0"), k.matches ? 1 : 0) << "camera " << k.position << "\n" << log.Dump();
+        EXPECT_EQ(log.Count("SetFormat Failed"), k.refused ? 1 : 0) << "camera " << k.position;
+    }
+    // The chosen caps leave the frame rate to the camera.
+    c.SelectDevice(0);
+    EXPECT_EQ(FormatOf(c), "video/x-raw, format=(string)YUY2, width=(int)800, height=(int)600");
+}
+
+// ---- the picture --------------------------------------------------------------------------
+
+TEST_F(Capture, ThePictureIsTheCamerasPatternPixelForPixel) {
+    const std::string caps = Yuy2Caps(640, 480);
+    yTestCameras::Describe(CameraLine("Pattern camera", "/dev/video0", "colors", "", caps));
+    const yTestFrame reference = PullFrame("pgtestcamsrc pattern=colors caps=\"" + caps +
+                                           "\" ! videoconvert ! video/x-raw,format=BGR ! appsink name=out");
+    ASSERT_EQ(reference.width, 640);
+    CVideoCapture c;
+    ASSERT_TRUE(WaitForPicture(c));
+    EXPECT_EQ(PictureMatches(c, reference), "");
+}
+
+TEST_F(Capture, AJpegOnlyCameraReachesTheRendererDecoded) {
+    yTestCameras::Describe(CameraLine("JPEG camera", "/dev/video0", "colors", "", kJpeg640));
+    const yTestFrame reference = PullFrame("pgtestcamsrc pattern=colors caps=\"" + kJpeg640 +
+                                           "\" ! decodebin ! videoconvert ! video/x-raw,format=BGR ! appsink name=out");
+    ASSERT_EQ(reference.width, 640);
+    yTestLog log;
+    CVideoCapture c;
+    ASSERT_TRUE(WaitForPicture(c)) << log.Dump();
+    EXPECT_NE(Element(c, "Decoder"), nullptr);
+    EXPECT_EQ(PictureMatches(c, reference), "");
+}
+
+TEST_F(Capture, ThePicturesTexturesAreMarkedAfterEachFrame) {
+    yTestCameras::Describe(CameraLine("Moving", "/dev/video0", "ball", "", Yuy2Caps(320, 240)));
+    CVideoCapture c;
+    ASSERT_TRUE(WaitForPicture(c));
+    ySurfaceManager* table = gfx->GetSurfaceManager();
+    for (int i = 0; i < 5; ++i) {
+        auto* s = dynamic_cast<ySurface_DirectX*>(table->Get(c.renderer()->pictureSurfaceId()));
+        ASSERT_NE(s, nullptr);
+        uint64_t seen = 0;
+        {
+            // Draw the picture (its refresh clears the mark) and note the frames so far.
+            ySurfaceManagerLock hold(table);
+            Frame([&] { gfx->DrawSurfaceById(c.renderer()->pictureSurfaceId(), 0, 0); });
+            EXPECT_FALSE(s->changed);
+            seen = c.renderer()->SampleCount();
+        }
+        // A frame counted after the draw may have been copied before it: wait for two.
+        ASSERT_TRUE(WaitUntil([&] { return c.renderer()->SampleCount() >= seen + 2; }));
+        EXPECT_TRUE(s->changed) << "round " << i;
+    }
+}
+
+// ---- the file -----------------------------------------------------------------------------
+
+class CaptureFile : public Capture {
+protected:
+    void SetUp() override {
+        Capture::SetUp();
+        dir = std::make_unique<yTestDir>(true);
+        yTestCameras::Describe(ThreeCameras());
+    }
+    void TearDown() override {
+        dir.reset();
+        Capture::TearDown();
+    }
+    std::string VideoPath() const { return dir->File("8.avi"); }
+    std::unique_ptr<yTestDir> dir;
+};
+
+TEST_F(CaptureFile, AviInAnyCasePlaysTheFileInsteadOfTheCamera) {
+    ASSERT_TRUE(MakeVideo(VideoPath(), 20, "checkers-4", 320, 240, 25));
+    const yTestFrame reference =
+        PullFrame("filesrc location=\"" + VideoPath() + "\" ! decodebin ! videoconvert ! video/x-raw,format=BGR ! appsink name=out");
+    ASSERT_EQ(reference.width, 320);
+    settings->Set("avi", "TRUE");
+    yTestLog log;
+    CVideoCapture c;
+    ASSERT_TRUE(WaitForPicture(c, 1)) << log.Dump();
+    EXPECT_EQ(PictureMatches(c, reference), "");
+    EXPECT_EQ(c.selectedDevice(), 0);
+
+    // The camera is made and added, but not linked and not started.
+    GstElement* camera = Element(c, "Capture Source");
+    ASSERT_NE(camera, nullptr);
+    GstPad* pad = gst_element_get_static_pad(camera, "src");
+    ASSERT_NE(pad, nullptr);
+    EXPECT_FALSE(gst_pad_is_linked(pad));
+    gst_object_unref(pad);
+    GstState state = GST_STATE_VOID_PENDING;
+    gst_element_get_state(camera, &state, nullptr, 0);
+    EXPECT_EQ(state, GST_STATE_NULL);
+
+    // It plays to its end, which is logged and stops nothing.
+    ASSERT_TRUE(WaitUntil([&] { return log.Has("CVideoCapture:Bus, end of stream"); }, [&] { c.Poll(); }));
+    EXPECT_EQ(c.renderer()->SampleCount(), 20u);
+    EXPECT_EQ(PictureMatches(c, reference), "") << "the last picture stays";
+
+    // And "avi" off again: the camera.
+    settings->Set("avi", "false");
+    c.SelectDevice(1);
+    ASSERT_TRUE(WaitForPicture(c));
+    EXPECT_EQ(c.renderer()->pictureWidth(), 800);
+}
+
+TEST_F(CaptureFile, TheFilePlaysAtItsOwnFrameRate) {
+    // 30 frames at 20 a second: frame k (from 0) is due 50 ms x k after the start. No
+    // frame may be drawn before its time on the pipeline's clock: after n frames the
+    // clock has passed the time of frame n - 1.
+    const int kFrames = 30, kRate = 20;
+    ASSERT_TRUE(MakeVideo(VideoPath(), kFrames, "smpte", 160, 120, kRate));
+    settings->Set("avi", "true");
+    yTestLog log;
+    CVideoCapture c;
+    ASSERT_NE(c.Pipeline(), nullptr);
+    int checks = 0;
+    bool early = false;
+    std::string report;
+    WaitUntil(
+        [&] {
+            const uint64_t n = c.renderer()->SampleCount();
+            GstClock* clock = gst_element_get_clock(c.Pipeline());
+            if (!clock) return false;
+            const GstClockTime now = gst_clock_get_time(clock);
+            gst_object_unref(clock);
+            const GstClockTime base = gst_element_get_base_time(c.Pipeline());
+            const double running = now > base ? double(now - base) / GST_SECOND : 0.0;
+            ++checks;
+            if (n > 0 && double(n - 1) / kRate > running + 1e-3) {
+                early = true;
+                report = std::to_string(n) + " frames drawn at " + std::to_string(running) + " s";
+            }
+            return early || n >= uint64_t(kFrames);
+        },
+        [&] { c.Poll(); });
+    EXPECT_FALSE(early) << report;
+    EXPECT_EQ(c.renderer()->SampleCount(), uint64_t(kFrames)) << log.Dump();
+    EXPECT_GT(checks, 5);
+}
+
+TEST_F(CaptureFile, ABadFileGivesNoPictureAndTheManagerStillSwitches) {
+    ASSERT_TRUE(MakeVideo(VideoPath(), 10, "smpte", 320, 240, 25));
+    std::string whole;
+    {
+        std::ifstream in(VideoPath(), std::ios::binary);
+        whole.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    ASSERT_GT(whole.size(), 4096u);
+    std::string noise(20000, '\0');
+    std::mt19937 gen(7);
+    for (char& ch : noise) ch = char(gen());
+    struct Case {
+        const char* name;
+        bool present;
+        std::string bytes;
+    };
+    // The first 1 KiB holds the headers only: no frame is complete.
+    const Case cases[] = {
+        {"missing", false, ""},
+        {"truncated", true, whole.substr(0, 1024)},
+        {"random bytes", true, noise},
+        {"empty", true, ""},
+    };
+    for (const Case& k : cases) {
+        std::filesystem::remove(VideoPath());
+        if (k.present) {
+            ASSERT_TRUE(dir->Write("8.avi", k.bytes));
+        }
+        settings->Set("avi", "true");
+        yTestLog log;
+        {
+            CVideoCapture c;
+            // A bounded wait for the error (or, where the file holds no frame, the end of
+            // the stream), logged through the log call.
+            EXPECT_TRUE(WaitUntil(
+                [&] {
+                    return log.HasSubstring("CVideoCapture:Bus, error from") ||
+                           log.Has("CVideoCapture:Bus, end of stream");
+                },
+                [&] { c.Poll(); }))
+                << k.name << "\n" << log.Dump();
+            for (int i = 0; i < 10; ++i) c.Poll();
+            EXPECT_EQ(c.renderer()->pictureSurfaceId(), -1) << k.name;
+            EXPECT_EQ(c.renderer()->SampleCount(), 0u) << k.name;
+
+            settings->Set("avi", "false");
+            c.SelectDevice(2);
+            EXPECT_TRUE(WaitForPicture(c)) << k.name;
+            EXPECT_EQ(c.renderer()->pictureWidth(), 320) << k.name;
+        }
+    }
+}
+
+// ---- failing cameras ------------------------------------------------------------------------
+
+TEST_F(Capture, ACameraThatFailsToStartOrErrorsMidStreamStopsNothingElse) {
+    yTestCameras::Describe(CameraLine("A busy", "/dev/video0", "smpte", "fail-start", Yuy2Caps(320, 240)) +
+                           CameraLine("B unplugged after 10", "/dev/video1", "smpte", "error-after=10",
+                                      Yuy2Caps(320, 240)) +
+                           CameraLine("C good", "/dev/video2", "ball", "", Yuy2Caps(640, 480)));
+    yTestLog log;
+    CVideoCapture c;
+    ASSERT_EQ(c.DeviceCount(), 3u);
+    EXPECT_EQ(c.selectedDevice(), 0) << "the busy camera stays the one selected";
+    EXPECT_TRUE(log.HasSubstring("CVideoCapture:Bus, error from Capture Source: test camera busy")) << log.Dump();
+    for (int i = 0; i < 10; ++i) c.Poll();
+    EXPECT_EQ(c.renderer()->pictureSurfaceId(), -1);
+
+    c.SelectDevice(2);
+    ASSERT_TRUE(WaitForPicture(c));
+    EXPECT_EQ(c.renderer()->pictureWidth(), 640);
+
+    // The unplugged camera gives its frames, then an error; its last picture stays.
+    log.Clear();
+    c.SelectDevice(1);
+    ASSERT_TRUE(WaitUntil([&] { return log.HasSubstring("test camera unplugged"); }, [&] { c.Poll(); }))
+        << log.Dump();
+    c.Poll();
+    EXPECT_NE(c.renderer()->pictureSurfaceId(), -1);
+    const uint64_t frames = c.renderer()->SampleCount();
+    EXPECT_GE(frames, 1u);
+    EXPECT_LE(frames, 10u);
+
+    c.SelectDevice(2);
+    EXPECT_TRUE(WaitForPicture(c));
+}
+
+TEST_F(Capture, BusMessagesDoNotPileUp) {
+    yTestCameras::Describe(CameraLine("Unplugged after 3", "/dev/video0", "smpte", "error-after=3",
+                                      Yuy2Caps(160, 120)));
+    yTestLog log;
+    CVideoCapture c;
+    ASSERT_TRUE(WaitUntil([&] { return log.HasSubstring("test camera unplugged"); }, [&] { c.Poll(); }));
+    GstBus* bus = gst_element_get_bus(c.Pipeline());
+    ASSERT_NE(bus, nullptr);
+    // State changes, stream starts and the error were all read and dropped.
+    EXPECT_FALSE(gst_bus_have_pending(bus));
+    gst_object_unref(bus);
+}
+
+// ---- switching ------------------------------------------------------------------------------
+
+TEST_F(Capture, ReleaseStopsTheFramesBeforeTheRendererGoes) {
+    yTestCameras::Describe(ThreeCameras());
+    CVideoCapture c;
+    ASSERT_TRUE(WaitForPicture(c));
+    // The old sink, kept alive here, counts what still reaches it.
+    GstElement* oldSink = gst_bin_get_by_name(GST_BIN(c.Pipeline()), "Sampler");
+    ASSERT_NE(oldSink, nullptr);
+    GstPad* pad = gst_element_get_static_pad(oldSink, "sink");
+    std::atomic<int> late{0};
+    std::atomic<bool> released{false};
+    struct Probe {
+        std::atomic<int>* late;
+        std::atomic<bool>* released;
+    } probe{&late, &released};
+    const gulong id = gst_pad_add_probe(
+        pad, GST_PAD_PROBE_TYPE_BUFFER,
+        [](GstPad*, GstPadProbeInfo*, gpointer p) {
+            auto* pr = static_cast<Probe*>(p);
+            if (pr->released->load()) ++*pr->late;
+            return GST_PAD_PROBE_OK;
+        },
+        &probe, nullptr);
+
+    c.ReleaseGraph();
+    released = true;
+    EXPECT_EQ(c.selectedDevice(), -1);
+    EXPECT_EQ(c.renderer(), nullptr);
+    EXPECT_EQ(c.Pipeline(), nullptr);
+    EXPECT_EQ(c.DeviceCount(), 3u) << "the list survives";
+
+    c.BuildGraph(1);
+    EXPECT_EQ(c.selectedDevice(), 1);
+    ASSERT_TRUE(WaitForPicture(c, 5));
+    EXPECT_EQ(late.load(), 0) << "frames reached the released pipeline's sink";
+    gst_pad_remove_probe(pad, id);
+    gst_object_unref(pad);
+    gst_object_unref(oldSink);
+}
+
+TEST_F(CaptureFile, TwoHundredSwitchesWhileTheSurfaceTableIsBusy) {
+    // Cameras, the JPEG camera, a position outside the list and the file, switched 200
+    // times while frames arrive; a second thread keeps changing the surface table and
+    // the main thread keeps drawing the picture and making surfaces.
+    yTestCameras::Describe(ThreeCameras() + CameraLine("D jpeg", "/dev/video3", "snow", "", kJpeg640));
+    ASSERT_TRUE(MakeVideo(VideoPath(), 100, "ball", 320, 240, 25));
+    ySurfaceManager* table = gfx->GetSurfaceManager();
+    std::atomic<bool> stop{false};
+    std::atomic<uint64_t> hammered{0};
+    std::thread hammer([&] {
+        while (!stop) {
+            auto* s = new ySurface_Software;
+            s->Init(8, 8, 0);
+            int id = table->Add(s);
+            table->AddRef(id);
+            table->Get(id);
+            table->Release(id);
+            table->Release(id);
+            ++hammered;
+        }
+    });
+    int waited = 0, pictured = 0;
+    {
+        CVideoCapture c;
+        for (int i = 0; i < 200; ++i) {
+            const bool file = i % 7 == 3;
+            settings->Set("avi", file ? "True" : "false");
+            c.SelectDevice(i % 5);  // 4 is outside the list
+            const int expected = i % 5 == 4 ? 0 : i % 5;
+            ASSERT_EQ(c.selectedDevice(), expected) << "switch " << i;
+            // Some switches wait for pictures, the others switch again at once.
+            const bool wait = i % 10 == 0 || file;
+            if (wait) ++waited;
+            for (int f = 0; f < 3 || (wait && f < 2000); ++f) {
+                c.Poll();
+                const int picture = c.renderer()->pictureSurfaceId();
+                int extra = table->Create(16, 16);
+                Frame([&] {
+                    gfx->DrawSurfaceById(picture, 0, 0);
+                    gfx->DrawSurfaceById(extra, 0, 0);
+                });
+                table->Release(extra);
+                if (wait && picture != -1 && c.renderer()->SampleCount() >= 2) {
+                    ++pictured;
+                    break;
+                }
+            }
+        }
+    }
+    stop = true;
+    hammer.join();
+    EXPECT_EQ(pictured, waited) << "every switch that waited got pictures";
+    EXPECT_GT(hammered.load(), 0u);
+}

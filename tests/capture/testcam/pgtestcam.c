@@ -1,0 +1,569 @@
+/* Test cameras: a GStreamer plugin with a device provider whose cameras are described
+ * by a small text file, so that the device monitor, display names, caps, switching and
+ * decoding run through GStreamer's own code without any camera of the machine.
+ *
+ * The environment variable PG_TEST_CAMERAS names the file. Each line that is neither
+ * empty nor starts with '#' describes one camera in five fields separated by '|':
+ *
+ *   name | path | pattern | options | caps
+ *
+ *   name     the display name
+ *   path     the device path property (empty: the camera has none)
+ *   pattern  the videotestsrc pattern of its picture (smpte, checkers-8, ball, ...)
+ *   options  comma-separated, any of:
+ *              pipewire       announce the camera as PipeWire does (object.path
+ *                             "v4l2:<path>", api.v4l2.path <path>), not as V4L2 does
+ *                             (device.path <path>)
+ *              fail-start     the element refuses to start (an error, as a busy device)
+ *              error-after=N  after N frames the element posts an error and stops
+ *              refuse=W       the element cannot deliver the caps of width W that the
+ *                             device announces
+ *   caps     the caps the device announces, in GStreamer's caps syntax; structures
+ *            separated by ';'. Raw video, or image/jpeg only (the element encodes).
+ *
+ * The file is read at every probe; while the provider is started (a started device
+ * monitor) it is read again about every 100 ms and every camera that appeared or went
+ * is announced with device-added / device-removed. A camera is identified by its whole
+ * line: changing a line removes the old camera and adds a new one.
+ *
+ * Elements: the device provider "pgtestcamprovider" and the camera source
+ * "pgtestcamsrc" (a bin: videotestsrc, jpegenc for JPEG cameras, a capsfilter with
+ * the announced caps). */
+
+#include <gst/gst.h>
+#include <stdlib.h>
+#include <string.h>
+
+#define PACKAGE "pgtestcam"
+#define VERSION "1.0"
+
+/* ---- camera descriptions -------------------------------------------------------- */
+
+typedef struct {
+  gchar *line;         /* the whole line, the camera's identity */
+  gchar *name;         /* display name */
+  gchar *path;         /* device path; "" for none */
+  gchar *pattern;      /* videotestsrc pattern nick */
+  gboolean pipewire;   /* announced in PipeWire's property style */
+  gboolean fail_start; /* the element refuses to start */
+  gint error_after;    /* frames before a stream error; 0 = never */
+  gint refuse_width;   /* width of announced caps the element cannot deliver; 0 = none */
+  GstCaps *caps;       /* announced caps */
+} PgCam;
+
+static void
+pg_cam_free (PgCam * cam)
+{
+  if (!cam)
+    return;
+  g_free (cam->line);
+  g_free (cam->name);
+  g_free (cam->path);
+  g_free (cam->pattern);
+  if (cam->caps)
+    gst_caps_unref (cam->caps);
+  g_free (cam);
+}
+
+/* One line into a description; NULL for comments, blank and malformed lines. */
+static PgCam *
+pg_cam_parse (const gchar * line)
+{
+  gchar **fields;
+  PgCam *cam;
+  guint i;
+
+  fields = g_strsplit (line, "|", 5);
+  if (g_strv_length (fields) != 5) {
+    g_strfreev (fields);
+    return NULL;
+  }
+  for (i = 0; i < 5; ++i)
+    g_strstrip (fields[i]);
+
+  cam = g_new0 (PgCam, 1);
+  cam->line = g_strdup (line);
+  cam->name = g_strdup (fields[0]);
+  cam->path = g_strdup (fields[1]);
+  cam->pattern = g_strdup (fields[2][0] ? fields[2] : "smpte");
+  cam->caps = gst_caps_from_string (fields[4]);
+  {
+    gchar **options = g_strsplit (fields[3], ",", -1);
+    for (i = 0; options[i]; ++i) {
+      const gchar *o = g_strstrip (options[i]);
+      if (strcmp (o, "pipewire") == 0)
+        cam->pipewire = TRUE;
+      else if (strcmp (o, "fail-start") == 0)
+        cam->fail_start = TRUE;
+      else if (g_str_has_prefix (o, "error-after="))
+        cam->error_after = atoi (o + strlen ("error-after="));
+      else if (g_str_has_prefix (o, "refuse="))
+        cam->refuse_width = atoi (o + strlen ("refuse="));
+    }
+    g_strfreev (options);
+  }
+  g_strfreev (fields);
+  if (!cam->caps || gst_caps_is_empty (cam->caps) || cam->name[0] == '\0') {
+    pg_cam_free (cam);
+    return NULL;
+  }
+  return cam;
+}
+
+/* The cameras of the file PG_TEST_CAMERAS names, in file order (PgCam pointers). */
+static GPtrArray *
+pg_cams_read (void)
+{
+  GPtrArray *cams = g_ptr_array_new_with_free_func ((GDestroyNotify) pg_cam_free);
+  const gchar *file = g_getenv ("PG_TEST_CAMERAS");
+  gchar *text = NULL;
+  gchar **lines;
+  guint i;
+
+  if (!file || !g_file_get_contents (file, &text, NULL, NULL))
+    return cams;
+  lines = g_strsplit (text, "\n", -1);
+  for (i = 0; lines[i]; ++i) {
+    gchar *trimmed = g_strstrip (g_strdup (lines[i]));
+    if (trimmed[0] != '\0' && trimmed[0] != '#') {
+      PgCam *cam = pg_cam_parse (trimmed);
+      if (cam)
+        g_ptr_array_add (cams, cam);
+    }
+    g_free (trimmed);
+  }
+  g_strfreev (lines);
+  g_free (text);
+  return cams;
+}
+
+/* ---- the camera element ----------------------------------------------------------- */
+
+#define PG_TYPE_TEST_CAM_SRC (pg_test_cam_src_get_type ())
+G_DECLARE_FINAL_TYPE (PgTestCamSrc, pg_test_cam_src, PG, TEST_CAM_SRC, GstBin)
+
+struct _PgTestCamSrc {
+  GstBin parent;
+  GstElement *source;    /* videotestsrc */
+  GstElement *encoder;   /* jpegenc for JPEG cameras, else NULL */
+  GstElement *filter;    /* capsfilter with the caps the element delivers */
+  GstPad *ghost;         /* "src" */
+  gboolean fail_start;
+  gint error_after;
+  gint frames;           /* frames that left videotestsrc */
+};
+
+enum { PROP_0, PROP_PATTERN, PROP_CAPS, PROP_FAIL_START, PROP_ERROR_AFTER };
+
+G_DEFINE_TYPE (PgTestCamSrc, pg_test_cam_src, GST_TYPE_BIN);
+
+static GstStaticPadTemplate pg_src_template =
+GST_STATIC_PAD_TEMPLATE ("src", GST_PAD_SRC, GST_PAD_ALWAYS, GST_STATIC_CAPS_ANY);
+
+static GstPadProbeReturn
+pg_count_frames (GstPad * pad, GstPadProbeInfo * info, gpointer user_data)
+{
+  PgTestCamSrc *self = PG_TEST_CAM_SRC (user_data);
+  (void) pad;
+  if (self->error_after <= 0)
+    return GST_PAD_PROBE_OK;
+  if (g_atomic_int_add (&self->frames, 1) + 1 < self->error_after)
+    return GST_PAD_PROBE_OK;
+  /* The camera is gone: an error, and the stream stops as a real source's does. */
+  GST_ELEMENT_ERROR (self, RESOURCE, READ, ("test camera unplugged"),
+      ("after %d frames", self->error_after));
+  gst_buffer_unref (GST_PAD_PROBE_INFO_BUFFER (info));
+  GST_PAD_PROBE_INFO_FLOW_RETURN (info) = GST_FLOW_ERROR;
+  return GST_PAD_PROBE_HANDLED;
+}
+
+static void
+pg_test_cam_src_init (PgTestCamSrc * self)
+{
+  GstPad *pad;
+
+  self->source = gst_element_factory_make ("videotestsrc", "pattern");
+  self->filter = gst_element_factory_make ("capsfilter", "announced");
+  self->ghost = gst_ghost_pad_new_no_target_from_template ("src",
+      gst_static_pad_template_get (&pg_src_template));
+  gst_element_add_pad (GST_ELEMENT (self), self->ghost);
+  if (!self->source || !self->filter)
+    return;
+  g_object_set (self->source, "is-live", TRUE, NULL);
+  gst_bin_add_many (GST_BIN (self), self->source, self->filter, NULL);
+  gst_element_link (self->source, self->filter);
+  pad = gst_element_get_static_pad (self->filter, "src");
+  gst_ghost_pad_set_target (GST_GHOST_PAD (self->ghost), pad);
+  gst_object_unref (pad);
+  pad = gst_element_get_static_pad (self->source, "src");
+  gst_pad_add_probe (pad, GST_PAD_PROBE_TYPE_BUFFER, pg_count_frames, self, NULL);
+  gst_object_unref (pad);
+}
+
+/* JPEG caps put an encoder between the pattern and the capsfilter. */
+static void
+pg_test_cam_src_set_caps (PgTestCamSrc * self, const GstCaps * caps)
+{
+  gboolean jpeg = caps && gst_caps_get_size (caps) > 0 &&
+      gst_structure_has_name (gst_caps_get_structure (caps, 0), "image/jpeg");
+  if (!self->source || !self->filter)
+    return;
+  g_object_set (self->filter, "caps", caps, NULL);
+  if (jpeg && !self->encoder) {
+    self->encoder = gst_element_factory_make ("jpegenc", "encoder");
+    if (!self->encoder)
+      return;
+    gst_bin_add (GST_BIN (self), self->encoder);
+    gst_element_unlink (self->source, self->filter);
+    gst_element_link_many (self->source, self->encoder, self->filter, NULL);
+  }
+}
+
+static void
+pg_test_cam_src_set_property (GObject * object, guint id, const GValue * value,
+    GParamSpec * pspec)
+{
+  PgTestCamSrc *self = PG_TEST_CAM_SRC (object);
+  switch (id) {
+    case PROP_PATTERN:
+      if (self->source && g_value_get_string (value))
+        gst_util_set_object_arg (G_OBJECT (self->source), "pattern",
+            g_value_get_string (value));
+      break;
+    case PROP_CAPS:
+      pg_test_cam_src_set_caps (self, gst_value_get_caps (value));
+      break;
+    case PROP_FAIL_START:
+      self->fail_start = g_value_get_boolean (value);
+      break;
+    case PROP_ERROR_AFTER:
+      self->error_after = g_value_get_int (value);
+      break;
+    default:
+      G_OBJECT_WARN_INVALID_PROPERTY_ID (object, id, pspec);
+  }
+}
+
+static void
+pg_test_cam_src_get_property (GObject * object, guint id, GValue * value,
+    GParamSpec * pspec)
+{
+  PgTestCamSrc *self = PG_TEST_CAM_SRC (object);
+  switch (id) {
+    case PROP_FAIL_START:
+      g_value_set_boolean (value, self->fail_start);
+      break;
+    case PROP_ERROR_AFTER:
+      g_value_set_int (value, self->error_after);
+      break;
+    case PROP_CAPS:
+      if (self->filter) {
+        GstCaps *caps = NULL;
+        g_object_get (self->filter, "caps", &caps, NULL);
+        g_value_take_boxed (value, caps);
+      }
+      break;
+    default:
+      G_OBJECT_WARN_INVALID_PROPERTY_ID (object, id, pspec);
+  }
+}
+
+static GstStateChangeReturn
+pg_test_cam_src_change_state (GstElement * element, GstStateChange transition)
+{
+  PgTestCamSrc *self = PG_TEST_CAM_SRC (element);
+  if (transition == GST_STATE_CHANGE_NULL_TO_READY && self->fail_start) {
+    GST_ELEMENT_ERROR (self, RESOURCE, BUSY, ("test camera busy"),
+        ("the camera refuses to start"));
+    return GST_STATE_CHANGE_FAILURE;
+  }
+  if (transition == GST_STATE_CHANGE_READY_TO_PAUSED)
+    g_atomic_int_set (&self->frames, 0);
+  return GST_ELEMENT_CLASS (pg_test_cam_src_parent_class)->change_state (element,
+      transition);
+}
+
+static void
+pg_test_cam_src_class_init (PgTestCamSrcClass * klass)
+{
+  GObjectClass *object_class = G_OBJECT_CLASS (klass);
+  GstElementClass *element_class = GST_ELEMENT_CLASS (klass);
+
+  object_class->set_property = pg_test_cam_src_set_property;
+  object_class->get_property = pg_test_cam_src_get_property;
+  g_object_class_install_property (object_class, PROP_PATTERN,
+      g_param_spec_string ("pattern", "Pattern", "videotestsrc pattern nick",
+          "smpte", G_PARAM_WRITABLE | G_PARAM_STATIC_STRINGS));
+  g_object_class_install_property (object_class, PROP_CAPS,
+      g_param_spec_boxed ("caps", "Caps", "Caps the camera delivers",
+          GST_TYPE_CAPS, G_PARAM_READWRITE | G_PARAM_STATIC_STRINGS));
+  g_object_class_install_property (object_class, PROP_FAIL_START,
+      g_param_spec_boolean ("fail-start", "Fail start", "Refuse to start",
+          FALSE, G_PARAM_READWRITE | G_PARAM_STATIC_STRINGS));
+  g_object_class_install_property (object_class, PROP_ERROR_AFTER,
+      g_param_spec_int ("error-after", "Error after",
+          "Frames before a stream error (0: never)", 0, G_MAXINT, 0,
+          G_PARAM_READWRITE | G_PARAM_STATIC_STRINGS));
+
+  element_class->change_state = pg_test_cam_src_change_state;
+  gst_element_class_add_static_pad_template (element_class, &pg_src_template);
+  gst_element_class_set_static_metadata (element_class, "Test camera source",
+      "Source/Video", "A test pattern standing in for a camera", "Pitch Gauge");
+}
+
+/* ---- the device ----------------------------------------------------------------- */
+
+#define PG_TYPE_TEST_CAM_DEVICE (pg_test_cam_device_get_type ())
+G_DECLARE_FINAL_TYPE (PgTestCamDevice, pg_test_cam_device, PG, TEST_CAM_DEVICE,
+    GstDevice)
+
+struct _PgTestCamDevice {
+  GstDevice parent;
+  gchar *line;          /* identity: the description line */
+  gchar *pattern;
+  GstCaps *delivered;   /* what the element delivers: the announced caps minus refused */
+  gboolean fail_start;
+  gint error_after;
+};
+
+G_DEFINE_TYPE (PgTestCamDevice, pg_test_cam_device, GST_TYPE_DEVICE);
+
+static GstElement *
+pg_test_cam_device_create_element (GstDevice * device, const gchar * name)
+{
+  PgTestCamDevice *self = PG_TEST_CAM_DEVICE (device);
+  GstElement *element = g_object_new (PG_TYPE_TEST_CAM_SRC, "name", name,
+      "pattern", self->pattern, "caps", self->delivered,
+      "fail-start", self->fail_start, "error-after", self->error_after, NULL);
+  return element;
+}
+
+static void
+pg_test_cam_device_finalize (GObject * object)
+{
+  PgTestCamDevice *self = PG_TEST_CAM_DEVICE (object);
+  g_free (self->line);
+  g_free (self->pattern);
+  if (self->delivered)
+    gst_caps_unref (self->delivered);
+  G_OBJECT_CLASS (pg_test_cam_device_parent_class)->finalize (object);
+}
+
+static void
+pg_test_cam_device_init (PgTestCamDevice * self)
+{
+  (void) self;
+}
+
+static void
+pg_test_cam_device_class_init (PgTestCamDeviceClass * klass)
+{
+  G_OBJECT_CLASS (klass)->finalize = pg_test_cam_device_finalize;
+  GST_DEVICE_CLASS (klass)->create_element = pg_test_cam_device_create_element;
+}
+
+/* The announced caps without the structures of the refused width. */
+static GstCaps *
+pg_delivered_caps (const PgCam * cam)
+{
+  GstCaps *out = gst_caps_new_empty ();
+  guint i;
+  for (i = 0; i < gst_caps_get_size (cam->caps); ++i) {
+    const GstStructure *s = gst_caps_get_structure (cam->caps, i);
+    gint width = 0;
+    if (cam->refuse_width > 0 && gst_structure_get_int (s, "width", &width)
+        && width == cam->refuse_width)
+      continue;
+    gst_caps_append_structure (out, gst_structure_copy (s));
+  }
+  return out;
+}
+
+static GstDevice *
+pg_device_new (const PgCam * cam)
+{
+  GstStructure *props = gst_structure_new_empty ("pgtestcam-properties");
+  PgTestCamDevice *device;
+
+  if (cam->path[0] != '\0') {
+    if (cam->pipewire) {
+      gchar *object_path = g_strconcat ("v4l2:", cam->path, NULL);
+      gst_structure_set (props, "object.path", G_TYPE_STRING, object_path,
+          "api.v4l2.path", G_TYPE_STRING, cam->path,
+          "device.api", G_TYPE_STRING, "v4l2", NULL);
+      g_free (object_path);
+    } else {
+      gst_structure_set (props, "device.path", G_TYPE_STRING, cam->path,
+          "device.api", G_TYPE_STRING, "v4l2", NULL);
+    }
+  }
+  device = g_object_new (PG_TYPE_TEST_CAM_DEVICE, "display-name", cam->name,
+      "caps", cam->caps, "device-class", "Video/Source", "properties", props,
+      NULL);
+  gst_structure_free (props);
+  device->line = g_strdup (cam->line);
+  device->pattern = g_strdup (cam->pattern);
+  device->delivered = pg_delivered_caps (cam);
+  device->fail_start = cam->fail_start;
+  device->error_after = cam->error_after;
+  return GST_DEVICE (device);
+}
+
+/* ---- the provider --------------------------------------------------------------- */
+
+#define PG_TYPE_TEST_CAM_PROVIDER (pg_test_cam_provider_get_type ())
+G_DECLARE_FINAL_TYPE (PgTestCamProvider, pg_test_cam_provider, PG,
+    TEST_CAM_PROVIDER, GstDeviceProvider)
+
+struct _PgTestCamProvider {
+  GstDeviceProvider parent;
+  GThread *watcher;     /* re-reads the file while started */
+  GMutex lock;
+  GCond wake;
+  gboolean stopping;
+  GPtrArray *announced; /* PgTestCamDevice pointers (one reference each) now listed */
+};
+
+G_DEFINE_TYPE (PgTestCamProvider, pg_test_cam_provider, GST_TYPE_DEVICE_PROVIDER);
+
+static GList *
+pg_test_cam_provider_probe (GstDeviceProvider * provider)
+{
+  GPtrArray *cams = pg_cams_read ();
+  GList *devices = NULL;
+  guint i;
+  (void) provider;
+  for (i = 0; i < cams->len; ++i)
+    devices = g_list_append (devices,
+        gst_object_ref_sink (pg_device_new (g_ptr_array_index (cams, i))));
+  g_ptr_array_unref (cams);
+  return devices;
+}
+
+/* Brings the announced devices in line with the file: removes those whose line went,
+ * adds those whose line is new, in file order. */
+static void
+pg_test_cam_provider_rescan (PgTestCamProvider * self)
+{
+  GPtrArray *cams = pg_cams_read ();
+  guint i, j;
+
+  for (i = 0; i < self->announced->len;) {
+    PgTestCamDevice *d = g_ptr_array_index (self->announced, i);
+    gboolean keep = FALSE;
+    for (j = 0; j < cams->len && !keep; ++j)
+      keep = strcmp (((PgCam *) g_ptr_array_index (cams, j))->line, d->line) == 0;
+    if (keep) {
+      ++i;
+      continue;
+    }
+    gst_device_provider_device_remove (GST_DEVICE_PROVIDER (self), GST_DEVICE (d));
+    g_ptr_array_remove_index (self->announced, i);
+  }
+  for (j = 0; j < cams->len; ++j) {
+    const PgCam *cam = g_ptr_array_index (cams, j);
+    gboolean known = FALSE;
+    for (i = 0; i < self->announced->len && !known; ++i)
+      known = strcmp (((PgTestCamDevice *) g_ptr_array_index (self->announced,
+                  i))->line, cam->line) == 0;
+    if (!known) {
+      GstDevice *device = pg_device_new (cam);
+      g_ptr_array_add (self->announced, gst_object_ref (device));
+      gst_device_provider_device_add (GST_DEVICE_PROVIDER (self), device);
+    }
+  }
+  g_ptr_array_unref (cams);
+}
+
+static gpointer
+pg_test_cam_provider_watch (gpointer data)
+{
+  PgTestCamProvider *self = data;
+  g_mutex_lock (&self->lock);
+  while (!self->stopping) {
+    gint64 until = g_get_monotonic_time () + 100 * G_TIME_SPAN_MILLISECOND;
+    while (!self->stopping && g_cond_wait_until (&self->wake, &self->lock, until)) {
+    }
+    if (self->stopping)
+      break;
+    g_mutex_unlock (&self->lock);
+    pg_test_cam_provider_rescan (self);
+    g_mutex_lock (&self->lock);
+  }
+  g_mutex_unlock (&self->lock);
+  return NULL;
+}
+
+static gboolean
+pg_test_cam_provider_start (GstDeviceProvider * provider)
+{
+  PgTestCamProvider *self = PG_TEST_CAM_PROVIDER (provider);
+  pg_test_cam_provider_rescan (self);
+  self->stopping = FALSE;
+  self->watcher = g_thread_new ("pgtestcam-watch", pg_test_cam_provider_watch, self);
+  return TRUE;
+}
+
+static void
+pg_test_cam_provider_stop (GstDeviceProvider * provider)
+{
+  PgTestCamProvider *self = PG_TEST_CAM_PROVIDER (provider);
+  g_mutex_lock (&self->lock);
+  self->stopping = TRUE;
+  g_cond_signal (&self->wake);
+  g_mutex_unlock (&self->lock);
+  if (self->watcher)
+    g_thread_join (self->watcher);
+  self->watcher = NULL;
+  while (self->announced->len > 0) {
+    GstDevice *d = g_ptr_array_index (self->announced, self->announced->len - 1);
+    gst_device_provider_device_remove (provider, d);
+    g_ptr_array_remove_index (self->announced, self->announced->len - 1);
+  }
+}
+
+static void
+pg_test_cam_provider_finalize (GObject * object)
+{
+  PgTestCamProvider *self = PG_TEST_CAM_PROVIDER (object);
+  g_ptr_array_unref (self->announced);
+  g_mutex_clear (&self->lock);
+  g_cond_clear (&self->wake);
+  G_OBJECT_CLASS (pg_test_cam_provider_parent_class)->finalize (object);
+}
+
+static void
+pg_test_cam_provider_init (PgTestCamProvider * self)
+{
+  g_mutex_init (&self->lock);
+  g_cond_init (&self->wake);
+  self->announced = g_ptr_array_new_with_free_func (gst_object_unref);
+}
+
+static void
+pg_test_cam_provider_class_init (PgTestCamProviderClass * klass)
+{
+  GstDeviceProviderClass *provider_class = GST_DEVICE_PROVIDER_CLASS (klass);
+  G_OBJECT_CLASS (klass)->finalize = pg_test_cam_provider_finalize;
+  provider_class->probe = pg_test_cam_provider_probe;
+  provider_class->start = pg_test_cam_provider_start;
+  provider_class->stop = pg_test_cam_provider_stop;
+  gst_device_provider_class_set_static_metadata (provider_class,
+      "Pitch Gauge test cameras", "Source/Video",
+      "Cameras described by the file PG_TEST_CAMERAS names", "Pitch Gauge");
+}
+
+/* ---- the plugin ----------------------------------------------------------------- */
+
+static gboolean
+plugin_init (GstPlugin * plugin)
+{
+  return gst_element_register (plugin, "pgtestcamsrc", GST_RANK_NONE,
+      PG_TYPE_TEST_CAM_SRC)
+      && gst_device_provider_register (plugin, "pgtestcamprovider",
+      GST_RANK_PRIMARY, PG_TYPE_TEST_CAM_PROVIDER);
+}
+
+GST_PLUGIN_DEFINE (GST_VERSION_MAJOR, GST_VERSION_MINOR, pgtestcam,
+    "Test cameras of the Pitch Gauge tests", plugin_init, VERSION, "LGPL",
+    "pitchgauge", "none")

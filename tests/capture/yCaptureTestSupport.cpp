@@ -1,0 +1,166 @@
+#include "yCaptureTestSupport.h"
+
+#include <gst/app/gstappsink.h>
+#include <gst/gst.h>
+#include <gst/video/video.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include "capture/CVideoCapture.h"
+#include "config/ySettings.h"
+#include "core/yString.h"
+
+namespace {
+
+// The description file of this process, named in PG_TEST_CAMERAS before main runs, so
+// that no thread of GStreamer's reads the environment while it changes.
+struct yCameraFile {
+    std::string path;
+    yCameraFile() {
+        path = (std::filesystem::temp_directory_path() /
+                ("pg-testcam-" + std::to_string(getpid()) + ".txt"))
+                   .string();
+        setenv("PG_TEST_CAMERAS", path.c_str(), 1);
+        std::ofstream(path).flush();
+    }
+    ~yCameraFile() {
+        std::error_code ec;
+        std::filesystem::remove(path, ec);
+        std::filesystem::remove(path + ".new", ec);
+    }
+};
+yCameraFile g_cameraFile;
+
+// Runs a launch line to its end of stream or first error within a bounded wait.
+bool RunToEnd(const std::string& launch) {
+    if (!CVideoCapture::InitGStreamer()) return false;
+    GError* error = nullptr;
+    GstElement* pipeline = gst_parse_launch(launch.c_str(), &error);
+    if (!pipeline || error) {
+        std::fprintf(stderr, "launch '%s': %s\n", launch.c_str(), error ? error->message : "failed");
+        g_clear_error(&error);
+        if (pipeline) gst_object_unref(pipeline);
+        return false;
+    }
+    gst_element_set_state(pipeline, GST_STATE_PLAYING);
+    GstBus* bus = gst_element_get_bus(pipeline);
+    GstMessage* m = gst_bus_timed_pop_filtered(bus, 30 * GST_SECOND,
+                                               GstMessageType(GST_MESSAGE_EOS | GST_MESSAGE_ERROR));
+    const bool ok = m && GST_MESSAGE_TYPE(m) == GST_MESSAGE_EOS;
+    if (m) gst_message_unref(m);
+    gst_object_unref(bus);
+    gst_element_set_state(pipeline, GST_STATE_NULL);
+    gst_object_unref(pipeline);
+    return ok;
+}
+
+}  // namespace
+
+namespace yTestCameras {
+
+void Describe(const std::string& lines) {
+    const std::string temp = g_cameraFile.path + ".new";
+    {
+        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+        out << lines;
+    }
+    std::filesystem::rename(temp, g_cameraFile.path);
+}
+
+const std::string& File() { return g_cameraFile.path; }
+
+}  // namespace yTestCameras
+
+std::string CameraLine(const std::string& name, const std::string& path, const std::string& pattern,
+                       const std::string& options, const std::string& caps) {
+    return name + " | " + path + " | " + pattern + " | " + options + " | " + caps + "\n";
+}
+
+std::string Yuy2Caps(int w, int h) {
+    return "video/x-raw,format=YUY2,width=" + std::to_string(w) + ",height=" + std::to_string(h) +
+           ",framerate=30/1";
+}
+
+void yTestFrame::At(int x, int y, uint8_t* r, uint8_t* g, uint8_t* b) const {
+    const uint8_t* p = bytes.data() + size_t(y) * size_t(stride) + size_t(x) * 3;
+    *b = p[0];
+    *g = p[1];
+    *r = p[2];
+}
+
+yTestFrame PullFrame(const std::string& launch) {
+    yTestFrame frame;
+    if (!CVideoCapture::InitGStreamer()) return frame;
+    GError* error = nullptr;
+    GstElement* pipeline = gst_parse_launch(launch.c_str(), &error);
+    if (!pipeline || error) {
+        std::fprintf(stderr, "launch '%s': %s\n", launch.c_str(), error ? error->message : "failed");
+        g_clear_error(&error);
+        if (pipeline) gst_object_unref(pipeline);
+        return frame;
+    }
+    GstElement* sink = gst_bin_get_by_name(GST_BIN(pipeline), "out");
+    gst_element_set_state(pipeline, GST_STATE_PLAYING);
+    GstSample* sample = sink ? gst_app_sink_try_pull_sample(GST_APP_SINK(sink), 30 * GST_SECOND) : nullptr;
+    if (sample) {
+        GstVideoInfo info;
+        GstBuffer* buffer = gst_sample_get_buffer(sample);
+        GstMapInfo map;
+        if (gst_video_info_from_caps(&info, gst_sample_get_caps(sample)) &&
+            GST_VIDEO_INFO_FORMAT(&info) == GST_VIDEO_FORMAT_BGR && buffer &&
+            gst_buffer_map(buffer, &map, GST_MAP_READ)) {
+            frame.width = GST_VIDEO_INFO_WIDTH(&info);
+            frame.height = GST_VIDEO_INFO_HEIGHT(&info);
+            frame.stride = GST_VIDEO_INFO_PLANE_STRIDE(&info, 0);
+            frame.bytes.assign(map.data, map.data + map.size);
+            gst_buffer_unmap(buffer, &map);
+        }
+        gst_sample_unref(sample);
+    }
+    gst_element_set_state(pipeline, GST_STATE_NULL);
+    if (sink) gst_object_unref(sink);
+    gst_object_unref(pipeline);
+    return frame;
+}
+
+bool MakeVideo(const std::string& path, int frames, const std::string& pattern, int w, int h, int fps) {
+    const std::string launch = "videotestsrc num-buffers=" + std::to_string(frames) + " pattern=" + pattern +
+                               " ! video/x-raw,width=" + std::to_string(w) + ",height=" + std::to_string(h) +
+                               ",framerate=" + std::to_string(fps) + "/1 ! jpegenc ! avimux ! filesink location=\"" +
+                               path + "\"";
+    return RunToEnd(launch);
+}
+
+bool WaitUntil(const std::function<bool()>& done, const std::function<void()>& step,
+               std::chrono::milliseconds limit) {
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < end) {
+        if (step) step();
+        if (done()) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    if (step) step();
+    return done();
+}
+
+yTestSettings::yTestSettings() : m_settings(std::make_unique<ySettings>()) {
+    m_settings->RegisterGameKey("avi");
+    m_settings->RegisterGameKey("resolution");
+    Set("avi", "false");
+    Set("resolution", "640");
+    ySettings::SetInstance(m_settings.get());
+}
+
+yTestSettings::~yTestSettings() {
+    if (ySettings::Instance() == m_settings.get()) ySettings::SetInstance(nullptr);
+}
+
+void yTestSettings::Set(const char* key, const char* value) {
+    const yString v(value);
+    m_settings->SetGameValue(key, &v);
+}

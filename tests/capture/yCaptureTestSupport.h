@@ -1,0 +1,69 @@
+#pragma once
+
+// Shared pieces of the capture tests: the description of the test cameras (the plugin
+// in testcam/ reads it), frames pulled from real GStreamer pipelines for comparison,
+// the test video "8.avi", bounded waits, and the program settings the capture manager
+// reads.
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+class ySettings;
+
+// The cameras the test plugin lists: PG_TEST_CAMERAS names one file per test process
+// (set before GStreamer starts any thread); Describe replaces its contents whole, so the
+// provider never reads half a description.
+namespace yTestCameras {
+// Lines in the plugin's format: "name | path | pattern | options | caps".
+void Describe(const std::string& lines);
+// No camera at all.
+inline void None() { Describe(""); }
+// The description file.
+const std::string& File();
+}  // namespace yTestCameras
+
+// One camera line.
+std::string CameraLine(const std::string& name, const std::string& path, const std::string& pattern,
+                       const std::string& options, const std::string& caps);
+// Caps of raw YUY2 video at w x h, 30 frames a second.
+std::string Yuy2Caps(int w, int h);
+
+// A frame as the tests compare it: top-down 24-bit BGR rows, stride bytes apart.
+struct yTestFrame {
+    int width = 0;
+    int height = 0;
+    int stride = 0;
+    std::vector<uint8_t> bytes;
+    // Red, green, blue of the pixel at column x of row y from the top.
+    void At(int x, int y, uint8_t* r, uint8_t* g, uint8_t* b) const;
+};
+
+// The first frame that reaches "appsink name=out" at the end of launch (gst_parse_launch
+// syntax), as 24-bit BGR, within a bounded wait; width 0 when none came.
+yTestFrame PullFrame(const std::string& launch);
+
+// Makes a video file: frames of the videotestsrc pattern at w x h and fps, JPEG in AVI.
+// False when the pipeline failed or did not finish within a bounded wait.
+bool MakeVideo(const std::string& path, int frames, const std::string& pattern, int w, int h, int fps);
+
+// Waits until done() holds or the limit passes, calling step() between tries (the
+// main thread's per-frame work). A generous limit for slow sanitizer builds, not a
+// speed requirement; the result is done()'s last value.
+bool WaitUntil(const std::function<bool()>& done, const std::function<void()>& step = nullptr,
+               std::chrono::milliseconds limit = std::chrono::milliseconds(20000));
+
+// The program settings as the application registers them ("avi" false, "resolution"
+// 640), made the process-wide instance for its lifetime.
+class yTestSettings {
+public:
+    yTestSettings();
+    ~yTestSettings();
+    void Set(const char* key, const char* value);
+
+private:
+    std::unique_ptr<ySettings> m_settings;
+};
