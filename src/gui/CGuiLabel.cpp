@@ -168,7 +168,9 @@ void CGuiLabel::EmitLine(Layout& layout) {
     const bool endedWithSpace = !pending.empty() && pending.back() == u' ';
     TrimRight(pending);
 
-    while (!pending.empty() && WiderThan(pending.data(), pending.size(), width)) {
+    // A line keeps at least one character: a character wider than the whole width gets
+    // a line of its own, and the layout moves on.
+    while (pending.size() > 1 && WiderThan(pending.data(), pending.size(), width)) {
         const size_t space = pending.rfind(u' ');
         if (space != std::u16string::npos &&
             !WiderThan(pending.data() + space + 1, pending.size() - space - 1, width)) {
@@ -184,8 +186,7 @@ void CGuiLabel::EmitLine(Layout& layout) {
                 carry.clear();
             }
             // Characters move from the end to the next line, at least one, until the
-            // rest fits. A line keeps at least its first character, so a character
-            // wider than the whole width still gets a line and the layout moves on.
+            // rest fits or one character is left.
             size_t fits = 0;  // longest prefix known to fit
             size_t len = 1;   // a prefix known, once found, not to fit
             while (len < pending.size() && !WiderThan(pending.data(), len, width)) {
@@ -200,7 +201,6 @@ void CGuiLabel::EmitLine(Layout& layout) {
                     fits = mid;
             }
             const size_t keep = std::max<size_t>(1, std::min(fits, pending.size() - 1));
-            if (keep >= pending.size()) break;  // one character, wider than the width
             carry = pending.substr(keep);
             pending.erase(keep);
         }
