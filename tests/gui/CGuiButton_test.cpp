@@ -243,10 +243,12 @@ TEST_F(ButtonScreenTest, ALineThatRendersNothingStopsTheLinesAfterIt) {
 }
 
 TEST_F(ButtonScreenTest, TextsOfAnyBytesAndLength) {
-    FontOracle font(16, 0);
-    // 100,000 characters without a space at the default width.
+    // 100,000 characters without a space at the default width, in a small font (the
+    // picture's size is what the composition costs).
+    FontOracle font(6, 0);
     const std::string longText(100000, 'x');
     CGuiButton* b = Narrow("Long", longText, 0);
+    b->SetFontSize(6);
     GuiFrame();
     const std::vector<const CGuiTextLine*> lines = Lines(b->GetLines());
     ASSERT_GT(lines.size(), 1u);

@@ -252,10 +252,12 @@ TEST_F(LabelScreenTest, ChildrenAreDrawnByTheirParent) {
 }
 
 TEST_F(LabelScreenTest, TextsOfAnyBytesAndLength) {
-    FontOracle font(16, 0);
-    // 100,000 characters without a space at the default width of 1000.
+    // 100,000 characters without a space at the default width of 1000, in a small font
+    // (the picture's size is what the composition costs).
+    FontOracle font(6, 0);
     const std::string longText(100000, 'x');
     CGuiLabel* l = Label("Long", longText);
+    l->SetFontSize(6);
     GuiFrame();
     const std::vector<const CGuiTextLine*> lines = Lines(l->GetLines());
     ASSERT_GT(lines.size(), 1u);
@@ -292,9 +294,23 @@ TEST_F(LabelScreenTest, TextsOfAnyBytesAndLength) {
     int n = 0;
     for (const Case& c : cases) {
         CGuiLabel* b = Label(("B" + std::to_string(n++)).c_str(), c.text);
+        b->SetFontSize(6);
         GuiFrame();
         EXPECT_GE(b->GetLines().Count(), c.minLines) << c.name;
     }
+}
+
+TEST_F(LabelScreenTest, MoreLinesThanASurfaceCanBeHighStopAtItsLargestSize) {
+    FontOracle font(6, 0);
+    std::string text;
+    for (int i = 0; i < 5000; ++i) text += "x~NL~";
+    ASSERT_GT(5000 * font.Height("x"), 32767);
+    CGuiLabel* l = Label("Tall", text);
+    l->SetFontSize(6);
+    GuiFrame();
+    EXPECT_EQ(l->GetLines().Count(), 5000u);
+    EXPECT_EQ(l->GetHeight(), 32767) << "the largest height a size can give";
+    EXPECT_EQ(l->GetWidth(), font.Width("x"));
 }
 
 TEST_F(LabelScreenTest, NothingToLayOut) {

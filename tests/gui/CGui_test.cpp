@@ -190,6 +190,17 @@ TEST_F(GuiTest, NamesAreUniqueAndARefusedElementIsNeverHeld) {
     EXPECT_EQ(Count("destroy:B"), 2) << JournalText();
 }
 
+TEST_F(GuiTest, ARefusedChildNeverReachesItsParent) {
+    auto* parent = new TrackedButton("P");
+    new TrackedButton("C", parent);
+    new TrackedButton("C", parent);  // refused: the name is taken
+    EXPECT_EQ(parent->GetChildren().Count(), 1u);
+    EXPECT_TRUE(gui->RemoveObject(parent));
+    delete gui;  // the refused one goes last, after its would-be parent
+    gui = nullptr;
+    EXPECT_EQ(JournalText(), "destroy:P destroy:C destroy:C");
+}
+
 TEST_F(GuiTest, RemovingByNameAndByElement) {
     yTestLog log;
     new TrackedButton("A");
@@ -409,9 +420,11 @@ protected:
         ASSERT_TRUE(joysticks.Available()) << joysticks.Error();
         const int real = joysticks.Count();
         ASSERT_TRUE(joysticks.Attach(2, 4, 0));
+        ASSERT_TRUE(joysticks.Attach(2, 4, 0));
         devices = std::make_unique<yInputDevices>();
         stick = devices->GetDevice(uint32_t(real + 1));
-        ASSERT_TRUE(stick && stick->joystick);
+        other = devices->GetDevice(uint32_t(real + 2));
+        ASSERT_TRUE(stick && stick->joystick && other && other->joystick);
         yInputDevices::SetInstance(devices.get());
         GuiTest::SetUp();
         new TrackedButton("A");
@@ -423,10 +436,12 @@ protected:
     }
     void Offer(SDL_Event e) { devices->HandleEvent(&e); }
     int Which() const { return stick->joystickIndex; }
+    int Other() const { return other->joystickIndex; }
 
     yTestJoysticks joysticks;  // outlives the devices that opened its joystick
     std::unique_ptr<yInputDevices> devices;
-    yInputDevice* stick = nullptr;
+    yInputDevice* stick = nullptr;  // the first attached joystick
+    yInputDevice* other = nullptr;  // the second
 };
 
 }  // namespace
@@ -450,13 +465,19 @@ TEST_F(GuiJoystickTest, EachPressGivesOneKeyEventHoweverLongItIsHeld) {
 }
 
 TEST_F(GuiJoystickTest, DirectionsGoOutInTheirOrderBeforeTheButton) {
+    // Two joysticks together hold all four directions and the button.
+    Offer(JoyButton(SDL_JOYBUTTONDOWN, Other(), 0));
+    Offer(JoyAxis(Other(), 1, 20000));   // down
     Offer(JoyAxis(Which(), 0, 20000));   // right
+    Offer(JoyAxis(Other(), 0, -20000));  // left
     Offer(JoyAxis(Which(), 1, -20000));  // up
-    Offer(JoyButton(SDL_JOYBUTTONDOWN, Which(), 0));
     gui->Update();
-    EXPECT_EQ(JournalText(), "key up RIGHT:A key up UP:A key down RETURN:A");
+    EXPECT_EQ(JournalText(), "key up LEFT:A key up RIGHT:A key up UP:A key up DOWN:A key down RETURN:A");
     Journal().clear();
-    Offer(JoyAxis(Which(), 0, -20000));  // right let go, left pressed
+    Offer(JoyAxis(Other(), 0, 0));  // left let go: the others stay held
+    gui->Update();
+    EXPECT_EQ(JournalText(), "");
+    Offer(JoyAxis(Other(), 0, -20000));
     gui->Update();
     EXPECT_EQ(JournalText(), "key up LEFT:A");
 }
