@@ -49,21 +49,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // Long texts only cost time: the layout's work grows with the lines they make.
     const std::string text(reinterpret_cast<const char*>(data + 3), std::min<size_t>(size - 3, 2048));
 
+    CGuiStyle style = world->gui->GetDefaultStyle();
+    style.alignment = (options >> 1) & 7;
     CGuiObject* element;
-    yList const* lines;
+    const yList* lines;
     if (options & 1) {
-        auto* b = new CGuiButton(nullptr, "fuzz", nullptr);
+        auto* b = new CGuiButton(nullptr, "fuzz", &style);
         element = b;
         lines = &b->GetLines();
     } else {
-        auto* l = new CGuiLabel(nullptr, "fuzz", nullptr);
+        auto* l = new CGuiLabel(nullptr, "fuzz", &style);
         element = l;
         lines = &l->GetLines();
     }
     element->SetSize(width, 0, false);
     element->SetText(text.c_str());
     element->SetFontSize(6 + 3 * ((options >> 5) & 7));
-    if (options & 16) element->SetShadow((options >> 1) & 7, yPackColor(10, 10, 10));
+    if (options & 16) element->SetShadow(2, yPackColor(10, 10, 10));
     if (options & 1)
         static_cast<CGuiButton*>(element)->DrawUpdate();
     else
