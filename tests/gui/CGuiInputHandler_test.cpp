@@ -1,0 +1,257 @@
+// Input routing without a display: pointer focus, activation, keys, and the arrow
+// navigation table over a column and a row of buttons.
+
+#include "gui/CGuiInputHandler.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+#include <vector>
+
+#include "gui/CGui.h"
+#include "gui/CGuiButton.h"
+#include "gui/CGuiLabel.h"
+#include "yGuiTestSupport.h"
+
+using guitest::Count;
+using guitest::CountPrefix;
+using guitest::Journal;
+using guitest::JournalText;
+using guitest::Key;
+using guitest::Motion;
+using guitest::MouseButton;
+using guitest::TrackedButton;
+
+namespace {
+
+int clicks = 0;
+int CountClick() { return ++clicks; }
+
+class InputTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Journal().clear();
+        clicks = 0;
+        gui = new CGui;
+        gui->Init();
+        gui->SetStickyFocus(false);
+    }
+    void TearDown() override { delete gui; }
+
+    // A button at (x, y) of w x h that counts its clicks.
+    TrackedButton* Button(const char* name, int x, int y, int w = 100, int h = 20) {
+        auto* b = new TrackedButton(name);
+        b->SetPosition(x, y);
+        b->SetSize(int16_t(w), int16_t(h), false);
+        b->SetCallback(CountClick);
+        return b;
+    }
+    bool Send(SDL_Event e) { return gui->GetInputHandler()->HandleEvent(&e); }
+    std::string FocusName() const { return gui->GetFocus() ? gui->GetFocus()->LogName() : "none"; }
+
+    CGui* gui = nullptr;
+};
+
+}  // namespace
+
+TEST_F(InputTest, ThePointerGivesTheFocusEdgesIncluded) {
+    Button("A", 10, 10, 100, 20);
+    struct Case {
+        int x, y;
+        bool inside;
+    };
+    const Case cases[] = {{10, 10, true},  {110, 30, true},  {60, 20, true}, {9, 10, false},
+                          {111, 10, false}, {10, 31, false}, {10, 9, false}};
+    for (const Case& c : cases) {
+        gui->SetFocus(nullptr);
+        const bool consumed = Send(Motion(c.x, c.y));
+        EXPECT_EQ(consumed, c.inside) << "pointer at (" << c.x << ", " << c.y << ")";
+        EXPECT_EQ(FocusName(), c.inside ? "A" : "none") << "pointer at (" << c.x << ", " << c.y << ")";
+    }
+}
+
+TEST_F(InputTest, OverlappingElementsGiveTheFocusToTheLaterOne) {
+    Button("A", 0, 0, 100, 100);
+    Button("B", 50, 50, 100, 100);
+    Send(Motion(75, 75));
+    EXPECT_EQ(FocusName(), "B");
+    Send(Motion(25, 25));
+    EXPECT_EQ(FocusName(), "A");
+    EXPECT_EQ(JournalText(), "focus+:B focus-:B focus+:A");
+}
+
+TEST_F(InputTest, StickyFocusOffTakesTheFocusAwayWhenThePointerLeaves) {
+    Button("A", 0, 0);
+    Button("B", 0, 50);
+    Send(Motion(5, 5));
+    EXPECT_FALSE(Send(Motion(300, 300))) << "nothing under the pointer";
+    EXPECT_EQ(FocusName(), "none");
+    Send(Motion(5, 5));
+    Send(Motion(5, 55));
+    EXPECT_EQ(FocusName(), "B") << "onto another button";
+
+    gui->SetStickyFocus(true);
+    Send(Motion(300, 300));
+    EXPECT_EQ(FocusName(), "B") << "sticky focus stays";
+}
+
+TEST_F(InputTest, DisabledElementsAndLabelsNeverTakeTheFocusFromThePointer) {
+    Button("A", 0, 0)->SetEnabled(false);
+    auto* label = new CGuiLabel(nullptr, "label", nullptr);
+    label->SetPosition(0, 100);
+    label->SetSize(100, 20, false);
+    EXPECT_FALSE(Send(Motion(5, 5)));
+    EXPECT_FALSE(Send(Motion(5, 105)));
+    EXPECT_EQ(FocusName(), "none");
+}
+
+TEST_F(InputTest, ReleasingTheLeftButtonOverTheFocusActivatesIt) {
+    TrackedButton* a = Button("A", 0, 0);
+    Send(Motion(5, 5));
+    EXPECT_FALSE(Send(MouseButton(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 5, 5))) << "pressing does nothing";
+    EXPECT_FALSE(Send(MouseButton(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_RIGHT, 5, 5))) << "the right button is the application's";
+    EXPECT_FALSE(Send(MouseButton(SDL_MOUSEBUTTONUP, SDL_BUTTON_RIGHT, 5, 5)));
+    EXPECT_EQ(clicks, 0);
+    EXPECT_TRUE(Send(MouseButton(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, 5, 5)));
+    EXPECT_EQ(clicks, 1);
+
+    gui->SetStickyFocus(true);
+    EXPECT_FALSE(Send(MouseButton(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, 200, 5))) << "released outside";
+    EXPECT_EQ(clicks, 1);
+    a->SetEnabled(false);
+    EXPECT_EQ(gui->GetFocus(), a);
+    EXPECT_FALSE(Send(MouseButton(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, 5, 5))) << "a disabled focus";
+    EXPECT_EQ(clicks, 1);
+    EXPECT_EQ(Count("activate:A"), 1);
+    EXPECT_FALSE(gui->GetInputHandler()->HandleEvent(nullptr));
+}
+
+TEST_F(InputTest, ReturnSpaceAndKeypadEnterClickTheFocusedButtonOnPressOnly) {
+    TrackedButton* a = Button("A", 0, 0);
+    Button("B", 0, 50);
+    const SDLKey keys[] = {SDLK_RETURN, SDLK_SPACE, SDLK_KP_ENTER};
+    for (SDLKey k : keys) {
+        clicks = 0;
+        gui->SetFocus(nullptr);
+        EXPECT_FALSE(Send(Key(SDL_KEYDOWN, k))) << "no focus, key " << int(k);
+        gui->SetFocus(a);
+        EXPECT_FALSE(Send(Key(SDL_KEYUP, k))) << "released, key " << int(k);
+        EXPECT_EQ(clicks, 0) << "key " << int(k);
+        Journal().clear();
+        EXPECT_TRUE(Send(Key(SDL_KEYDOWN, k))) << "pressed, key " << int(k);
+        EXPECT_EQ(clicks, 1) << "key " << int(k);
+        EXPECT_EQ(CountPrefix("key "), 1) << "the later button is not asked: " << JournalText();
+    }
+    EXPECT_FALSE(Send(Key(SDL_KEYDOWN, SDLK_a)));
+    EXPECT_EQ(clicks, 1);
+}
+
+// ---- arrow navigation ------------------------------------------------------------------
+
+namespace {
+
+// Column C0..C3 at x 5, y 30, 55, 80, 105 (100 x 20, as the camera menu's buttons stand),
+// registered top to bottom; row R0..R3 at y 300, x 10, 120, 230, 340, left to right.
+struct NavCase {
+    const char* name;
+    const char* scene;              // "column" or "row"
+    std::set<std::string> disabled;
+    const char* start;              // focused element, or "none"
+    SDLKey key;
+    const char* expected;           // focus afterwards
+};
+
+}  // namespace
+
+class NavigationTest : public InputTest {};
+
+TEST_F(NavigationTest, TheTable) {
+    const NavCase cases[] = {
+        // A down-arrow goes on from each button that receives the focus later in the
+        // walk: it ends at the lowest enabled button of the column.
+        {"down from the top", "column", {}, "C0", SDLK_DOWN, "C3"},
+        {"down from the middle", "column", {}, "C1", SDLK_DOWN, "C3"},
+        {"down from the bottom", "column", {}, "C3", SDLK_DOWN, "C3"},
+        {"down over a disabled one", "column", {"C2"}, "C0", SDLK_DOWN, "C3"},
+        {"down to the lowest enabled", "column", {"C3"}, "C0", SDLK_DOWN, "C2"},
+        {"down with all below disabled", "column", {"C1", "C2", "C3"}, "C0", SDLK_DOWN, "C0"},
+        {"up from the bottom", "column", {}, "C3", SDLK_UP, "C2"},
+        {"up from the middle", "column", {}, "C2", SDLK_UP, "C1"},
+        {"up from the top", "column", {}, "C0", SDLK_UP, "C0"},
+        {"up over a disabled one", "column", {"C2"}, "C3", SDLK_UP, "C1"},
+        {"right in a column", "column", {}, "C1", SDLK_RIGHT, "C1"},
+        {"left in a column", "column", {}, "C1", SDLK_LEFT, "C1"},
+        {"right from the left end", "row", {}, "R0", SDLK_RIGHT, "R3"},
+        {"right over a disabled one", "row", {"R1"}, "R0", SDLK_RIGHT, "R3"},
+        {"right to the rightmost enabled", "row", {"R3"}, "R1", SDLK_RIGHT, "R2"},
+        {"right from the right end", "row", {}, "R3", SDLK_RIGHT, "R3"},
+        {"left from the right end", "row", {}, "R3", SDLK_LEFT, "R2"},
+        {"left over a disabled one", "row", {"R2"}, "R3", SDLK_LEFT, "R1"},
+        {"left from the left end", "row", {}, "R0", SDLK_LEFT, "R0"},
+        {"up in a row", "row", {}, "R1", SDLK_UP, "R1"},
+        {"down in a row", "row", {}, "R1", SDLK_DOWN, "R1"},
+        {"no focus", "column", {}, "none", SDLK_DOWN, "none"},
+        {"no focus in a row", "row", {}, "none", SDLK_RIGHT, "none"},
+    };
+    for (const NavCase& c : cases) {
+        delete gui;
+        gui = new CGui;
+        gui->SetStickyFocus(false);
+        const bool column = std::string(c.scene) == "column";
+        for (int n = 0; n < 4; ++n) {
+            const std::string name = (column ? "C" : "R") + std::to_string(n);
+            TrackedButton* b = column ? Button(name.c_str(), 5, 25 * n + 30) : Button(name.c_str(), 10 + 110 * n, 300);
+            if (c.disabled.count(name)) b->SetEnabled(false);
+        }
+        if (std::string(c.start) != "none") gui->SetFocus(gui->FindObject(c.start));
+        EXPECT_FALSE(Send(Key(SDL_KEYDOWN, c.key))) << c.name << ": a press does not navigate";
+        EXPECT_EQ(FocusName(), c.start) << c.name << ": a press does not navigate";
+        EXPECT_FALSE(Send(Key(SDL_KEYUP, c.key))) << c.name << ": navigation consumes nothing";
+        EXPECT_EQ(FocusName(), c.expected) << c.name;
+    }
+}
+
+TEST_F(NavigationTest, LevelBottomsGoToTheNearestCentre) {
+    // Above E (centre x 150): A and B share their bottom edge; B's centre is nearer.
+    for (int order = 0; order < 2; ++order) {
+        delete gui;
+        gui = new CGui;
+        if (order == 0) {
+            Button("A", 0, 100);
+            Button("B", 90, 100);
+        } else {
+            Button("B", 90, 100);
+            Button("A", 0, 100);
+        }
+        TrackedButton* e = Button("E", 100, 200);
+        gui->SetFocus(e);
+        Send(Key(SDL_KEYUP, SDLK_UP));
+        EXPECT_EQ(FocusName(), "B") << "registration order " << order;
+    }
+}
+
+TEST_F(NavigationTest, ElementsThatAreNotFocusableAreNoCandidates) {
+    TrackedButton* top = Button("C0", 5, 30);
+    auto* label = new CGuiLabel(nullptr, "label", nullptr);  // not focusable
+    label->SetPosition(5, 60);
+    label->SetSize(100, 20, false);
+    label->SetEnabled(true);
+    gui->SetFocus(top);
+    Send(Key(SDL_KEYUP, SDLK_DOWN));
+    EXPECT_EQ(FocusName(), "C0");
+}
+
+TEST_F(NavigationTest, ArrowsFromTheKeyboardAndThePointerTogether) {
+    // The camera menu's use: pointer onto a button, then the arrows.
+    for (int n = 0; n < 3; ++n) Button(("C" + std::to_string(n)).c_str(), 5, 25 * n + 30);
+    Send(Motion(20, 60));
+    EXPECT_EQ(FocusName(), "C1");
+    Send(Key(SDL_KEYUP, SDLK_UP));
+    EXPECT_EQ(FocusName(), "C0");
+    Send(Key(SDL_KEYUP, SDLK_DOWN));
+    EXPECT_EQ(FocusName(), "C2");
+    Send(Key(SDL_KEYDOWN, SDLK_RETURN));
+    EXPECT_EQ(clicks, 1);
+    EXPECT_EQ(Count("click:C2"), 1);
+}
