@@ -16,14 +16,6 @@ namespace {
 // The layout width while a button has no size.
 constexpr int32_t kDefaultLayoutWidth = 1000;
 
-yFontSystem* Fonts() {
-    yGfx* gfx = yGfx::Instance();
-    return gfx ? gfx->GetFontSystem() : nullptr;
-}
-
-// A size as SetSize takes it: at most what a signed 16-bit value holds.
-int16_t Clamp16(int64_t v) { return int16_t(std::min<int64_t>(std::max<int64_t>(v, 0), INT16_MAX)); }
-
 }  // namespace
 
 CGuiButton::CGuiButton(CGuiObject* parent, const char* name, const CGuiStyle* style)
@@ -152,7 +144,7 @@ void CGuiButton::DrawUpdate() {
         int32_t widest = 0;
         for (void* e = m_lines.First(); e; e = m_lines.Next())
             widest = std::max(widest, static_cast<const CGuiTextLine*>(e)->width);
-        SetSize(Clamp16(widest), Clamp16(int64_t(count) * first->height), true);
+        SetSize(ClampSize(widest), ClampSize(int64_t(count) * first->height), true);
     }
     ySurface* own = GetSurface();
     if (!own) {

@@ -15,13 +15,6 @@ namespace {
 // The layout width while a label has no size.
 constexpr int32_t kDefaultLayoutWidth = 1000;
 
-yFontSystem* Fonts() {
-    yGfx* gfx = yGfx::Instance();
-    return gfx ? gfx->GetFontSystem() : nullptr;
-}
-
-int16_t Clamp16(int64_t v) { return int16_t(std::min<int64_t>(std::max<int64_t>(v, 0), INT16_MAX)); }
-
 // Whether text (count characters) begins with the byte text tag.
 bool BeginsWith(const char16_t* text, size_t count, const char* tag) {
     const size_t n = std::strlen(tag);
@@ -272,7 +265,7 @@ void CGuiLabel::DrawUpdate() {
         int32_t widest = 0;
         for (void* e = m_lines.First(); e; e = m_lines.Next())
             widest = std::max(widest, static_cast<const CGuiTextLine*>(e)->width);
-        SetSize(Clamp16(int64_t(widest) + m), Clamp16(int64_t(count) * first->height + m), true);
+        SetSize(ClampSize(int64_t(widest) + m), ClampSize(int64_t(count) * first->height + m), true);
     }
     ySurface* own = GetSurface();
     if (!own) return;

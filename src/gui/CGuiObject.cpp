@@ -1,5 +1,7 @@
 #include "gui/CGuiObject.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -247,6 +249,15 @@ void CGuiObject::SetBorder(bool on, yPackedColor color) {
 ySurface* CGuiObject::GetSurface() const { return SurfaceOf(m_surfaceId); }
 
 const char* CGuiObject::LogName() const { return m_name ? m_name.get() : "(null)"; }
+
+yFontSystem* CGuiObject::Fonts() {
+    yGfx* gfx = yGfx::Instance();
+    return gfx ? gfx->GetFontSystem() : nullptr;
+}
+
+int16_t CGuiObject::ClampSize(int64_t v) {
+    return int16_t(std::min<int64_t>(std::max<int64_t>(v, 0), INT16_MAX));
+}
 
 ySurface* CGuiObject::SurfaceOf(int32_t id) {
     if (id == -1) return nullptr;

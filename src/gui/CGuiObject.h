@@ -32,6 +32,7 @@
 #include "gfx/yRect.h"
 
 class CGui;
+class yFontSystem;
 class ySurface;
 
 // Element type codes (the type field).
@@ -181,6 +182,10 @@ protected:
 
     // The process-wide graphics system's surface of id, or null.
     static ySurface* SurfaceOf(int32_t id);
+    // The process-wide graphics system's font system, or null.
+    static yFontSystem* Fonts();
+    // A size as SetSize takes it: v kept within 0 .. 32767.
+    static int16_t ClampSize(int64_t v);
     // Releases a surface id through the surface manager; id becomes -1.
     static void ReleaseSurface(int32_t& id);
     // Blits the part of source that fits at (x, y) into the own surface.
