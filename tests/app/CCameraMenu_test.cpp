@@ -26,12 +26,6 @@ namespace {
 
 using namespace gaugetest;
 
-// Caps of raw RGB video, whose solid test patterns arrive with their exact colours.
-std::string RgbCaps(int w, int h) {
-    return "video/x-raw,format=RGB,width=" + std::to_string(w) + ",height=" + std::to_string(h) +
-           ",framerate=30/1";
-}
-
 // Three cameras, in the order of their paths, each a solid colour of 640 x 480.
 std::string ThreeCameras() {
     return CameraLine("Front", "/dev/video0", "blue", "", RgbCaps(640, 480)) +
