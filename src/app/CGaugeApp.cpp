@@ -12,10 +12,10 @@
 #include "framework/yAppConfig.h"
 #include "framework/yFramework.h"
 #include "framework/yTimer.h"
-#include "gui/CGuiInputHandler.h"
 #include "gfx/yGfx.h"
 #include "gfx/ySurface.h"
 #include "gfx/ySurfaceManager.h"
+#include "gui/CGuiInputHandler.h"
 #include "text/yFontSystem.h"
 #include "text/yTextCache.h"
 
