@@ -4,6 +4,7 @@
 #include <new>
 
 #include "app/CArrowCursor.h"
+#include "app/CCameraMenu.h"
 #include "app/yLine.h"
 #include "config/ySettings.h"
 #include "core/yLog.h"
@@ -14,6 +15,7 @@
 #include "gfx/yGfx.h"
 #include "gfx/ySurface.h"
 #include "gfx/ySurfaceManager.h"
+#include "gui/CGuiInputHandler.h"
 #include "text/yFontSystem.h"
 #include "text/yTextCache.h"
 
@@ -39,6 +41,8 @@ const uint8_t kCycleColours[3][3] = {{255, 255, 255}, {0, 0, 0}, {200, 50, 50}};
 constexpr int16_t kPivotTop = 200;      // highest pivot row
 constexpr int16_t kPivotBottomGap = 50; // lowest pivot row is display height - this
 constexpr uint32_t kFramePause = 25;    // ms slept at the start of every frame
+constexpr int kPictureWidth = 800;      // the area the camera picture covers
+constexpr int kPictureHeight = 600;
 constexpr yPackedColor kWhite = 0x00FFFFFF;
 
 // ---- the angle scale --------------------------------------------------------------
@@ -128,12 +132,22 @@ void CGaugeApp::Init() {
         fonts->AddSystemFont("Courier", 18, true);
     }
 
-    // 3. The GUI arrives with the camera menu.
+    // 3. The GUI; the element under the pointer loses the focus when the pointer leaves.
+    CGaugeState& s = State();
+    s.gui.reset(new (std::nothrow) CGui);
+    if (s.gui) {
+        s.gui->Init();
+        s.gui->SetStickyFocus(false);
+    }
 
     // 4. The first scale.
     DrawScale();
 
-    // 5., 6. The capture manager and the camera menu arrive with the capture layer.
+    // 5. The capture manager: it lists the cameras and runs the first one.
+    s.capture.reset(new (std::nothrow) CVideoCapture);
+
+    // 6. The camera menu.
+    CCameraMenu::BuildCameraMenu();
 }
 
 CGaugeApp::~CGaugeApp() {
@@ -141,13 +155,15 @@ CGaugeApp::~CGaugeApp() {
     // 1. SDL's event filter back as it was.
     CArrowCursor::RemoveFilter();
 
-    // 2. The capture manager goes here once it exists.
+    // 2. The capture manager: its pipeline stops before its picture surface goes.
+    s.capture.reset();
 
     // 3. The scale surface.
     yGfx* gfx = yGfx::Instance();
     if (gfx && gfx->GetSurfaceManager()) gfx->GetSurfaceManager()->Release(s.scaleSurfaceId);
 
-    // 4. The GUI goes here once it exists.
+    // 4. The GUI with every element in it.
+    s.gui.reset();
 
     // The arrow cursor made by CreateApplication goes with the application.
     CArrowCursor::Free();
@@ -179,7 +195,21 @@ void CGaugeApp::Frame() {
     // 3. The frame; a failed begin does not stop the drawing calls.
     gfx->Frame_Begin();
 
-    // 4., 5. The camera picture is drawn here once the capture layer exists.
+    // 4. The camera picture, made or made anew for the format the camera delivers,
+    //    stretched over 800 x 600 unless it has exactly that size.
+    int pictureId = -1;
+    if (s.capture) {
+        s.capture->Poll();
+        if (const CCaptureRenderer* renderer = s.capture->renderer()) {
+            pictureId = renderer->pictureSurfaceId();
+            if (pictureId != -1 &&
+                (renderer->pictureWidth() != kPictureWidth || renderer->pictureHeight() != kPictureHeight))
+                gfx->SetTargetRect(0, 0, kPictureWidth, kPictureHeight);
+        }
+    }
+
+    // 5. The picture at the origin; there is nothing to draw without one.
+    if (pictureId != -1) gfx->DrawSurfaceById(pictureId, 0, 0);
 
     // 6. The scale, unscaled at the origin.
     gfx->DrawSurfaceById(s.scaleSurfaceId, 0, 0);
@@ -192,7 +222,11 @@ void CGaugeApp::Frame() {
         }
     }
 
-    // 8. The GUI is updated and drawn here once it exists.
+    // 8. The GUI on top: the camera menu.
+    if (s.gui) {
+        s.gui->Update();
+        s.gui->Draw(gfx->GetScreenSurface());
+    }
 
     // 9.
     gfx->Frame_End();
@@ -211,7 +245,11 @@ void CGaugeApp::HandleEvent(SDL_Event* event) {
         }
     }
 
-    // 2. The GUI input handler is offered the event here once the GUI exists.
+    // 2. The GUI: what it consumes goes no further. It never consumes the right
+    //    button, so a right click on a camera button still cycles the colour.
+    if (CGuiInputHandler* input = CGuiInputHandler::Instance()) {
+        if (input->HandleEvent(event)) return;
+    }
 
     // 3. The right button cycles the line colour: white, black, red, white, ...
     if (event->type == SDL_MOUSEBUTTONDOWN && event->button.button == SDL_BUTTON_RIGHT) {

@@ -3,15 +3,20 @@
 #include <SDL.h>
 
 #include <cstdint>
+#include <memory>
 
+#include "capture/CVideoCapture.h"
 #include "framework/yApplication.h"
 #include "gfx/yColor.h"
+#include "gui/CGui.h"
 
 class ySettings;
 class ySurface;
 
 // The gauge's state. One process-wide record (CGaugeApp::State()), owned by the
-// application; it keeps its values for the life of the process.
+// application; it keeps its values for the life of the process. The GUI and the capture
+// manager exist from Init to the application's destructor, which releases them in a
+// fixed order (the capture manager first, the GUI last).
 struct CGaugeState {
     int16_t pivotX = 200;                    // pivot of the angle scale, screen x
     int16_t pivotY = 300;                    // pivot, screen y (y grows downward)
@@ -19,6 +24,8 @@ struct CGaugeState {
     uint16_t colourStep = 0;                 // position in the colour cycle
     int32_t scaleSurfaceId = -1;             // the angle-scale surface; -1 until drawn
     int32_t helpTextIds[3] = {-1, -1, -1};   // text-cache entries of the three help lines
+    std::unique_ptr<CGui> gui;               // the GUI manager with the camera menu; null until Init
+    std::unique_ptr<CVideoCapture> capture;  // the capture manager; null until Init
 };
 
 // The gauge application: the camera picture with the angle scale over it, three
@@ -29,11 +36,14 @@ struct CGaugeState {
 // Init installs its event filter, every frame refreshes it, the destructor removes both.
 //
 // Operation table (yApplication's slots):
-//   ~CGaugeApp()   puts SDL's event filter back, releases the scale surface, frees the arrow
-//   Init()         cursor filter, the fonts "Arial" and "Courier", the first scale
+//   ~CGaugeApp()   puts SDL's event filter back, destroys the capture manager, releases
+//                  the scale surface, destroys the GUI, frees the arrow
+//   Init()         cursor filter, the fonts "Arial" and "Courier", the GUI, the first
+//                  scale, the capture manager running the first camera, the camera menu
 //   Frame()        25 ms pause, pivot and scale while the left button is held, then
-//                  the frame: scale, help lines
-//   HandleEvent()  quit keys, right-button colour cycle
+//                  the frame: camera picture (stretched to 800 x 600 unless it has that
+//                  size), scale, help lines, GUI
+//   HandleEvent()  quit keys, then the GUI, then the right-button colour cycle
 class CGaugeApp : public yApplication {
 public:
     CGaugeApp() = default;

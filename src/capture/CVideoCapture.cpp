@@ -327,6 +327,9 @@ int CVideoCapture::OnBusMessage(GstBus*, GstMessage* message, void*) {
     }
     g_clear_error(&error);
     g_free(debug);
+    // A sync handler that drops a message owns it: each message holds a reference to
+    // the element that posted it, and a message kept would keep the whole pipeline.
+    gst_message_unref(message);
     return GST_BUS_DROP;
 }
 

@@ -17,91 +17,13 @@
 #include "gfx/ySurfaceManager.h"
 #include "text/yFontSystem.h"
 #include "text/yTextCache.h"
+#include "yGaugeFixture.h"
 #include "ySDLCallJournal.h"
 #include "yTestDir.h"
 
 namespace {
 
-std::string Settings(const std::string& resolution) {
-    return "Video\r\n{\r\nfullscreen = false\r\nbit_per_pixel = 32\r\nresolution = " + resolution +
-           "\r\ntitel = Gauge Test\r\n}\r\n";
-}
-
-struct Pixel {
-    uint8_t r, g, b, a;
-    bool Opaque() const { return a == 255; }
-    bool Is(const uint8_t* rgb) const { return a == 255 && r == rgb[0] && g == rgb[1] && b == rgb[2]; }
-    std::string Text() const {
-        std::ostringstream s;
-        s << "(" << int(r) << "," << int(g) << "," << int(b) << "," << int(a) << ")";
-        return s.str();
-    }
-};
-
-// A running framework with the gauge application created and initialised, on a
-// display of the size the test asks for.
-class GaugeTest : public ::testing::Test {
-protected:
-    void Start(const std::string& resolution = "800,600") {
-        CGaugeApp::State() = CGaugeState();
-        ASSERT_TRUE(dir.Write("data/settings.txt", Settings(resolution)));
-        framework = std::make_unique<yFramework>();
-        yFramework::SetInstance(framework.get());
-        app.reset(static_cast<CGaugeApp*>(CreateApplication()));
-        ASSERT_NE(app, nullptr);
-        app->Init();
-    }
-    void TearDown() override {
-        app.reset();
-        framework.reset();
-        yFramework::SetInstance(nullptr);
-        CGaugeApp::State() = CGaugeState();
-    }
-    ySurface* Scale() {
-        return yGfx::Instance()->GetSurfaceManager()->Get(CGaugeApp::State().scaleSurfaceId);
-    }
-    // Reads one pixel of the scale surface.
-    Pixel At(int x, int y) {
-        ySurface* s = Scale();
-        Pixel p{0, 0, 0, 0};
-        if (!s || !s->Inside(x, y) || !s->Lock(1)) return p;
-        uint8_t rgba[4];
-        s->GetPixel32(static_cast<int16_t>(x), static_cast<int16_t>(y), rgba);
-        s->Unlock();
-        return {rgba[0], rgba[1], rgba[2], rgba[3]};
-    }
-    // Counts the pixels in [x0, x1) x [y0, y1) of the scale surface for which test holds.
-    template <typename F> int Count(int x0, int y0, int x1, int y1, F test) {
-        ySurface* s = Scale();
-        int n = 0;
-        if (!s || !s->Lock(1)) return -1;
-        for (int y = std::max(0, y0); y < std::min<int>(y1, s->height); ++y)
-            for (int x = std::max(0, x0); x < std::min<int>(x1, s->width); ++x) {
-                uint8_t p[4];
-                s->GetPixel32(static_cast<int16_t>(x), static_cast<int16_t>(y), p);
-                if (test(Pixel{p[0], p[1], p[2], p[3]})) ++n;
-            }
-        s->Unlock();
-        return n;
-    }
-    // Leftmost column in [x0, x1) x [y0, y1) holding a visible pixel, or -1.
-    int LeftmostVisible(int x0, int y0, int x1, int y1) {
-        for (int x = x0; x < x1; ++x)
-            if (Count(x, y0, x + 1, y1, [](const Pixel& p) { return p.a > 0; }) > 0) return x;
-        return -1;
-    }
-    int16_t TextWidth(const char* text) {
-        yFontSystem* fonts = yGfx::Instance()->GetFontSystem();
-        fonts->SelectFont(0);
-        fonts->SetSize(0, 16);
-        yString s(text);
-        return fonts->GetTextWidth(&s);
-    }
-
-    yTestDir dir{true};
-    std::unique_ptr<yFramework> framework;
-    std::unique_ptr<CGaugeApp> app;
-};
+using namespace gaugetest;
 
 // The drawn ends of every line for the pivot (200, 300) on 800 x 600, and its label.
 struct ScaleLine {
@@ -328,24 +250,6 @@ TEST_F(GaugeTest, EveryFrameFirstPauses25MillisecondsThenPresents) {
 
 // ---- the help lines ---------------------------------------------------------------------
 
-// The picture last presented, read back from the display.
-struct ScreenShot {
-    explicit ScreenShot(yGfx* gfx) {
-        surface = SDL_CreateRGBSurface(SDL_SWSURFACE, gfx->GetWidth(), gfx->GetHeight(), 32, 0x000000FF,
-                                       0x0000FF00, 0x00FF0000, 0);
-        ok = surface && gfx->ReadScreen(surface);
-    }
-    ~ScreenShot() {
-        if (surface) SDL_FreeSurface(surface);
-    }
-    ScreenShot(const ScreenShot&) = delete;
-    ScreenShot& operator=(const ScreenShot&) = delete;
-    uint32_t At(int x, int y) const {
-        return static_cast<const uint32_t*>(surface->pixels)[y * (surface->pitch / 4) + x] & 0x00FFFFFF;
-    }
-    SDL_Surface* surface = nullptr;
-    bool ok = false;
-};
 
 TEST_F(GaugeTest, HelpLinesStandAtTheTopRightInTheirSizes) {
     Start("800,600");
@@ -356,7 +260,7 @@ TEST_F(GaugeTest, HelpLinesStandAtTheTopRightInTheirSizes) {
 
     // The same frame drawn by the test: the scale, then the three lines through a text
     // cache of its own, white with the shadow (1, 1), right-aligned (x code -2), in the
-    // default font.
+    // default font, then the camera menu at the top left (no camera: its heading only).
     struct Line {
         const char* text;
         int16_t y;
@@ -371,6 +275,8 @@ TEST_F(GaugeTest, HelpLinesStandAtTheTopRightInTheirSizes) {
         const yString text(lines[i].text);
         reference.Print(ids[i], &text, -2, lines[i].y, lines[i].size, 1, 1, 0x00FFFFFF, -1);
     }
+    ASSERT_NE(CGaugeApp::State().gui, nullptr);
+    CGaugeApp::State().gui->Draw(gfx->GetScreenSurface());
     gfx->Frame_End();
     ScreenShot want(gfx);
     ASSERT_TRUE(want.ok);
@@ -388,30 +294,12 @@ TEST_F(GaugeTest, HelpLinesStandAtTheTopRightInTheirSizes) {
             }
         }
     EXPECT_GT(textPixels, 300) << "the reference frame shows no help text";
-    EXPECT_EQ(mismatches, 0) << "the frame differs from the scale with the three help lines; first difference at "
+    EXPECT_EQ(mismatches, 0) << "the frame differs from the scale, the three help lines and the menu; first "
+                                "difference at "
                              << first;
 }
 
 // ---- events ---------------------------------------------------------------------------
-
-SDL_Event KeyDown(SDLKey sym, int mod) {
-    SDL_Event e{};
-    e.type = SDL_KEYDOWN;
-    e.key.type = SDL_KEYDOWN;
-    e.key.state = SDL_PRESSED;
-    e.key.keysym.sym = sym;
-    e.key.keysym.mod = static_cast<SDLMod>(mod);
-    return e;
-}
-
-SDL_Event ButtonDown(Uint8 button) {
-    SDL_Event e{};
-    e.type = SDL_MOUSEBUTTONDOWN;
-    e.button.type = SDL_MOUSEBUTTONDOWN;
-    e.button.button = button;
-    e.button.state = SDL_PRESSED;
-    return e;
-}
 
 TEST_F(GaugeTest, QuitKeys) {
     Start("800,600");

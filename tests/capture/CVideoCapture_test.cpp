@@ -514,6 +514,41 @@ TEST_F(Capture, ReleaseStopsTheFramesBeforeTheRendererGoes) {
     gst_object_unref(oldSink);
 }
 
+// Every message the pipeline posts (state changes, stream starts, errors) refers to
+// the element that posted it: the dropped messages must not keep the pipeline, its
+// elements and their frames alive after the release.
+TEST_F(Capture, ReleaseFreesThePipelineWithEveryElement) {
+    yTestCameras::Describe(CameraLine("A good", "/dev/video0", "smpte", "", Yuy2Caps(320, 240)) +
+                           CameraLine("B unplugged after 3", "/dev/video1", "smpte", "error-after=3",
+                                      Yuy2Caps(320, 240)) +
+                           CameraLine("C busy", "/dev/video2", "smpte", "fail-start", Yuy2Caps(320, 240)));
+    yTestLog log;
+    CVideoCapture c;
+    for (int position : {0, 1, 2, 0}) {
+        SCOPED_TRACE("camera " + std::to_string(position));
+        log.Clear();
+        c.SelectDevice(position);
+        if (position == 1)
+            ASSERT_TRUE(WaitUntil([&] { return log.HasSubstring("test camera unplugged"); }, [&] { c.Poll(); }));
+        else if (position == 0)
+            ASSERT_TRUE(WaitForPicture(c));
+        GstElement* pipeline = c.Pipeline();
+        GstElement* camera = Element(c, "Capture Source");
+        GstElement* sink = Element(c, "Sampler");
+        ASSERT_TRUE(pipeline && camera && sink);
+        g_object_add_weak_pointer(G_OBJECT(pipeline), reinterpret_cast<gpointer*>(&pipeline));
+        g_object_add_weak_pointer(G_OBJECT(camera), reinterpret_cast<gpointer*>(&camera));
+        g_object_add_weak_pointer(G_OBJECT(sink), reinterpret_cast<gpointer*>(&sink));
+        c.ReleaseGraph();
+        EXPECT_EQ(pipeline, nullptr) << "the pipeline outlived its release, "
+                                     << (pipeline ? GST_OBJECT_REFCOUNT_VALUE(pipeline) : 0) << " references left";
+        EXPECT_EQ(camera, nullptr) << "the camera element outlived the release";
+        EXPECT_EQ(sink, nullptr) << "the sink outlived the release";
+        for (GstElement** e : {&pipeline, &camera, &sink})
+            if (*e) g_object_remove_weak_pointer(G_OBJECT(*e), reinterpret_cast<gpointer*>(e));
+    }
+}
+
 TEST_F(CaptureFile, TwoHundredSwitchesWhileTheSurfaceTableIsBusy) {
     // Cameras, the JPEG camera, a position outside the list and the file, switched 200
     // times while frames arrive; a second thread keeps changing the surface table and

@@ -86,6 +86,11 @@ std::string Yuy2Caps(int w, int h) {
            ",framerate=30/1";
 }
 
+std::string RgbCaps(int w, int h) {
+    return "video/x-raw,format=RGB,width=" + std::to_string(w) + ",height=" + std::to_string(h) +
+           ",framerate=30/1";
+}
+
 void yTestFrame::At(int x, int y, uint8_t* r, uint8_t* g, uint8_t* b) const {
     const uint8_t* p = bytes.data() + size_t(y) * size_t(stride) + size_t(x) * 3;
     *b = p[0];

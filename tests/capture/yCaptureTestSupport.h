@@ -31,6 +31,9 @@ std::string CameraLine(const std::string& name, const std::string& path, const s
                        const std::string& options, const std::string& caps);
 // Caps of raw YUY2 video at w x h, 30 frames a second.
 std::string Yuy2Caps(int w, int h);
+// Caps of raw RGB video at w x h, 30 frames a second: the solid test patterns arrive in
+// their exact colours.
+std::string RgbCaps(int w, int h);
 
 // A frame as the tests compare it: top-down 24-bit BGR rows, stride bytes apart.
 struct yTestFrame {
