@@ -337,6 +337,8 @@ int main(int argc, char** argv) {
         return 1;
     }
     display.Export();
+    // A window, as the gauge starts it.
+    yGfx_SDL_DirectX::PrepareVideo(false);
     if (SDL_Init(SDL_INIT_VIDEO) != 0) return 1;
     int rc = 0;
     {

@@ -106,6 +106,10 @@ const AlphaFormatRow kAlphaFormats[] = {
 
 }  // namespace
 
+void yGfx_SDL_DirectX::PrepareVideo(bool fullscreen) {
+    if (!fullscreen) setenv("SDL12COMPAT_OPENGL_SCALING", "0", 0);
+}
+
 yGfx_SDL_DirectX::yGfx_SDL_DirectX() : m_identity(yGLMatrix::Identity()) {
     const float uv[4][2] = {{0, 0}, {1, 0}, {0, 1}, {1, 1}};
     for (int i = 0; i < 4; ++i) {

@@ -34,6 +34,16 @@ public:
     // Size of each vertex ring.
     static constexpr uint32_t kRingSize = 10;
 
+    // Sets what SDL's video layer reads when it starts; call it before
+    // SDL_Init(SDL_INIT_VIDEO). In a window, SDL 1.2 on SDL2 (sdl12-compat) would
+    // otherwise draw the OpenGL picture into a framebuffer of its own and copy it into
+    // the window at every present, a second full-window pass that costs the software
+    // renderer as much as drawing the picture: the window's own back buffer is used
+    // instead (SDL12COMPAT_OPENGL_SCALING=0), unless the environment already chooses.
+    // The window shows the same pixels either way. Fullscreen keeps sdl12-compat's
+    // scaling, which fits the picture to the desktop instead of switching modes.
+    static void PrepareVideo(bool fullscreen);
+
     yGfx_SDL_DirectX();
     // Screen surface, vertex buffers, text objects and surfaces (with their textures),
     // then the device, in that order.

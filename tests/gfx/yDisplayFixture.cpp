@@ -65,6 +65,8 @@ void PinGLDriver() { dl_iterate_phdr(PinIfDriver, nullptr); }
 void yDisplayTest::SetUp() {
     // A failing start-up must never wait for a click here.
     setenv("PITCHGAUGE_MESSAGEBOX", "stderr", 1);
+    // Video starts as the program starts it: in a window, the window's own back buffer.
+    yGfx_SDL_DirectX::PrepareVideo(false);
     ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
     sdlUp = true;
     gfx = std::make_unique<yGfx_SDL_DirectX>();
