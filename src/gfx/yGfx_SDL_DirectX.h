@@ -24,6 +24,23 @@
 #include "gfx/yGLVertexBuffer.h"
 #include "gfx/yGfx.h"
 
+// Shortcuts the back-end's draws take, each giving exactly the picture of the plain
+// draw (every tile one whole quad, blended). They rest on what a texture surface learns
+// about its texels at each upload (yTileContent).
+enum yDrawShortcut : uint32_t {
+    // An untransformed draw of one colour on all four corners draws only the cells of
+    // each tile that hold a texel that is not transparent: a transparent texel leaves the
+    // screen as it is, in normal and additive blending alike.
+    YDRAW_CONTENT_CELLS = 1u,
+    // Where every texel a pixel is made from is opaque and the colour is opaque, the
+    // pixel is drawn without blending (blending with alpha 1 gives the same pixel): the
+    // opaque cells of a content-cell draw, and in a scaled, unrotated draw of a surface
+    // whose texels are all opaque the inside of each tile, while the edges, where the
+    // filter reaches the transparent texels beyond the surface, stay blended.
+    YDRAW_UNBLENDED = 2u,
+    YDRAW_ALL = 3u,
+};
+
 class yGLDevice;
 class yGLInterface;
 class ySurface_DirectX;
@@ -74,6 +91,13 @@ public:
     // tests draw surfaces of several tiles on a machine whose limit is far larger.
     void LimitMaxTextureSize(int32_t limit);
 
+    // The draw shortcuts in use (yDrawShortcut bits); all of them unless changed. With
+    // none every draw is the plain one, the reference the shortcuts are held to. Texture
+    // surfaces learn their content at uploads only while a shortcut is on: a surface
+    // uploaded without them draws plainly until its next upload.
+    void SetDrawShortcuts(uint32_t shortcuts) { m_shortcuts = shortcuts & YDRAW_ALL; }
+    uint32_t GetDrawShortcuts() const { return m_shortcuts; }
+
 private:
     enum class DrawKind { Plain, Smooth, Clipped };
     // The draw shared by DrawSurface, DrawSurfaceSmooth and DrawSurfaceClipped.
@@ -102,4 +126,5 @@ private:
     std::unique_ptr<yGLDevice> m_device;            // the drawing device
     std::unique_ptr<ySurface_SDL> m_screenSurface;  // wraps SDL's video surface
     int32_t m_maxTextureSize = 256;     // power of two; 256 until Init reads the device's
+    uint32_t m_shortcuts = YDRAW_ALL;   // yDrawShortcut bits in use
 };
