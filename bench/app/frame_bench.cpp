@@ -171,6 +171,23 @@ std::unique_ptr<CGui> MakeMenu() {
 }
 
 // ---- the benchmarks ------------------------------------------------------------------
+//
+// The last argument of each is the set of draw shortcuts in use (yDrawShortcut bits):
+// 0 plain, 1 content cells, 3 all of them, so that the table shows what each buys.
+
+const uint32_t kShortcutSets[] = {0, YDRAW_CONTENT_CELLS, YDRAW_ALL};
+const char* const kShortcutNames[] = {"plain", "cells", "all"};
+
+// Takes the shortcut set of argument `index` for the benchmark's run.
+class Shortcuts {
+public:
+    Shortcuts(benchmark::State& state, int index) {
+        g_gfx->SetDrawShortcuts(kShortcutSets[state.range(index)]);
+    }
+    ~Shortcuts() { g_gfx->SetDrawShortcuts(YDRAW_ALL); }
+    Shortcuts(const Shortcuts&) = delete;
+    Shortcuts& operator=(const Shortcuts&) = delete;
+};
 
 void BM_PresentOnly(benchmark::State& state) {
     for (auto _ : state) {
@@ -180,6 +197,7 @@ void BM_PresentOnly(benchmark::State& state) {
 }
 
 void BM_ScaleOnly(benchmark::State& state) {
+    Shortcuts use(state, 0);
     for (auto _ : state) {
         g_gfx->Frame_Begin();
         Scale();
@@ -188,6 +206,7 @@ void BM_ScaleOnly(benchmark::State& state) {
 }
 
 void BM_HelpLinesAndMenuOnly(benchmark::State& state) {
+    Shortcuts use(state, 0);
     for (auto _ : state) {
         g_gfx->Frame_Begin();
         HelpLines();
@@ -197,6 +216,7 @@ void BM_HelpLinesAndMenuOnly(benchmark::State& state) {
 }
 
 void BM_PictureOnly(benchmark::State& state) {
+    Shortcuts use(state, 1);
     const PictureSize& size = kPictures[state.range(0)];
     Picture picture(size);
     if (!picture.Ok()) return state.SkipWithError("no picture surface");
@@ -210,6 +230,7 @@ void BM_PictureOnly(benchmark::State& state) {
 }
 
 void BM_PictureWriteAndRefresh(benchmark::State& state) {
+    Shortcuts use(state, 1);
     const PictureSize& size = kPictures[state.range(0)];
     Picture picture(size);
     if (!picture.Ok()) return state.SkipWithError("no picture surface");
@@ -220,7 +241,19 @@ void BM_PictureWriteAndRefresh(benchmark::State& state) {
     state.SetLabel(size.name);
 }
 
+void BM_GaugeFrameNoPicture(benchmark::State& state) {
+    Shortcuts use(state, 0);
+    for (auto _ : state) {
+        g_gfx->Frame_Begin();
+        Scale();
+        HelpLines();
+        Menu();
+        g_gfx->Frame_End();
+    }
+}
+
 void BM_GaugeFrame(benchmark::State& state) {
+    Shortcuts use(state, 1);
     const PictureSize& size = kPictures[state.range(0)];
     Picture picture(size);
     if (!picture.Ok()) return state.SkipWithError("no picture surface");
@@ -236,32 +269,26 @@ void BM_GaugeFrame(benchmark::State& state) {
     state.SetLabel(size.name);
 }
 
-void BM_GaugeFrameNoPicture(benchmark::State& state) {
-    for (auto _ : state) {
-        g_gfx->Frame_Begin();
-        Scale();
-        HelpLines();
-        Menu();
-        g_gfx->Frame_End();
-    }
-}
-
 // Every frame benchmark: process CPU time, iterations decided by wall time.
 void Frames(benchmark::internal::Benchmark* b) {
-    b->MeasureProcessCPUTime()->UseRealTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
+    b->MeasureProcessCPUTime()->UseRealTime()->Unit(benchmark::kMillisecond)->MinTime(1.5);
 }
-void EachPicture(benchmark::internal::Benchmark* b) {
+void EachSet(benchmark::internal::Benchmark* b) {
     Frames(b);
-    b->Arg(0)->Arg(1)->Arg(2);
+    b->DenseRange(0, 2);
+}
+void EachPictureAndSet(benchmark::internal::Benchmark* b) {
+    Frames(b);
+    b->ArgsProduct({{0, 1, 2}, {0, 1, 2}});
 }
 
 BENCHMARK(BM_PresentOnly)->Apply(Frames);
-BENCHMARK(BM_ScaleOnly)->Apply(Frames);
-BENCHMARK(BM_HelpLinesAndMenuOnly)->Apply(Frames);
-BENCHMARK(BM_PictureOnly)->Apply(EachPicture);
-BENCHMARK(BM_PictureWriteAndRefresh)->Apply(EachPicture);
-BENCHMARK(BM_GaugeFrameNoPicture)->Apply(Frames);
-BENCHMARK(BM_GaugeFrame)->Apply(EachPicture);
+BENCHMARK(BM_ScaleOnly)->Apply(EachSet);
+BENCHMARK(BM_HelpLinesAndMenuOnly)->Apply(EachSet);
+BENCHMARK(BM_PictureOnly)->Apply(EachPictureAndSet);
+BENCHMARK(BM_PictureWriteAndRefresh)->Apply(EachPictureAndSet);
+BENCHMARK(BM_GaugeFrameNoPicture)->Apply(EachSet);
+BENCHMARK(BM_GaugeFrame)->Apply(EachPictureAndSet);
 
 // Console output as usual; the CPU and wall time per iteration of every run kept by name.
 class TableReporter : public benchmark::ConsoleReporter {
@@ -269,8 +296,8 @@ public:
     struct Times {
         double cpu = 0, wall = 0;
     };
-    // Keyed by the function name and its argument ("BM_PictureOnly/0"). With repetitions
-    // the median of the repetitions is kept.
+    // Keyed by the function name and its arguments ("BM_PictureOnly/0/2"). With
+    // repetitions the median of the repetitions is kept.
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& r : runs) {
             if (r.error_occurred) continue;
@@ -283,42 +310,53 @@ public:
         }
         ConsoleReporter::ReportRuns(runs);
     }
+    const Times* Find(const std::string& key) const {
+        const auto t = times.find(key);
+        return t == times.end() ? nullptr : &t->second;
+    }
     std::map<std::string, bool> medians;
     std::map<std::string, Times> times;
 };
 
+// One line a case: CPU per frame with each set of shortcuts, all against plain, and
+// the wall time with all of them.
 void PrintTable(const TableReporter& reporter) {
     struct Row {
-        const char* prefix;  // benchmark name before its argument
+        const char* name;  // benchmark function
         const char* text;
-        bool frame;          // a whole frame: the clear and present are part of it
+        bool perPicture;   // its first argument is the picture size
     };
     const Row rows[] = {
-        {"BM_PresentOnly", "clear and present only", true},
-        {"BM_ScaleOnly", "scale surface only", true},
-        {"BM_HelpLinesAndMenuOnly", "help lines and menu only", true},
-        {"BM_PictureOnly/", "picture only", true},
-        {"BM_PictureWriteAndRefresh/", "picture write and refresh, no frame", false},
-        {"BM_GaugeFrameNoPicture", "whole frame, no picture", true},
-        {"BM_GaugeFrame/", "whole frame", true},
+        {"BM_ScaleOnly", "scale surface only", false},
+        {"BM_HelpLinesAndMenuOnly", "help lines and menu only", false},
+        {"BM_PictureOnly", "picture only", true},
+        {"BM_PictureWriteAndRefresh", "picture write and refresh, no frame", true},
+        {"BM_GaugeFrameNoPicture", "whole frame, no picture", false},
+        {"BM_GaugeFrame", "whole frame", true},
     };
-    const auto present = reporter.times.find("BM_PresentOnly");
-    const double floor = present != reporter.times.end() ? present->second.cpu : 0.0;
     const char* threads = std::getenv("LP_NUM_THREADS");
-    std::printf("\nThe gauge's frame, ms per frame (LP_NUM_THREADS=%s)\n", threads ? threads : "?");
-    std::printf("%-58s %9s %9s %14s\n", "", "CPU", "wall", "CPU - present");
+    std::printf("\nThe gauge's frame: CPU ms per frame (all threads) with each set of draw shortcuts, "
+                "LP_NUM_THREADS=%s\n", threads ? threads : "?");
+    std::printf("%-56s %7s %7s %7s %10s %9s\n", "", kShortcutNames[0], kShortcutNames[1], kShortcutNames[2],
+                "all/plain", "wall, all");
+    if (const TableReporter::Times* t = reporter.Find("BM_PresentOnly"))
+        std::printf("%-56s %7.2f %7s %7s %10s %9.2f\n", "clear and present only", t->cpu, "", "", "", t->wall);
     for (const Row& row : rows) {
-        const bool perPicture = row.prefix[std::strlen(row.prefix) - 1] == '/';
-        const int n = perPicture ? 3 : 1;
-        for (int i = 0; i < n; ++i) {
-            std::string name = row.prefix;
-            if (perPicture) name += std::to_string(i);
-            const auto t = reporter.times.find(name);
-            if (t == reporter.times.end()) continue;
-            std::string text = row.text;
-            if (perPicture) text += std::string(", ") + kPictures[i].name;
-            std::printf("%-58s %9.2f %9.2f", text.c_str(), t->second.cpu, t->second.wall);
-            if (row.frame) std::printf(" %14.2f", t->second.cpu - floor);
+        for (int picture = 0; picture < (row.perPicture ? 3 : 1); ++picture) {
+            std::string text = row.text, prefix = std::string(row.name) + "/";
+            if (row.perPicture) {
+                text += std::string(", ") + kPictures[picture].name;
+                prefix += std::to_string(picture) + "/";
+            }
+            const TableReporter::Times* t[3];
+            for (int set = 0; set < 3; ++set) t[set] = reporter.Find(prefix + std::to_string(set));
+            if (!t[0] && !t[1] && !t[2]) continue;
+            std::printf("%-56s", text.c_str());
+            for (int set = 0; set < 3; ++set) {
+                if (t[set]) std::printf(" %7.2f", t[set]->cpu); else std::printf(" %7s", "-");
+            }
+            if (t[0] && t[2] && t[0]->cpu > 0) std::printf(" %10.2f", t[2]->cpu / t[0]->cpu); else std::printf(" %10s", "-");
+            if (t[2]) std::printf(" %9.2f", t[2]->wall);
             std::printf("\n");
         }
     }
@@ -361,9 +399,12 @@ int main(int argc, char** argv) {
                 std::fprintf(stderr, "frame_bench: no scale surface\n");
                 rc = 1;
             } else {
-                // Until the steady state: the help lines and the menu's elements rendered.
+                // Until the steady state: the help lines and the menu's elements
+                // rendered, every surface uploaded (with all shortcuts on, so that
+                // each has learnt its content).
                 for (int i = 0; i < 3; ++i) {
                     g_gfx->Frame_Begin();
+                    Scale();
                     HelpLines();
                     Menu();
                     g_gfx->Frame_End();

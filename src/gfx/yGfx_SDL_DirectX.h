@@ -18,6 +18,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "gfx/yGLMatrix.h"
 #include "gfx/yGLTypes.h"
@@ -45,6 +46,7 @@ class yGLDevice;
 class yGLInterface;
 class ySurface_DirectX;
 class ySurface_SDL;
+struct yTextureTile;
 
 class yGfx_SDL_DirectX : public yGfx {
 public:
@@ -106,6 +108,25 @@ private:
     // buffer cannot be locked.
     bool DrawQuad(bool screenSpace, float left, float top, float right, float bottom,
                   float u0, float v0, float u1, float v1);
+    // Draws the rectangles (texels of a tile whose top-left corner lands on (ox, oy),
+    // texture tw x th) as one list of triangles in the transformed template, all of one
+    // colour; false when the batch buffer cannot be had or locked.
+    bool DrawRects(const std::vector<yRect>& rects, float ox, float oy, float tw, float th,
+                   uint32_t color);
+    // The content-cell draw of one tile: its opaque cells (without blending when
+    // unblended is set) and its mixed cells.
+    bool DrawTileCells(const yTextureTile& tile, float ox, float oy, uint32_t color, bool unblended);
+    // The scaled, unrotated draw of a surface whose texels are all opaque: each tile's
+    // whole quad, as the plain draw makes it, drawn without blending inside the screen
+    // rectangle whose pixels the filter makes from opaque texels only and blended in
+    // the strips around it, each part kept by the scissor. (x, y): the quads' origin
+    // as the plain draw places them; position, c and scale: where the view transform
+    // puts the surface (translation, centre, scale); inset: the quads' texture
+    // coordinates are drawn in by half a texel. False when a buffer fails.
+    bool DrawOpaqueScaled(const ySurface_DirectX& s, float x, float y, float posX, float posY,
+                          float cx, float cy, float scaleX, float scaleY, bool inset);
+    // The projection makes positions plain window pixels (the viewport is the screen).
+    bool ProjectionIsScreen() const;
     // The render states of Init step 8.
     void SetBaseRenderStates();
     // Destroys the screen surface without freeing SDL's video surface.
@@ -127,4 +148,6 @@ private:
     std::unique_ptr<ySurface_SDL> m_screenSurface;  // wraps SDL's video surface
     int32_t m_maxTextureSize = 256;     // power of two; 256 until Init reads the device's
     uint32_t m_shortcuts = YDRAW_ALL;   // yDrawShortcut bits in use
+    std::unique_ptr<yGLVertexBuffer> m_batch;  // triangle lists of content-cell draws;
+                                               // grows to the largest list drawn
 };
