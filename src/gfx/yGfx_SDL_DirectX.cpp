@@ -480,12 +480,13 @@ bool yGfx_SDL_DirectX::ProjectionIsScreen() const {
     return m_viewport == yRect(0, 0, m_width, m_height);
 }
 
-bool yGfx_SDL_DirectX::DrawRects(const std::vector<yRect>& rects, float ox, float oy, float tw,
-                                 float th, uint32_t color) {
-    if (rects.empty()) return true;
+bool yGfx_SDL_DirectX::DrawRects(const std::vector<yRect>& rects, const std::vector<yRect>* more,
+                                 float ox, float oy, float tw, float th, uint32_t color) {
+    const size_t count = rects.size() + (more ? more->size() : 0);
+    if (count == 0) return true;
     // Six vertices a rectangle: the strip's two triangles, top-left, top-right,
     // bottom-left and top-right, bottom-left, bottom-right.
-    const size_t vertices = rects.size() * 6;
+    const size_t vertices = count * 6;
     if (vertices > UINT32_MAX / sizeof(yGLVertex)) return false;
     if (!m_batch || m_batch->VertexCount() < vertices) {
         size_t capacity = m_batch ? m_batch->VertexCount() : 0;
@@ -499,7 +500,8 @@ bool yGfx_SDL_DirectX::DrawRects(const std::vector<yRect>& rects, float ox, floa
     void* p = m_batch->Lock();
     if (!p) return false;
     yGLVertex* v = static_cast<yGLVertex*>(p);
-    for (const yRect& r : rects) {
+    for (size_t i = 0; i < count; ++i) {
+        const yRect& r = i < rects.size() ? rects[i] : (*more)[i - rects.size()];
         const float left = ox + static_cast<float>(r.x), right = left + static_cast<float>(r.w);
         const float top = oy + static_cast<float>(r.y), bottom = top + static_cast<float>(r.h);
         const float u0 = static_cast<float>(r.x) / tw, u1 = static_cast<float>(r.x + r.w) / tw;
@@ -515,7 +517,7 @@ bool yGfx_SDL_DirectX::DrawRects(const std::vector<yRect>& rects, float ox, floa
     }
     m_batch->Unlock();
     m_device->SetStreamSource(m_batch.get());
-    return m_device->DrawPrimitive(YGLPT_TRIANGLELIST, 0, static_cast<uint32_t>(rects.size() * 2));
+    return m_device->DrawPrimitive(YGLPT_TRIANGLELIST, 0, static_cast<uint32_t>(count * 2));
 }
 
 bool yGfx_SDL_DirectX::DrawTileCells(const yTextureTile& tile, float ox, float oy, uint32_t color,
@@ -523,15 +525,11 @@ bool yGfx_SDL_DirectX::DrawTileCells(const yTextureTile& tile, float ox, float o
     const float tw = static_cast<float>(tile.textureWidth);
     const float th = static_cast<float>(tile.textureHeight);
     const yTileContent& c = tile.content;
-    if (unblended) {
-        m_device->SetRenderState(YGLRS_ALPHABLENDENABLE, 0);
-        const bool ok = DrawRects(c.opaque, ox, oy, tw, th, color);
-        m_device->SetRenderState(YGLRS_ALPHABLENDENABLE, 1);
-        if (!ok) return false;
-    } else if (!DrawRects(c.opaque, ox, oy, tw, th, color)) {
-        return false;
-    }
-    return DrawRects(c.mixed, ox, oy, tw, th, color);
+    if (!unblended) return DrawRects(c.opaque, &c.mixed, ox, oy, tw, th, color);
+    m_device->SetRenderState(YGLRS_ALPHABLENDENABLE, 0);
+    const bool ok = DrawRects(c.opaque, nullptr, ox, oy, tw, th, color);
+    m_device->SetRenderState(YGLRS_ALPHABLENDENABLE, 1);
+    return ok && DrawRects(c.mixed, nullptr, ox, oy, tw, th, color);
 }
 
 namespace {

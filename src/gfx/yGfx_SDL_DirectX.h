@@ -108,13 +108,14 @@ private:
     // buffer cannot be locked.
     bool DrawQuad(bool screenSpace, float left, float top, float right, float bottom,
                   float u0, float v0, float u1, float v1);
-    // Draws the rectangles (texels of a tile whose top-left corner lands on (ox, oy),
-    // texture tw x th) as one list of triangles in the transformed template, all of one
-    // colour; false when the batch buffer cannot be had or locked.
-    bool DrawRects(const std::vector<yRect>& rects, float ox, float oy, float tw, float th,
-                   uint32_t color);
-    // The content-cell draw of one tile: its opaque cells (without blending when
-    // unblended is set) and its mixed cells.
+    // Draws the rectangles, and those of more unless it is null (texels of a tile whose
+    // top-left corner lands on (ox, oy), texture tw x th), as one list of triangles in
+    // the transformed template, all of one colour; false when the batch buffer cannot be
+    // had or locked.
+    bool DrawRects(const std::vector<yRect>& rects, const std::vector<yRect>* more, float ox,
+                   float oy, float tw, float th, uint32_t color);
+    // The content-cell draw of one tile: its opaque and its mixed cells in one draw, or
+    // with unblended set the opaque ones without blending and then the mixed ones.
     bool DrawTileCells(const yTextureTile& tile, float ox, float oy, uint32_t color, bool unblended);
     // The scaled, unrotated draw of a surface whose texels are all opaque: each tile's
     // whole quad, as the plain draw makes it, drawn without blending inside the screen

@@ -36,21 +36,6 @@ yTestColor Sparse(int x, int y, int w, int h) {
 // A picture in which every texel is opaque.
 yTestColor Opaque(int x, int y) { return {static_cast<uint8_t>(x * 5 + y), static_cast<uint8_t>(y * 3), static_cast<uint8_t>(x ^ y), 255}; }
 
-// What a draw did, as the device counts it.
-yGLDrawCounts Minus(const yGLDrawCounts& a, const yGLDrawCounts& b) {
-    yGLDrawCounts d;
-    d.draws = a.draws - b.draws;
-    d.triangles = a.triangles - b.triangles;
-    d.unblended = a.unblended - b.unblended;
-    d.scissored = a.scissored - b.scissored;
-    return d;
-}
-
-std::string ToString(const yGLDrawCounts& c) {
-    return std::to_string(c.draws) + " draws, " + std::to_string(c.triangles) + " triangles, " +
-           std::to_string(c.unblended) + " unblended, " + std::to_string(c.scissored) + " scissored";
-}
-
 }  // namespace
 
 class DrawShortcuts : public yDisplayTest {
@@ -62,43 +47,14 @@ protected:
         ASSERT_NE(background, nullptr);
     }
 
-    // Clears to a colour that is neither black nor white, draws the patterned
-    // background at half alpha (so that every later pixel blends over something that
-    // varies), then the scene; returns the picture and what the scene drew.
-    std::vector<yTestColor> Draw(uint32_t shortcuts, const std::function<void()>& scene, yGLDrawCounts* counts) {
-        gfx->SetDrawShortcuts(shortcuts);
-        gfx->SetClearColor(0.25f, 0.5f, 0.75f, 1.0f);
-        EXPECT_TRUE(gfx->Frame_Begin());
-        gfx->SetAlpha(0.5f);
-        EXPECT_TRUE(gfx->DrawSurface(background, 0, 0));
-        const yGLDrawCounts before = gfx->GetDevice()->Counts();
-        scene();
-        if (counts) *counts = Minus(gfx->GetDevice()->Counts(), before);
-        EXPECT_EQ(gfx->Frame_End(), 0);
-        yScreenPicture p(*gfx);
-        EXPECT_TRUE(p.Valid());
-        std::vector<yTestColor> out;
-        for (int y = 0; y < 600; ++y)
-            for (int x = 0; x < 800; ++x) out.push_back(p.At(x, y));
-        gfx->SetDrawShortcuts(YDRAW_ALL);
-        return out;
-    }
-
-    // The scene with `shortcuts` and plainly; "" when the pictures are the same, else the
-    // first differences. counts gets what the scene drew with the shortcuts.
+    // The scene over the patterned background at half alpha, so that every pixel it
+    // draws blends over something that varies; with `shortcuts` and plainly.
     std::string SameAsPlain(uint32_t shortcuts, const std::function<void()>& scene, yGLDrawCounts* counts = nullptr) {
-        const std::vector<yTestColor> fast = Draw(shortcuts, scene, counts);
-        const std::vector<yTestColor> plain = Draw(0, scene, nullptr);
-        std::string out;
-        int bad = 0;
-        for (size_t i = 0; i < plain.size(); ++i) {
-            if (fast[i] == plain[i]) continue;
-            if (bad++ < 4)
-                out += "pixel (" + std::to_string(i % 800) + ", " + std::to_string(i / 800) + "): plain " +
-                       ToString(plain[i]) + ", with the shortcut " + ToString(fast[i]) + "\n";
-        }
-        if (bad) out += std::to_string(bad) + " pixels differ";
-        return out;
+        auto underlay = [&] {
+            gfx->SetAlpha(0.5f);
+            EXPECT_TRUE(gfx->DrawSurface(background, 0, 0));
+        };
+        return yDisplayTest::SameAsPlain(shortcuts, underlay, scene, counts);
     }
 
     ySurface_DirectX* background = nullptr;
@@ -121,22 +77,28 @@ TEST_F(DrawShortcuts, ContentCellsDrawTheSamePicture) {
     struct Case {
         const char* name;
         std::function<void()> scene;
-        uint64_t draws;  // what the scene draws with the content cells alone
+        uint64_t draws;  // one a drawn surface that holds content: its cells in one list
+        bool cells;      // the lists hold more than one rectangle
     };
     const Case cases[] = {
-        {"untransformed", [&] { gfx->DrawSurface(s, 37, 61); }, 2},
-        {"partly off the screen", [&] { gfx->DrawSurface(s, -5, -7); gfx->DrawSurface(s, 700, 500); }, 4},
-        {"tinted", [&] { gfx->SetTintColor(1.0f, 0.5f, 0.25f); gfx->DrawSurface(s, 100, 100); }, 2},
-        {"at half alpha", [&] { gfx->SetAlpha(0.5f); gfx->DrawSurface(s, 100, 100); }, 2},
-        {"added", [&] { gfx->SetAdditiveBlend(true); gfx->DrawSurface(s, 100, 100); }, 2},
-        {"by id, twice over itself", [&] { gfx->DrawSurface(s, 10, 10); gfx->DrawSurface(s, 18, 12); }, 4},
-        {"a surface of alpha 0 draws nothing", [&] { gfx->DrawSurface(empty, 300, 300); }, 0},
-        {"one texel of alpha 1 is content", [&] { gfx->DrawSurface(faint, 300, 300); }, 1},
+        {"untransformed", [&] { gfx->DrawSurface(s, 37, 61); }, 1, true},
+        {"partly off the screen", [&] { gfx->DrawSurface(s, -5, -7); gfx->DrawSurface(s, 700, 500); }, 2, true},
+        {"tinted", [&] { gfx->SetTintColor(1.0f, 0.5f, 0.25f); gfx->DrawSurface(s, 100, 100); }, 1, true},
+        {"at half alpha", [&] { gfx->SetAlpha(0.5f); gfx->DrawSurface(s, 100, 100); }, 1, true},
+        {"added", [&] { gfx->SetAdditiveBlend(true); gfx->DrawSurface(s, 100, 100); }, 1, true},
+        {"by id, twice over itself", [&] { gfx->DrawSurface(s, 10, 10); gfx->DrawSurface(s, 18, 12); }, 2, true},
+        {"a surface of alpha 0 draws nothing", [&] { gfx->DrawSurface(empty, 300, 300); }, 0, false},
+        {"one texel of alpha 1 is content: one cell", [&] { gfx->DrawSurface(faint, 300, 300); }, 1, false},
     };
     for (const Case& c : cases) {
         yGLDrawCounts counts;
         EXPECT_EQ(SameAsPlain(YDRAW_CONTENT_CELLS, c.scene, &counts), "") << c.name;
         EXPECT_EQ(counts.draws, c.draws) << c.name << ": " << ToString(counts);
+        if (c.cells) {
+            EXPECT_GT(counts.triangles, 2 * counts.draws) << c.name << ": " << ToString(counts);
+        } else {
+            EXPECT_EQ(counts.triangles, 2 * counts.draws) << c.name << ": " << ToString(counts);
+        }
         EXPECT_EQ(counts.unblended, 0u) << c.name;
     }
 }
