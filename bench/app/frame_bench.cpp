@@ -8,16 +8,23 @@
 // layers alone in a frame, and the picture's write and texture refresh without drawing.
 // Pictures of 640 x 480 and 1920 x 1080 (stretched) and of 800 x 600 (unscaled).
 //
+// Each runs with no draw shortcut (the plain draw), with the content cells alone and
+// with all of them (yDrawShortcut), side by side.
+//
 // Times are process CPU time per frame (CLOCK_PROCESS_CPUTIME_ID, which counts the
-// software renderer's threads) and wall time. Runs on a private Xvfb with Mesa's
-// software renderer and LP_NUM_THREADS=4 unless the environment sets it. After the
-// benchmarks it prints one table of the frame and its parts.
+// software renderer's threads), wall time, and the CPU time of the drawing thread alone
+// (counter "main": our code and the driver's work before its rasterizer threads). Video
+// starts as the gauge starts it (yGfx_SDL_DirectX::PrepareVideo), on a private Xvfb with
+// Mesa's software renderer and LP_NUM_THREADS=4 unless the environment sets it. After
+// the benchmarks it prints one table of the frame and its parts; with
+// --benchmark_repetitions=N the table holds the medians.
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <map>
 #include <memory>
 #include <string>
@@ -178,18 +185,36 @@ std::unique_ptr<CGui> MakeMenu() {
 const uint32_t kShortcutSets[] = {0, YDRAW_CONTENT_CELLS, YDRAW_ALL};
 const char* const kShortcutNames[] = {"plain", "cells", "all"};
 
-// Takes the shortcut set of argument `index` for the benchmark's run.
-class Shortcuts {
+// CPU time of the calling thread, in milliseconds.
+double ThreadCpuMs() {
+    timespec t;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+}
+
+// For one benchmark's run: takes the shortcut set of argument `index` (-1: leaves them
+// all on), and reports the CPU time of the thread that draws (ours and the driver's
+// work before the renderer's threads take over) per iteration as the counter "main".
+class Measured {
 public:
-    Shortcuts(benchmark::State& state, int index) {
-        g_gfx->SetDrawShortcuts(kShortcutSets[state.range(index)]);
+    Measured(benchmark::State& state, int index) : m_state(state), m_start(ThreadCpuMs()) {
+        if (index >= 0) g_gfx->SetDrawShortcuts(kShortcutSets[state.range(index)]);
     }
-    ~Shortcuts() { g_gfx->SetDrawShortcuts(YDRAW_ALL); }
-    Shortcuts(const Shortcuts&) = delete;
-    Shortcuts& operator=(const Shortcuts&) = delete;
+    ~Measured() {
+        g_gfx->SetDrawShortcuts(YDRAW_ALL);
+        const double n = static_cast<double>(m_state.iterations());
+        if (n > 0) m_state.counters["main"] = (ThreadCpuMs() - m_start) / n;
+    }
+    Measured(const Measured&) = delete;
+    Measured& operator=(const Measured&) = delete;
+
+private:
+    benchmark::State& m_state;
+    double m_start;
 };
 
 void BM_PresentOnly(benchmark::State& state) {
+    Measured run(state, -1);
     for (auto _ : state) {
         g_gfx->Frame_Begin();
         g_gfx->Frame_End();
@@ -197,7 +222,7 @@ void BM_PresentOnly(benchmark::State& state) {
 }
 
 void BM_ScaleOnly(benchmark::State& state) {
-    Shortcuts use(state, 0);
+    Measured run(state, 0);
     for (auto _ : state) {
         g_gfx->Frame_Begin();
         Scale();
@@ -206,7 +231,7 @@ void BM_ScaleOnly(benchmark::State& state) {
 }
 
 void BM_HelpLinesAndMenuOnly(benchmark::State& state) {
-    Shortcuts use(state, 0);
+    Measured run(state, 0);
     for (auto _ : state) {
         g_gfx->Frame_Begin();
         HelpLines();
@@ -216,7 +241,7 @@ void BM_HelpLinesAndMenuOnly(benchmark::State& state) {
 }
 
 void BM_PictureOnly(benchmark::State& state) {
-    Shortcuts use(state, 1);
+    Measured run(state, 1);
     const PictureSize& size = kPictures[state.range(0)];
     Picture picture(size);
     if (!picture.Ok()) return state.SkipWithError("no picture surface");
@@ -230,7 +255,7 @@ void BM_PictureOnly(benchmark::State& state) {
 }
 
 void BM_PictureWriteAndRefresh(benchmark::State& state) {
-    Shortcuts use(state, 1);
+    Measured run(state, 1);
     const PictureSize& size = kPictures[state.range(0)];
     Picture picture(size);
     if (!picture.Ok()) return state.SkipWithError("no picture surface");
@@ -242,7 +267,7 @@ void BM_PictureWriteAndRefresh(benchmark::State& state) {
 }
 
 void BM_GaugeFrameNoPicture(benchmark::State& state) {
-    Shortcuts use(state, 0);
+    Measured run(state, 0);
     for (auto _ : state) {
         g_gfx->Frame_Begin();
         Scale();
@@ -253,7 +278,7 @@ void BM_GaugeFrameNoPicture(benchmark::State& state) {
 }
 
 void BM_GaugeFrame(benchmark::State& state) {
-    Shortcuts use(state, 1);
+    Measured run(state, 1);
     const PictureSize& size = kPictures[state.range(0)];
     Picture picture(size);
     if (!picture.Ok()) return state.SkipWithError("no picture surface");
@@ -294,7 +319,7 @@ BENCHMARK(BM_GaugeFrame)->Apply(EachPictureAndSet);
 class TableReporter : public benchmark::ConsoleReporter {
 public:
     struct Times {
-        double cpu = 0, wall = 0;
+        double cpu = 0, wall = 0, main = 0;  // process CPU, wall, drawing thread's CPU
     };
     // Keyed by the function name and its arguments ("BM_PictureOnly/0/2"). With
     // repetitions the median of the repetitions is kept.
@@ -305,7 +330,11 @@ public:
             if (!r.run_name.args.empty()) key += "/" + r.run_name.args;
             const bool median = r.run_type == Run::RT_Aggregate && r.aggregate_name == "median";
             if (median || (r.run_type == Run::RT_Iteration && r.iterations > 0 && !medians.count(key)))
-                times[key] = {r.GetAdjustedCPUTime(), r.GetAdjustedRealTime()};
+            {
+                const auto main = r.counters.find("main");
+                times[key] = {r.GetAdjustedCPUTime(), r.GetAdjustedRealTime(),
+                              main != r.counters.end() ? static_cast<double>(main->second) : 0.0};
+            }
             if (median) medians[key] = true;
         }
         ConsoleReporter::ReportRuns(runs);
@@ -319,7 +348,7 @@ public:
 };
 
 // One line a case: CPU per frame with each set of shortcuts, all against plain, and
-// the wall time with all of them.
+// with all of them the wall time and the drawing thread's share of the CPU.
 void PrintTable(const TableReporter& reporter) {
     struct Row {
         const char* name;  // benchmark function
@@ -337,10 +366,11 @@ void PrintTable(const TableReporter& reporter) {
     const char* threads = std::getenv("LP_NUM_THREADS");
     std::printf("\nThe gauge's frame: CPU ms per frame (all threads) with each set of draw shortcuts, "
                 "LP_NUM_THREADS=%s\n", threads ? threads : "?");
-    std::printf("%-56s %7s %7s %7s %10s %9s\n", "", kShortcutNames[0], kShortcutNames[1], kShortcutNames[2],
-                "all/plain", "wall, all");
+    std::printf("%-56s %7s %7s %7s %10s %9s %9s\n", "", kShortcutNames[0], kShortcutNames[1], kShortcutNames[2],
+                "all/plain", "wall, all", "main, all");
     if (const TableReporter::Times* t = reporter.Find("BM_PresentOnly"))
-        std::printf("%-56s %7.2f %7s %7s %10s %9.2f\n", "clear and present only", t->cpu, "", "", "", t->wall);
+        std::printf("%-56s %7.2f %7s %7s %10s %9.2f %9.2f\n", "clear and present only", t->cpu, "", "", "", t->wall,
+                    t->main);
     for (const Row& row : rows) {
         for (int picture = 0; picture < (row.perPicture ? 3 : 1); ++picture) {
             std::string text = row.text, prefix = std::string(row.name) + "/";
@@ -356,7 +386,7 @@ void PrintTable(const TableReporter& reporter) {
                 if (t[set]) std::printf(" %7.2f", t[set]->cpu); else std::printf(" %7s", "-");
             }
             if (t[0] && t[2] && t[0]->cpu > 0) std::printf(" %10.2f", t[2]->cpu / t[0]->cpu); else std::printf(" %10s", "-");
-            if (t[2]) std::printf(" %9.2f", t[2]->wall);
+            if (t[2]) std::printf(" %9.2f %9.2f", t[2]->wall, t[2]->main);
             std::printf("\n");
         }
     }
