@@ -7,6 +7,12 @@
 // tile becomes one quad of two triangles. The per-draw modifiers of yGfx become a view
 // matrix, vertex colours, blend factors, filters and texture coordinates.
 //
+// The draw shortcuts (yDrawShortcut) give the same picture for less of the software
+// renderer's work: a mostly transparent surface drawn as the rectangles of its tiles
+// that hold content, in one list of triangles a tile, and opaque texels drawn without
+// blending (for a scaled draw: the whole quad a few times, each part kept by the
+// scissor). SetDrawShortcuts(0) draws every tile as its one quad again.
+//
 // Pixel placement: OpenGL's pixel centres lie at +0.5, so a quad from x to x + w with
 // texture coordinates 0..1 already puts texel i on pixel x + i. An untransformed,
 // point-sampled draw therefore puts texel (i, j) exactly on pixel (x + i, y + j) with no

@@ -122,8 +122,9 @@ private:
     void Refresh(bool preferOne);
     // Copies the used area of every tile into its texture.
     void Upload();
-    // Copies one tile; false when its texture cannot be had or locked. Learns the
-    // tile's content from what went up when learn is set.
+    // Copies one tile; false when its texture cannot be had or locked. While a draw
+    // shortcut of the back-end is on, the tile's content is learnt from what went up;
+    // otherwise, and after a failed upload, it is unknown.
     bool UploadTile(yTextureTile& tile, yGLFormat format);
     // Learns the content of a locked upload from its texels (when learn is set), then
     // uploads it; false (the content unknown) when the upload fails.
