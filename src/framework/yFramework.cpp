@@ -172,6 +172,8 @@ void yFramework::InitSDL() {
     // as a subsystem of its own after timer and video, and its failure is only
     // logged. (SDL 1.2 on SDL2 cannot retry a failed SDL_Init: a second call reports
     // success without starting anything.)
+    // The display back-end chooses how SDL's video presents, before video starts.
+    yGfx_SDL_DirectX::PrepareVideo(m_fullscreen);
     if (SDL_Init(SDL_INIT_TIMER | SDL_INIT_VIDEO) != 0) {
         yLog("yFramework:yFramework, Could not initialize SDL!");
         TellUser("cannot start SDL (%s)", SDL_GetError());

@@ -82,6 +82,10 @@ const RenderStateRow kRenderStates[YGLRS_COUNT] = {
      [](const yGLFunctions& gl, const uint32_t* s) {
          gl.BlendFunc(BlendFactor(s[YGLRS_SRCBLEND]), BlendFactor(s[YGLRS_DESTBLEND]));
      }},
+    {YGLRS_SCISSORTESTENABLE, 0, IsBool,
+     [](const yGLFunctions& gl, const uint32_t* s) {
+         Toggle(gl, GL_SCISSOR_TEST, s[YGLRS_SCISSORTESTENABLE]);
+     }},
 };
 
 // ---- texture-stage states of stage 0 -------------------------------------------------
@@ -258,7 +262,6 @@ yGLDevice::~yGLDevice() {
 
 void yGLDevice::ApplyDefaults() {
     const yGLFunctions& gl = m_context->gl;
-    gl.Disable(GL_SCISSOR_TEST);
     gl.Disable(GL_ALPHA_TEST);
     gl.Disable(GL_STENCIL_TEST);
     gl.Disable(GL_FOG);
@@ -279,6 +282,9 @@ void yGLDevice::ApplyDefaults() {
 
     for (const RenderStateRow& row : kRenderStates) m_renderStates[row.state] = row.initial;
     for (const RenderStateRow& row : kRenderStates) row.apply(gl, m_renderStates);
+    m_scissor = yRect(0, 0, static_cast<int32_t>(m_params.backBufferWidth),
+                      static_cast<int32_t>(m_params.backBufferHeight));
+    ApplyScissor();
     for (const StageStateRow& row : kStageStates) {
         m_stageStates[row.state] = row.initial;
         if (row.apply) row.apply(gl);
@@ -316,6 +322,20 @@ bool yGLDevice::SetRenderState(yGLRenderState state, uint32_t value) {
 
 uint32_t yGLDevice::GetRenderState(yGLRenderState state) const {
     return (state >= 0 && state < YGLRS_COUNT) ? m_renderStates[state] : 0;
+}
+
+void yGLDevice::SetScissorRect(const yRect& rect) {
+    if (rect == m_scissor) return;
+    m_scissor = rect;
+    ApplyScissor();
+}
+
+void yGLDevice::ApplyScissor() {
+    const int64_t fromBottom = static_cast<int64_t>(m_params.backBufferHeight) - m_scissor.y - m_scissor.h;
+    const int32_t w = m_scissor.w > 0 ? m_scissor.w : 0;
+    const int32_t h = m_scissor.h > 0 ? m_scissor.h : 0;
+    const int64_t y = fromBottom < INT32_MIN ? INT32_MIN : (fromBottom > INT32_MAX ? INT32_MAX : fromBottom);
+    m_context->gl.Scissor(m_scissor.x, static_cast<GLint>(y), w, h);
 }
 
 bool yGLDevice::SetTextureStageState(uint32_t stage, yGLStageState state, uint32_t value) {
@@ -406,12 +426,15 @@ void yGLDevice::ApplyTextureParameters() {
 }
 
 bool yGLDevice::DrawPrimitive(yGLPrimitive type, uint32_t startVertex, uint32_t primitiveCount) {
-    if (type != YGLPT_TRIANGLESTRIP || !m_stream || m_stream->IsLocked() || primitiveCount == 0) {
+    const bool list = type == YGLPT_TRIANGLELIST;
+    if ((!list && type != YGLPT_TRIANGLESTRIP) || !m_stream || m_stream->IsLocked() ||
+        primitiveCount == 0) {
         return false;
     }
     VertexLayout layout;
     if (!LayoutOf(m_stream->Format(), &layout)) return false;
-    const uint64_t count = static_cast<uint64_t>(primitiveCount) + 2;
+    const uint64_t count =
+        list ? static_cast<uint64_t>(primitiveCount) * 3 : static_cast<uint64_t>(primitiveCount) + 2;
     if (static_cast<uint64_t>(startVertex) + count > m_stream->VertexCount()) return false;
 
     const yGLFunctions& gl = m_context->gl;
@@ -439,8 +462,12 @@ bool yGLDevice::DrawPrimitive(yGLPrimitive type, uint32_t startVertex, uint32_t 
     gl.VertexPointer(layout.positionSize, GL_FLOAT, static_cast<GLsizei>(layout.stride), base);
     gl.ColorPointer(4, GL_UNSIGNED_BYTE, 0, m_colorScratch.data());
     gl.TexCoordPointer(2, GL_FLOAT, static_cast<GLsizei>(layout.stride), base + layout.texOffset);
-    gl.DrawArrays(GL_TRIANGLE_STRIP, 0, static_cast<GLsizei>(count));
+    gl.DrawArrays(list ? GL_TRIANGLES : GL_TRIANGLE_STRIP, 0, static_cast<GLsizei>(count));
     m_drawnSincePresent = true;
+    ++m_counts.draws;
+    m_counts.triangles += primitiveCount;
+    if (!m_renderStates[YGLRS_ALPHABLENDENABLE]) ++m_counts.unblended;
+    if (m_renderStates[YGLRS_SCISSORTESTENABLE]) ++m_counts.scissored;
     return true;
 }
 

@@ -9,14 +9,16 @@
 //                         lost: always YGL_OK. The back-end's reset path stays intact.
 //   Reset                 puts back every state of a new device (render and stage
 //                         states, transforms, the fixed GL state listed below).
-//   SetRenderState        culling, lighting, depth test, blending and blend factors.
+//   SetRenderState        culling, lighting, depth test, blending and blend factors,
+//                         the scissor test.
+//   SetScissorRect        the rectangle the scissor test keeps, in window pixels.
 //   SetTextureStageState  stage 0: colour and alpha operation (texture x vertex), point
 //                         or linear filtering, wrap addressing.
 //   SetTransform          view and projection matrices (yGLMatrix, row-vector form).
 //   CreateVertexBuffer    a system-memory vertex buffer of one of the two layouts.
 //   SetStreamSource       the buffer the next DrawPrimitive reads.
-//   DrawPrimitive         triangle strips from the stream source with the current
-//                         states, transforms and texture.
+//   DrawPrimitive         triangle strips or lists from the stream source with the
+//                         current states, transforms and texture.
 //   Clear                 the whole back buffer to one ARGB colour (alpha ignored: the
 //                         picture is opaque).
 //   BeginScene, EndScene  bracket a frame's drawing.
@@ -27,7 +29,7 @@
 //   GetFrontBufferData    the picture last presented, read back with glReadPixels.
 //
 // Fixed GL state the device relies on and sets itself at creation and reset (nothing
-// else in the process touches the context): scissor, alpha test, stencil, fog and
+// else in the process touches the context): alpha test, stencil, fog and
 // logic ops off; 2D texturing on; smooth shading; filled polygons; all colour channels
 // written; byte-aligned pixel rows for uploads and reads; the GL viewport covering the
 // whole back buffer; the vertex, colour and texture-coordinate arrays enabled.
@@ -40,6 +42,7 @@
 
 #include "gfx/yGLMatrix.h"
 #include "gfx/yGLTypes.h"
+#include "gfx/yRect.h"
 
 struct yGLContext;
 class yGLTexture;
@@ -61,6 +64,10 @@ public:
     // False for a state or value outside the ones yGLTypes.h lists.
     bool SetRenderState(yGLRenderState state, uint32_t value);
     uint32_t GetRenderState(yGLRenderState state) const;
+    // The rectangle the scissor test keeps while YGLRS_SCISSORTESTENABLE is on: window
+    // pixels, (0, 0) the top-left corner. The whole back buffer on a new device.
+    void SetScissorRect(const yRect& rect);
+    const yRect& GetScissorRect() const { return m_scissor; }
     // Stage 0 only: false for another stage, state or value.
     bool SetTextureStageState(uint32_t stage, yGLStageState state, uint32_t value);
     uint32_t GetTextureStageState(yGLStageState state) const;
@@ -72,9 +79,10 @@ public:
     std::unique_ptr<yGLVertexBuffer> CreateVertexBuffer(uint32_t bytes, yGLVertexFormat format);
     // The buffer the next draws read (null: none). The caller keeps it alive meanwhile.
     void SetStreamSource(yGLVertexBuffer* buffer);
-    // primitiveCount triangles of a strip starting at startVertex of the stream source.
-    // False (nothing drawn) without a stream source, while it is locked, for another
-    // primitive type, or when the strip runs past the buffer's end.
+    // primitiveCount triangles of a strip or a list starting at startVertex of the
+    // stream source. False (nothing drawn) without a stream source, while it is locked,
+    // for another primitive type, for no triangles, or when the triangles run past the
+    // buffer's end.
     bool DrawPrimitive(yGLPrimitive type, uint32_t startVertex, uint32_t primitiveCount);
 
     // argb: device colour; the alpha byte is not used.
@@ -107,6 +115,9 @@ public:
     // Texture uploads (glTexSubImage2D calls) that succeeded since the device was made:
     // the count by which tests see that an unchanged surface uploads nothing.
     uint64_t TextureUploadCount() const;
+    // Draw calls and triangles since the device was made, and how many drew unblended
+    // or scissored.
+    const yGLDrawCounts& Counts() const { return m_counts; }
 
 private:
     // The fixed GL state and the device's default states.
@@ -115,11 +126,14 @@ private:
     void ApplyTransforms(bool screenSpace);
     // Brings the bound texture's filters and addressing in line with stage 0.
     void ApplyTextureParameters();
+    // Gives OpenGL the scissor rectangle (its rows count from the bottom).
+    void ApplyScissor();
 
     std::shared_ptr<yGLContext> m_context;  // shared with textures and buffers
     yGLPresentParameters m_params;          // as created or last reset
     uint32_t m_renderStates[YGLRS_COUNT];   // current render states
     uint32_t m_stageStates[YGLTSS_COUNT];   // current stage-0 states
+    yRect m_scissor;                        // scissor rectangle, window pixels from the top
     yGLMatrix m_view;                       // YGLTS_VIEW
     yGLMatrix m_projection;                 // YGLTS_PROJECTION
     bool m_transformsLoaded = false;        // OpenGL holds m_view and m_projection
@@ -129,4 +143,5 @@ private:
     bool m_presented = false;               // Present has shown at least one frame
     bool m_drawnSincePresent = false;       // Clear or a draw touched the back buffer
     std::vector<uint8_t> m_colorScratch;    // vertex colours as RGBA bytes for OpenGL
+    yGLDrawCounts m_counts;                 // what DrawPrimitive drew
 };

@@ -22,6 +22,7 @@
     X(void, ColorMask, (GLboolean r, GLboolean g, GLboolean b, GLboolean a))              \
     X(void, PixelStorei, (GLenum pname, GLint param))                                     \
     X(void, Viewport, (GLint x, GLint y, GLsizei w, GLsizei h))                           \
+    X(void, Scissor, (GLint x, GLint y, GLsizei w, GLsizei h))                            \
     X(void, ClearColor, (GLclampf r, GLclampf g, GLclampf b, GLclampf a))                 \
     X(void, Clear, (GLbitfield mask))                                                     \
     X(void, Flush, (void))                                                                \

@@ -76,7 +76,8 @@ enum yGLRenderState : int32_t {
     YGLRS_ALPHABLENDENABLE = 3,  // 0 off, 1 on
     YGLRS_SRCBLEND = 4,          // yGLBlend
     YGLRS_DESTBLEND = 5,         // yGLBlend
-    YGLRS_COUNT = 6,
+    YGLRS_SCISSORTESTENABLE = 6, // 0 off, 1 on: only the scissor rectangle is drawn
+    YGLRS_COUNT = 7,
 };
 enum yGLCull : uint32_t {
     YGLCULL_NONE = 1,  // both faces drawn
@@ -123,7 +124,17 @@ enum yGLVertexFormat : int32_t {
 
 // Primitive types (yGLDevice::DrawPrimitive).
 enum yGLPrimitive : int32_t {
+    YGLPT_TRIANGLELIST = 4,   // n triangles from 3n vertices, three a triangle
     YGLPT_TRIANGLESTRIP = 5,  // n triangles from n + 2 vertices
+};
+
+// What the device has drawn since it was made (yGLDevice::Counts): how tests see which
+// way a picture was drawn.
+struct yGLDrawCounts {
+    uint64_t draws = 0;          // DrawPrimitive calls that drew
+    uint64_t triangles = 0;      // triangles they drew
+    uint64_t unblended = 0;      // draws with blending off
+    uint64_t scissored = 0;      // draws with the scissor test on
 };
 
 // A locked texture area (yGLTexture::LockRect).

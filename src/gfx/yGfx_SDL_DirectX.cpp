@@ -4,6 +4,8 @@
 #include <SDL_syswm.h>
 #include <X11/Xlib.h>
 
+#include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -105,6 +107,10 @@ const AlphaFormatRow kAlphaFormats[] = {
 };
 
 }  // namespace
+
+void yGfx_SDL_DirectX::PrepareVideo(bool fullscreen) {
+    if (!fullscreen) setenv("SDL12COMPAT_OPENGL_SCALING", "0", 0);
+}
 
 yGfx_SDL_DirectX::yGfx_SDL_DirectX() : m_identity(yGLMatrix::Identity()) {
     const float uv[4][2] = {{0, 0}, {1, 0}, {0, 1}, {1, 1}};
@@ -470,6 +476,142 @@ bool yGfx_SDL_DirectX::DrawQuad(bool screenSpace, float left, float top, float r
     return true;
 }
 
+bool yGfx_SDL_DirectX::ProjectionIsScreen() const {
+    return m_viewport == yRect(0, 0, m_width, m_height);
+}
+
+bool yGfx_SDL_DirectX::DrawRects(const std::vector<yRect>& rects, const std::vector<yRect>* more,
+                                 float ox, float oy, float tw, float th, uint32_t color) {
+    const size_t count = rects.size() + (more ? more->size() : 0);
+    if (count == 0) return true;
+    // Six vertices a rectangle: the strip's two triangles, top-left, top-right,
+    // bottom-left and top-right, bottom-left, bottom-right.
+    const size_t vertices = count * 6;
+    if (vertices > UINT32_MAX / sizeof(yGLVertex)) return false;
+    if (!m_batch || m_batch->VertexCount() < vertices) {
+        size_t capacity = m_batch ? m_batch->VertexCount() : 0;
+        if (capacity < 96) capacity = 96;
+        while (capacity < vertices) capacity *= 2;
+        if (capacity > UINT32_MAX / sizeof(yGLVertex)) capacity = vertices;
+        m_batch = m_device->CreateVertexBuffer(static_cast<uint32_t>(capacity * sizeof(yGLVertex)),
+                                               YGLFVF_XYZ_DIFFUSE_TEX1);
+        if (!m_batch) return false;
+    }
+    void* p = m_batch->Lock();
+    if (!p) return false;
+    yGLVertex* v = static_cast<yGLVertex*>(p);
+    for (size_t i = 0; i < count; ++i) {
+        const yRect& r = i < rects.size() ? rects[i] : (*more)[i - rects.size()];
+        const float left = ox + static_cast<float>(r.x), right = left + static_cast<float>(r.w);
+        const float top = oy + static_cast<float>(r.y), bottom = top + static_cast<float>(r.h);
+        const float u0 = static_cast<float>(r.x) / tw, u1 = static_cast<float>(r.x + r.w) / tw;
+        const float v0 = static_cast<float>(r.y) / th, v1 = static_cast<float>(r.y + r.h) / th;
+        const yGLVertex tl{left, top, 0.5f, color, u0, v0}, tr{right, top, 0.5f, color, u1, v0};
+        const yGLVertex bl{left, bottom, 0.5f, color, u0, v1}, br{right, bottom, 0.5f, color, u1, v1};
+        *v++ = tl;
+        *v++ = tr;
+        *v++ = bl;
+        *v++ = tr;
+        *v++ = bl;
+        *v++ = br;
+    }
+    m_batch->Unlock();
+    m_device->SetStreamSource(m_batch.get());
+    return m_device->DrawPrimitive(YGLPT_TRIANGLELIST, 0, static_cast<uint32_t>(count * 2));
+}
+
+bool yGfx_SDL_DirectX::DrawTileCells(const yTextureTile& tile, float ox, float oy, uint32_t color,
+                                     bool unblended) {
+    const float tw = static_cast<float>(tile.textureWidth);
+    const float th = static_cast<float>(tile.textureHeight);
+    const yTileContent& c = tile.content;
+    if (!unblended) return DrawRects(c.opaque, &c.mixed, ox, oy, tw, th, color);
+    m_device->SetRenderState(YGLRS_ALPHABLENDENABLE, 0);
+    const bool ok = DrawRects(c.opaque, nullptr, ox, oy, tw, th, color);
+    m_device->SetRenderState(YGLRS_ALPHABLENDENABLE, 1);
+    return ok && DrawRects(c.mixed, nullptr, ox, oy, tw, th, color);
+}
+
+namespace {
+
+// The screen pixels [from, to) along one axis that a tile's filtered draw makes from its
+// used texels alone. The tile starts `offset` texels into the surface, holds `used`
+// texels of a texture `extent` wide, and the surface's coordinate p lands on the screen
+// at (p - c) * scale + c + pos (scale > 0). A texture filled to its edge reaches only
+// used texels, its wrap included: the whole axis. Otherwise the texel coordinate of a
+// pixel's centre (texel centres at i + 0.5) must lie in [1.5, used - 1.5], a texel to
+// spare on each side, and one more pixel is given up on each side for rounding. The
+// span is clipped to [0, limit) and may be empty.
+void OpaqueSpan(int32_t offset, int32_t used, int32_t extent, bool inset, float c, float scale,
+                float pos, int32_t limit, int32_t* from, int32_t* to) {
+    if (used >= extent) {
+        *from = 0;
+        *to = limit;
+        return;
+    }
+    // Texel coordinate t of the tile's own coordinate q: t = q, or with the inset
+    // t = 0.5 + q (extent - 1) / extent.
+    auto own = [&](double t) { return inset ? (t - 0.5) * extent / (extent - 1.0) : t; };
+    auto screen = [&](double q) { return (offset + q - c) * scale + c + pos; };
+    double f = std::ceil(screen(own(1.5)) - 0.5) + 1.0;  // first pixel kept
+    double t = std::floor(screen(own(used - 1.5)) - 0.5); // one past the last kept
+    if (f < 0.0) f = 0.0;
+    if (t > limit) t = limit;
+    *from = static_cast<int32_t>(f);
+    *to = t > f ? static_cast<int32_t>(t) : *from;
+}
+
+}  // namespace
+
+bool yGfx_SDL_DirectX::DrawOpaqueScaled(const ySurface_DirectX& s, float x, float y, float posX,
+                                        float posY, float cx, float cy, float scaleX, float scaleY,
+                                        bool inset) {
+    const int32_t W = m_width, H = m_height;
+    bool ok = true;
+    m_device->SetRenderState(YGLRS_SCISSORTESTENABLE, 1);
+    for (const yTextureTile& tile : s.tiles) {
+        const float tw = static_cast<float>(tile.textureWidth);
+        const float th = static_cast<float>(tile.textureHeight);
+        const float left = x + static_cast<float>(tile.x), top = y + static_cast<float>(tile.y);
+        const float u0 = inset ? 0.5f / tw : 0.0f, u1 = inset ? 1.0f - 0.5f / tw : 1.0f;
+        const float v0 = inset ? 0.5f / th : 0.0f, v1 = inset ? 1.0f - 0.5f / th : 1.0f;
+
+        // 1. The inside: the pixels made from opaque texels only.
+        int32_t x0, x1, y0, y1;
+        OpaqueSpan(tile.x, tile.usedWidth, tile.textureWidth, inset, cx, scaleX, posX, W, &x0, &x1);
+        OpaqueSpan(tile.y, tile.usedHeight, tile.textureHeight, inset, cy, scaleY, posY, H, &y0, &y1);
+        if (x1 <= x0 || y1 <= y0) x0 = x1 = y0 = y1 = 0;  // none: all of it blended
+
+        // 2. The inside unblended, then the four strips around it blended: every pixel
+        //    of the screen lies in exactly one part, and each part draws the same quad.
+        struct Part {
+            yRect rect;
+            bool blended;
+        };
+        const Part parts[] = {
+            {yRect(x0, y0, x1 - x0, y1 - y0), false},
+            {yRect(0, 0, W, y0), true},
+            {yRect(0, y1, W, H - y1), true},
+            {yRect(0, y0, x0, y1 - y0), true},
+            {yRect(x1, y0, W - x1, y1 - y0), true},
+        };
+        m_device->SetTexture(0, tile.texture.get());
+        for (const Part& part : parts) {
+            if (part.rect.w <= 0 || part.rect.h <= 0) continue;
+            m_device->SetScissorRect(part.rect);
+            m_device->SetRenderState(YGLRS_ALPHABLENDENABLE, part.blended ? 1 : 0);
+            if (!DrawQuad(false, left, top, left + tw, top + th, u0, v0, u1, v1)) {
+                ok = false;
+                break;
+            }
+        }
+        if (!ok) break;
+    }
+    m_device->SetRenderState(YGLRS_ALPHABLENDENABLE, 1);
+    m_device->SetRenderState(YGLRS_SCISSORTESTENABLE, 0);
+    return ok;
+}
+
 bool yGfx_SDL_DirectX::DrawTiles(ySurface* surface, float x, float y, DrawKind kind, yRect* clip) {
     // 1: only texture surfaces, and only with a device.
     ySurface_DirectX* s = surface && surface->kind == YSURFACE_DIRECTX
@@ -499,8 +641,12 @@ bool yGfx_SDL_DirectX::DrawTiles(ySurface* surface, float x, float y, DrawKind k
         m_modifiers.target.Clear();
     }
 
-    // 3: scale and rotation become the view transform.
+    // 3: scale and rotation become the view transform. What they were stays known to
+    //    the shortcuts below.
     const bool transformed = m_modifiers.HasTransform();
+    const float scaleX = m_modifiers.scaleX, scaleY = m_modifiers.scaleY;
+    const bool rotated = m_modifiers.rotation != 0.0f;
+    const float posX = x, posY = y;
     if (transformed) {
         const float cx = sw / 2.0f, cy = sh / 2.0f;
         const yGLMatrix view = yGLMatrix::Transformation2D(
@@ -519,22 +665,24 @@ bool yGfx_SDL_DirectX::DrawTiles(ySurface* surface, float x, float y, DrawKind k
 
     // 4: corner colours.
     const bool tinted = m_modifiers.HasTint();
+    uint32_t colors[4];
     for (int i = 0; i < 4; ++i) {
         const yFloatColor& c = s->corners[i];
-        uint32_t color;
         if (tinted) {
-            color = DeviceColor(m_modifiers.tintR, m_modifiers.tintG, m_modifiers.tintB, m_modifiers.alpha);
+            colors[i] = DeviceColor(m_modifiers.tintR, m_modifiers.tintG, m_modifiers.tintB, m_modifiers.alpha);
         } else {
-            color = DeviceColor(c.r, c.g, c.b, m_modifiers.alpha != 1.0f ? m_modifiers.alpha : c.a);
+            colors[i] = DeviceColor(c.r, c.g, c.b, m_modifiers.alpha != 1.0f ? m_modifiers.alpha : c.a);
         }
-        m_transformedQuad[i].color = color;
-        m_screenQuad[i].color = color;
+        m_transformedQuad[i].color = colors[i];
+        m_screenQuad[i].color = colors[i];
     }
     if (tinted) m_modifiers.tintR = m_modifiers.tintG = m_modifiers.tintB = 1.0f;
+    const bool oneColor = colors[0] == colors[1] && colors[0] == colors[2] && colors[0] == colors[3];
 
-    // 5: stage and blend states.
+    // 5: stage and blend states, every one the draw relies on.
     const bool linear = kind == DrawKind::Smooth || altered;
     const uint32_t filter = linear ? YGLTEXF_LINEAR : YGLTEXF_POINT;
+    const bool additive = m_modifiers.additive;
     m_device->SetTextureStageState(0, YGLTSS_COLOROP, YGLTOP_MODULATE);
     m_device->SetTextureStageState(0, YGLTSS_ALPHAOP, YGLTOP_MODULATE);
     m_device->SetTextureStageState(0, YGLTSS_MAGFILTER, filter);
@@ -543,7 +691,8 @@ bool yGfx_SDL_DirectX::DrawTiles(ySurface* surface, float x, float y, DrawKind k
     m_device->SetTextureStageState(0, YGLTSS_ADDRESSV, YGLTADDRESS_WRAP);
     m_device->SetRenderState(YGLRS_ALPHABLENDENABLE, 1);
     m_device->SetRenderState(YGLRS_SRCBLEND, YGLBLEND_SRCALPHA);
-    m_device->SetRenderState(YGLRS_DESTBLEND, m_modifiers.additive ? YGLBLEND_ONE : YGLBLEND_INVSRCALPHA);
+    m_device->SetRenderState(YGLRS_DESTBLEND, additive ? YGLBLEND_ONE : YGLBLEND_INVSRCALPHA);
+    m_device->SetRenderState(YGLRS_SCISSORTESTENABLE, 0);
     m_modifiers.additive = false;
 
     const bool repeat = m_modifiers.HasRepeat();
@@ -555,12 +704,43 @@ bool yGfx_SDL_DirectX::DrawTiles(ySurface* surface, float x, float y, DrawKind k
         clip->y += static_cast<int32_t>(y);
     }
 
+    // The shortcuts this draw can take (yDrawShortcut); each gives the plain picture.
+    const bool onScreen = kind == DrawKind::Plain && !repeat && ProjectionIsScreen();
+    bool opaqueColor = !additive;
+    for (uint32_t c : colors) opaqueColor = opaqueColor && (c >> 24) == 0xFF;
+    const bool cells = (m_shortcuts & YDRAW_CONTENT_CELLS) && onScreen && !altered && oneColor;
+    const bool unblended = (m_shortcuts & YDRAW_UNBLENDED) && opaqueColor;
+    bool drawn = false;  // the whole surface is drawn already
+    if (unblended && onScreen && altered && !rotated && scaleX > 0.0f && scaleY > 0.0f && !s->tiles.empty()) {
+        bool opaqueTexels = true;
+        for (const yTextureTile& tile : s->tiles)
+            opaqueTexels = opaqueTexels && tile.texture && tile.content.known && tile.content.allOpaque;
+        if (opaqueTexels) {
+            if (!DrawOpaqueScaled(*s, x, y, posX, posY, sw / 2.0f, sh / 2.0f, scaleX, scaleY, s->tiles.size() > 1)) {
+                m_device->SetTexture(0, nullptr);
+                return false;
+            }
+            drawn = true;
+        }
+    }
+
     for (const yTextureTile& tile : s->tiles) {
+        if (drawn) break;  // by the scaled opaque draw above
         if (!tile.texture) continue;  // never made: nothing to draw from
         const float tw = static_cast<float>(tile.textureWidth);
         const float th = static_cast<float>(tile.textureHeight);
         const float ox = x + static_cast<float>(tile.x);
         const float oy = y + static_cast<float>(tile.y);
+
+        if (cells && tile.content.known) {
+            m_device->SetTexture(0, tile.texture.get());
+            if (!DrawTileCells(tile, ox, oy, colors[0], unblended)) {
+                m_device->SetTexture(0, nullptr);
+                return false;
+            }
+            continue;
+        }
+
         float left = ox, top = oy;
         float right = ox + (repeat ? tw * rx : tw);
         float bottom = oy + (repeat ? th * ry : th);

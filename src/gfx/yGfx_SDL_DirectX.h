@@ -7,6 +7,12 @@
 // tile becomes one quad of two triangles. The per-draw modifiers of yGfx become a view
 // matrix, vertex colours, blend factors, filters and texture coordinates.
 //
+// The draw shortcuts (yDrawShortcut) give the same picture for less of the software
+// renderer's work: a mostly transparent surface drawn as the rectangles of its tiles
+// that hold content, in one list of triangles a tile, and opaque texels drawn without
+// blending (for a scaled draw: the whole quad a few times, each part kept by the
+// scissor). SetDrawShortcuts(0) draws every tile as its one quad again.
+//
 // Pixel placement: OpenGL's pixel centres lie at +0.5, so a quad from x to x + w with
 // texture coordinates 0..1 already puts texel i on pixel x + i. An untransformed,
 // point-sampled draw therefore puts texel (i, j) exactly on pixel (x + i, y + j) with no
@@ -18,21 +24,50 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "gfx/yGLMatrix.h"
 #include "gfx/yGLTypes.h"
 #include "gfx/yGLVertexBuffer.h"
 #include "gfx/yGfx.h"
 
+// Shortcuts the back-end's draws take, each giving exactly the picture of the plain
+// draw (every tile one whole quad, blended). They rest on what a texture surface learns
+// about its texels at each upload (yTileContent).
+enum yDrawShortcut : uint32_t {
+    // An untransformed draw of one colour on all four corners draws only the cells of
+    // each tile that hold a texel that is not transparent: a transparent texel leaves the
+    // screen as it is, in normal and additive blending alike.
+    YDRAW_CONTENT_CELLS = 1u,
+    // Where every texel a pixel is made from is opaque and the colour is opaque, the
+    // pixel is drawn without blending (blending with alpha 1 gives the same pixel): the
+    // opaque cells of a content-cell draw, and in a scaled, unrotated draw of a surface
+    // whose texels are all opaque the inside of each tile, while the edges, where the
+    // filter reaches the transparent texels beyond the surface, stay blended.
+    YDRAW_UNBLENDED = 2u,
+    YDRAW_ALL = 3u,
+};
+
 class yGLDevice;
 class yGLInterface;
 class ySurface_DirectX;
 class ySurface_SDL;
+struct yTextureTile;
 
 class yGfx_SDL_DirectX : public yGfx {
 public:
     // Size of each vertex ring.
     static constexpr uint32_t kRingSize = 10;
+
+    // Sets what SDL's video layer reads when it starts; call it before
+    // SDL_Init(SDL_INIT_VIDEO). In a window, SDL 1.2 on SDL2 (sdl12-compat) would
+    // otherwise draw the OpenGL picture into a framebuffer of its own and copy it into
+    // the window at every present, a second full-window pass that costs the software
+    // renderer as much as drawing the picture: the window's own back buffer is used
+    // instead (SDL12COMPAT_OPENGL_SCALING=0), unless the environment already chooses.
+    // The window shows the same pixels either way. Fullscreen keeps sdl12-compat's
+    // scaling, which fits the picture to the desktop instead of switching modes.
+    static void PrepareVideo(bool fullscreen);
 
     yGfx_SDL_DirectX();
     // Screen surface, vertex buffers, text objects and surfaces (with their textures),
@@ -64,6 +99,13 @@ public:
     // tests draw surfaces of several tiles on a machine whose limit is far larger.
     void LimitMaxTextureSize(int32_t limit);
 
+    // The draw shortcuts in use (yDrawShortcut bits); all of them unless changed. With
+    // none every draw is the plain one, the reference the shortcuts are held to. Texture
+    // surfaces learn their content at uploads only while a shortcut is on: a surface
+    // uploaded without them draws plainly until its next upload.
+    void SetDrawShortcuts(uint32_t shortcuts) { m_shortcuts = shortcuts & YDRAW_ALL; }
+    uint32_t GetDrawShortcuts() const { return m_shortcuts; }
+
 private:
     enum class DrawKind { Plain, Smooth, Clipped };
     // The draw shared by DrawSurface, DrawSurfaceSmooth and DrawSurfaceClipped.
@@ -72,6 +114,26 @@ private:
     // buffer cannot be locked.
     bool DrawQuad(bool screenSpace, float left, float top, float right, float bottom,
                   float u0, float v0, float u1, float v1);
+    // Draws the rectangles, and those of more unless it is null (texels of a tile whose
+    // top-left corner lands on (ox, oy), texture tw x th), as one list of triangles in
+    // the transformed template, all of one colour; false when the batch buffer cannot be
+    // had or locked.
+    bool DrawRects(const std::vector<yRect>& rects, const std::vector<yRect>* more, float ox,
+                   float oy, float tw, float th, uint32_t color);
+    // The content-cell draw of one tile: its opaque and its mixed cells in one draw, or
+    // with unblended set the opaque ones without blending and then the mixed ones.
+    bool DrawTileCells(const yTextureTile& tile, float ox, float oy, uint32_t color, bool unblended);
+    // The scaled, unrotated draw of a surface whose texels are all opaque: each tile's
+    // whole quad, as the plain draw makes it, drawn without blending inside the screen
+    // rectangle whose pixels the filter makes from opaque texels only and blended in
+    // the strips around it, each part kept by the scissor. (x, y): the quads' origin
+    // as the plain draw places them; position, c and scale: where the view transform
+    // puts the surface (translation, centre, scale); inset: the quads' texture
+    // coordinates are drawn in by half a texel. False when a buffer fails.
+    bool DrawOpaqueScaled(const ySurface_DirectX& s, float x, float y, float posX, float posY,
+                          float cx, float cy, float scaleX, float scaleY, bool inset);
+    // The projection makes positions plain window pixels (the viewport is the screen).
+    bool ProjectionIsScreen() const;
     // The render states of Init step 8.
     void SetBaseRenderStates();
     // Destroys the screen surface without freeing SDL's video surface.
@@ -92,4 +154,7 @@ private:
     std::unique_ptr<yGLDevice> m_device;            // the drawing device
     std::unique_ptr<ySurface_SDL> m_screenSurface;  // wraps SDL's video surface
     int32_t m_maxTextureSize = 256;     // power of two; 256 until Init reads the device's
+    uint32_t m_shortcuts = YDRAW_ALL;   // yDrawShortcut bits in use
+    std::unique_ptr<yGLVertexBuffer> m_batch;  // triangle lists of content-cell draws;
+                                               // grows to the largest list drawn
 };

@@ -247,6 +247,152 @@ std::vector<yTextureTile> ySurface_DirectX::LayoutTiles(uint32_t width, uint32_t
     return out;
 }
 
+// ---- content ---------------------------------------------------------------------------
+
+void yTileContent::Forget() {
+    known = false;
+    allOpaque = false;
+    opaque.clear();
+    mixed.clear();
+}
+
+namespace {
+
+// Sixteen bytes of texels, OR-ed and AND-ed two words at a time.
+typedef uint64_t yTexelLanes __attribute__((vector_size(16)));
+
+// The OR and the AND of the texels of n bytes at p (n a multiple of the texel size),
+// each as one 64-bit word in which every texel-sized lane has been folded in.
+struct Reduction {
+    uint64_t any = 0;    // OR
+    uint64_t all = ~0ull;  // AND
+
+    void Add(const uint8_t* p, size_t n, int texelBytes) {
+        yTexelLanes o = {0, 0}, a = {~0ull, ~0ull};
+        size_t i = 0;
+        for (; i + 16 <= n; i += 16) {
+            yTexelLanes v;
+            std::memcpy(&v, p + i, 16);
+            o |= v;
+            a &= v;
+        }
+        uint64_t o64 = o[0] | o[1], a64 = a[0] & a[1];
+        // The rest texel by texel, repeated over the word like the vector lanes.
+        for (; i < n; i += static_cast<size_t>(texelBytes)) {
+            uint64_t v = 0;
+            std::memcpy(&v, p + i, static_cast<size_t>(texelBytes));
+            if (texelBytes == 2) v |= v << 16;
+            v |= v << 32;
+            o64 |= v;
+            a64 &= v;
+        }
+        any |= o64;
+        all &= a64;
+    }
+};
+
+// The alpha of a texel format: where it lies in a texel folded from a 64-bit word.
+struct AlphaLayout {
+    int bytes;      // bytes a texel
+    uint32_t mask;  // alpha bits of a texel
+
+    uint32_t Fold(uint64_t v, bool orFold) const {
+        uint64_t r = orFold ? (v | (v >> 32)) : (v & (v >> 32));
+        if (bytes == 2) r = orFold ? (r | (r >> 16)) : (r & (r >> 16));
+        return static_cast<uint32_t>(r);
+    }
+    // 0 transparent, 1 mixed, 2 opaque.
+    uint8_t ClassOf(const Reduction& r) const {
+        const bool any = (Fold(r.any, true) & mask) != 0;
+        const bool all = (Fold(r.all, false) & mask) == mask;
+        return !any ? 0 : (all ? 2 : 1);
+    }
+};
+
+}  // namespace
+
+void yTileContent::Learn(const uint8_t* texels, size_t pitch, int32_t w, int32_t h, yGLFormat format) {
+    Forget();
+    if (!texels || w <= 0 || h <= 0) return;
+    AlphaLayout alpha;
+    if (format == YGLFMT_A8R8G8B8) {
+        alpha = {4, 0xFF000000u};
+    } else if (format == YGLFMT_A1R5G5B5) {
+        alpha = {2, 0x8000u};
+    } else {
+        return;
+    }
+    const size_t rowBytes = static_cast<size_t>(w) * static_cast<size_t>(alpha.bytes);
+
+    // 1. The whole tile first, row by row until it is known to hold both: a tile of
+    //    one class (an opaque picture, an empty one) needs no cells.
+    Reduction whole;
+    uint8_t wholeClass = 0;
+    int32_t rowsSeen = 0;
+    for (; rowsSeen < h; ++rowsSeen) {
+        whole.Add(texels + static_cast<size_t>(rowsSeen) * pitch, rowBytes, alpha.bytes);
+        wholeClass = alpha.ClassOf(whole);
+        if (wholeClass == 1) break;
+    }
+    if (wholeClass != 1) {
+        allOpaque = wholeClass == 2;
+        if (allOpaque) opaque.push_back(yRect(0, 0, w, h));
+        known = true;
+        return;
+    }
+
+    // 2. Cell by cell.
+    const int32_t cols = (w + kCell - 1) / kCell;
+    const size_t cellBytes = static_cast<size_t>(kCell) * static_cast<size_t>(alpha.bytes);
+    m_rowClass.resize(static_cast<size_t>(cols));
+    m_openOpaque.clear();
+    m_openMixed.clear();
+    for (int32_t y0 = 0; y0 < h; y0 += kCell) {
+        const int32_t rows = std::min(kCell, h - y0);
+        // 2.1 OR and AND of every cell of this row of cells.
+        for (int32_t c = 0; c < cols; ++c) {
+            Reduction r;
+            const size_t offset = static_cast<size_t>(c) * cellBytes;
+            const size_t bytes = std::min(cellBytes, rowBytes - offset);
+            for (int32_t i = 0; i < rows; ++i)
+                r.Add(texels + static_cast<size_t>(y0 + i) * pitch + offset, bytes, alpha.bytes);
+            m_rowClass[c] = alpha.ClassOf(r);
+        }
+        // 2.2 Runs of one class, each extending the rectangle of the row above when that
+        //     one has the same columns, else a rectangle of its own.
+        m_nextOpaque.clear();
+        m_nextMixed.clear();
+        size_t aboveOpaque = 0, aboveMixed = 0;  // next candidates in the open lists
+        for (int32_t c = 0; c < cols;) {
+            const uint8_t cls = m_rowClass[c];
+            int32_t end = c + 1;
+            while (end < cols && m_rowClass[end] == cls) ++end;
+            if (cls != 0) {
+                const int32_t x = c * kCell;
+                const int32_t rw = std::min(end * kCell, w) - x;
+                std::vector<yRect>& list = cls == 2 ? opaque : mixed;
+                const std::vector<size_t>& open = cls == 2 ? m_openOpaque : m_openMixed;
+                size_t& above = cls == 2 ? aboveOpaque : aboveMixed;
+                while (above < open.size() && list[open[above]].x < x) ++above;
+                size_t index;
+                if (above < open.size() && list[open[above]].x == x && list[open[above]].w == rw) {
+                    index = open[above];
+                    list[index].h += rows;
+                } else {
+                    index = list.size();
+                    list.push_back(yRect(x, y0, rw, rows));
+                }
+                (cls == 2 ? m_nextOpaque : m_nextMixed).push_back(index);
+            }
+            c = end;
+        }
+        m_openOpaque.swap(m_nextOpaque);
+        m_openMixed.swap(m_nextMixed);
+    }
+    allOpaque = false;
+    known = true;
+}
+
 // ---- refresh -------------------------------------------------------------------------
 
 void ySurface_DirectX::Refresh(bool preferOne) {
@@ -287,6 +433,10 @@ bool ySurface_DirectX::UploadTile(yTextureTile& tile, yGLFormat format) {
         }
     }
     if (!tile.texture) return false;
+    // What the texels hold is learnt anew from what goes up, for the draws that use it.
+    tile.content.Forget();
+    const yGfx_SDL_DirectX* gfx = Backend();
+    const bool learn = gfx && (gfx->GetDrawShortcuts() & (YDRAW_CONTENT_CELLS | YDRAW_UNBLENDED)) != 0;
     if (tile.usedWidth <= 0 || tile.usedHeight <= 0) return true;
 
     const SDL_PixelFormat* f = m_surface->format;
@@ -300,8 +450,10 @@ bool ySurface_DirectX::UploadTile(yTextureTile& tile, yGLFormat format) {
 
     // 32-bit pixels in the texture's own layout, no key: the rows go up as they are.
     if (actual == YGLFMT_A8R8G8B8 && !colorKeySet && IsArgb32(f)) {
-        return tile.texture->Update(area, first + static_cast<size_t>(tile.x) * 4,
-                                    static_cast<uint32_t>(srcPitch)) == YGL_OK;
+        const uint8_t* rows = first + static_cast<size_t>(tile.x) * 4;
+        if (tile.texture->Update(area, rows, static_cast<uint32_t>(srcPitch)) != YGL_OK) return false;
+        if (learn) tile.content.Learn(rows, srcPitch, tile.usedWidth, tile.usedHeight, YGLFMT_A8R8G8B8);
+        return true;
     }
 
     yGLLockedRect locked;
@@ -324,7 +476,7 @@ bool ySurface_DirectX::UploadTile(yTextureTile& tile, yGLFormat format) {
                 std::memcpy(dstRow + static_cast<size_t>(j) * 4, &v, 4);
             }
         }
-        return tile.texture->UnlockRect() == YGL_OK;
+        return FinishLockedUpload(tile, locked, learn);
     }
     for (int32_t i = 0; i < tile.usedHeight; ++i, dstRow += locked.pitch) {
         const uint8_t* srcRow = first + static_cast<size_t>(i) * srcPitch;
@@ -344,5 +496,15 @@ bool ySurface_DirectX::UploadTile(yTextureTile& tile, yGLFormat format) {
             }
         }
     }
-    return tile.texture->UnlockRect() == YGL_OK;
+    return FinishLockedUpload(tile, locked, learn);
+}
+
+bool ySurface_DirectX::FinishLockedUpload(yTextureTile& tile, const yGLLockedRect& locked, bool learn) {
+    if (learn) {
+        tile.content.Learn(static_cast<const uint8_t*>(locked.bits), static_cast<size_t>(locked.pitch),
+                           tile.usedWidth, tile.usedHeight, locked.format);
+    }
+    if (tile.texture->UnlockRect() == YGL_OK) return true;
+    tile.content.Forget();
+    return false;
 }

@@ -27,6 +27,36 @@
 #include "gfx/yGLTypes.h"
 #include "gfx/ySurface_SDL.h"
 
+// What a tile's texels hold, learnt cell by cell (squares of kCell texels from the
+// tile's top-left corner) each time they are uploaded. Every texel outside the
+// rectangles listed is transparent (alpha 0), the area beyond the used part included.
+// Rectangles are in texels of the tile, clipped to its used part; neighbouring cells
+// of one class are joined along rows and then down, so a surface of one class in every
+// cell is one rectangle.
+struct yTileContent {
+    static constexpr int32_t kCell = 16;  // cell size in texels
+
+    bool known = false;         // learnt from the texels the texture holds now
+    bool allOpaque = false;     // every used texel is opaque (alpha 255, or the alpha bit)
+    std::vector<yRect> opaque;  // cells whose texels are all opaque
+    std::vector<yRect> mixed;   // the other cells that hold a texel that is not transparent
+
+    // Learns w x h texels of format (YGLFMT_A8R8G8B8: alpha in bits 24-31;
+    // YGLFMT_A1R5G5B5: alpha in bit 15), rows pitch bytes apart. Other formats, or no
+    // texels, leave the content unknown. Keeps the lists' storage.
+    void Learn(const uint8_t* texels, size_t pitch, int32_t w, int32_t h, yGLFormat format);
+    // Unknown, lists emptied (their storage kept).
+    void Forget();
+
+private:
+    // Per cell of the row of cells being learnt: its class, 0 transparent, 1 mixed,
+    // 2 opaque.
+    std::vector<uint8_t> m_rowClass;
+    // The rectangles of the previous row of cells, as indices into opaque and mixed, that
+    // the next row may extend downward.
+    std::vector<size_t> m_openOpaque, m_openMixed, m_nextOpaque, m_nextMixed;
+};
+
 // One texture of a surface and the part of the surface it holds.
 struct yTextureTile {
     int32_t x = 0;                        // column of the tile's top-left pixel in the surface
@@ -36,6 +66,7 @@ struct yTextureTile {
     std::unique_ptr<yGLTexture> texture;  // owned; null until created
     int32_t usedWidth = 0;                // part of the texture holding surface pixels,
     int32_t usedHeight = 0;               // from its top-left corner
+    yTileContent content;                 // what the texture's texels hold
 };
 
 // Result of ChooseTileSize.
@@ -91,6 +122,11 @@ private:
     void Refresh(bool preferOne);
     // Copies the used area of every tile into its texture.
     void Upload();
-    // Copies one tile; false when its texture cannot be had or locked.
+    // Copies one tile; false when its texture cannot be had or locked. While a draw
+    // shortcut of the back-end is on, the tile's content is learnt from what went up;
+    // otherwise, and after a failed upload, it is unknown.
     bool UploadTile(yTextureTile& tile, yGLFormat format);
+    // Learns the content of a locked upload from its texels (when learn is set), then
+    // uploads it; false (the content unknown) when the upload fails.
+    static bool FinishLockedUpload(yTextureTile& tile, const yGLLockedRect& locked, bool learn);
 };

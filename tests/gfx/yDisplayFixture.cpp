@@ -6,7 +6,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
+#include "gfx/yGLDevice.h"
 #include "gfx/yNativeWindow.h"
 #include "gfx/ySurfaceManager.h"
 
@@ -65,6 +67,8 @@ void PinGLDriver() { dl_iterate_phdr(PinIfDriver, nullptr); }
 void yDisplayTest::SetUp() {
     // A failing start-up must never wait for a click here.
     setenv("PITCHGAUGE_MESSAGEBOX", "stderr", 1);
+    // Video starts as the program starts it: in a window, the window's own back buffer.
+    yGfx_SDL_DirectX::PrepareVideo(false);
     ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
     sdlUp = true;
     gfx = std::make_unique<yGfx_SDL_DirectX>();
@@ -118,6 +122,54 @@ void yDisplayTest::Frame(const std::function<void()>& draw) {
     ASSERT_TRUE(gfx->Frame_Begin());
     draw();
     ASSERT_EQ(gfx->Frame_End(), 0);
+}
+
+yGLDrawCounts Minus(const yGLDrawCounts& later, const yGLDrawCounts& earlier) {
+    yGLDrawCounts d;
+    d.draws = later.draws - earlier.draws;
+    d.triangles = later.triangles - earlier.triangles;
+    d.unblended = later.unblended - earlier.unblended;
+    d.scissored = later.scissored - earlier.scissored;
+    return d;
+}
+
+std::string ToString(const yGLDrawCounts& c) {
+    return std::to_string(c.draws) + " draws, " + std::to_string(c.triangles) + " triangles, " +
+           std::to_string(c.unblended) + " unblended, " + std::to_string(c.scissored) + " scissored";
+}
+
+std::string yDisplayTest::SameAsPlain(uint32_t shortcuts, const std::function<void()>& underlay,
+                                      const std::function<void()>& scene, yGLDrawCounts* counts) {
+    const int w = gfx->GetWidth(), h = gfx->GetHeight();
+    auto draw = [&](uint32_t set, yGLDrawCounts* drawn) {
+        gfx->SetDrawShortcuts(set);
+        gfx->SetClearColor(0.25f, 0.5f, 0.75f, 1.0f);
+        EXPECT_TRUE(gfx->Frame_Begin());
+        if (underlay) underlay();
+        const yGLDrawCounts before = gfx->GetDevice()->Counts();
+        scene();
+        if (drawn) *drawn = Minus(gfx->GetDevice()->Counts(), before);
+        EXPECT_EQ(gfx->Frame_End(), 0);
+        gfx->SetDrawShortcuts(YDRAW_ALL);
+        yScreenPicture p(*gfx);
+        EXPECT_TRUE(p.Valid());
+        std::vector<yTestColor> out;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) out.push_back(p.At(x, y));
+        return out;
+    };
+    const std::vector<yTestColor> fast = draw(shortcuts, counts);
+    const std::vector<yTestColor> plain = draw(0, nullptr);
+    std::string out;
+    int bad = 0;
+    for (size_t i = 0; i < plain.size() && i < fast.size(); ++i) {
+        if (fast[i] == plain[i]) continue;
+        if (bad++ < 4)
+            out += "pixel (" + std::to_string(i % w) + ", " + std::to_string(i / w) + "): plain " +
+                   ToString(plain[i]) + ", with the shortcuts " + ToString(fast[i]) + "\n";
+    }
+    if (bad) out += std::to_string(bad) + " pixels differ";
+    return out;
 }
 
 std::string yDisplayTest::CompareArea(const yScreenPicture& p, int sx, int sy, int w, int h,

@@ -42,6 +42,10 @@ private:
     bool m_valid = false;
 };
 
+// What a device drew between two readings of its counts, and as a text for messages.
+yGLDrawCounts Minus(const yGLDrawCounts& later, const yGLDrawCounts& earlier);
+std::string ToString(const yGLDrawCounts& c);
+
 class yDisplayTest : public ::testing::Test {
 protected:
     void SetUp() override;
@@ -58,6 +62,14 @@ protected:
 
     // Frame_Begin with black, draw(), Frame_End.
     void Frame(const std::function<void()>& draw);
+
+    // Draws underlay and then scene in a frame cleared to a colour that is neither black
+    // nor white, once with the draw shortcuts `shortcuts` and once with none (the plain
+    // draw), and compares the two pictures read back: "" when they are the same pixel
+    // for pixel, else the first differences. counts (when given) gets what the scene drew
+    // with the shortcuts. All shortcuts are on again afterwards.
+    std::string SameAsPlain(uint32_t shortcuts, const std::function<void()>& underlay,
+                            const std::function<void()>& scene, yGLDrawCounts* counts = nullptr);
 
     // Compares the w x h screen area at (sx, sy) with expected(i, j); a message naming
     // the first few differences, or "" when all pixels match.
