@@ -29,7 +29,10 @@ endif()
 
 set(PG_TEST_ENV
   ${PG_SANITIZER_ENV}
-  "ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:strict_string_checks=1"
+  # intercept_tls_get_addr=0: clang 14's leak checker misreads glibc's dynamic TLS blocks
+  # now and then and its tracer dies at exit ("Tracer caught signal 11"), failing a test
+  # that found nothing; programs with many threads (GStreamer's) hit it most.
+  "ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:strict_string_checks=1:intercept_tls_get_addr=0"
   "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/support/lsan.supp:print_suppressions=0"
   "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1"
   # A start-up error box waits for a click; under test its text goes to stderr only.
@@ -70,7 +73,7 @@ function(pg_add_fuzzer name)
   # Fuzz into a scratch copy so the committed seed corpus stays small.
   set(work ${CMAKE_CURRENT_BINARY_DIR}/${name}-corpus)
   add_test(NAME ${name}
-    COMMAND ${CMAKE_COMMAND} -E env ${PG_SANITIZER_ENV} "ASAN_OPTIONS=detect_leaks=1"
+    COMMAND ${CMAKE_COMMAND} -E env ${PG_SANITIZER_ENV} "ASAN_OPTIONS=detect_leaks=1:intercept_tls_get_addr=0"
             sh -c "mkdir -p '${work}' && exec '$<TARGET_FILE:${name}>' -max_total_time=${PG_FUZZ_SECONDS} -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 '${work}' '${F_CORPUS}'")
   set_tests_properties(${name} PROPERTIES TIMEOUT 300 LABELS fuzz)
 endfunction()
