@@ -327,6 +327,9 @@ int CVideoCapture::OnBusMessage(GstBus*, GstMessage* message, void*) {
     }
     g_clear_error(&error);
     g_free(debug);
+    // A dropped message is the handler's to free; each holds its source element, so a
+    // message kept would keep the whole pipeline alive after its release.
+    gst_message_unref(message);
     return GST_BUS_DROP;
 }
 

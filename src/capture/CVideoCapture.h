@@ -112,7 +112,8 @@ private:
     GstElement* BuildTail(GstElement* sink);
     // Makes and adds an element; logs and gives null when the factory is missing.
     GstElement* AddElement(const char* factory, const char* name);
-    // The bus handler: logs errors, warnings and the end of the stream; drops everything.
+    // The bus handler: logs errors, warnings and the end of the stream; drops (and
+    // frees) everything.
     static int OnBusMessage(GstBus* bus, GstMessage* message, void* self);
 
     GstElement* m_pipeline = nullptr;             // the pipeline; owned

@@ -71,6 +71,11 @@ protected:
         settings = std::make_unique<yTestSettings>();
     }
     void TearDown() override {
+        // Every manager of the test is gone: so are the test cameras' device objects
+        // and camera elements it held (none is kept by a reference left behind).
+        EXPECT_TRUE(WaitUntil([] { return yTestCameras::DevicesAlive() == 0 && yTestCameras::SourcesAlive() == 0; }))
+            << "devices alive: " << yTestCameras::DevicesAlive() << ", camera elements alive: "
+            << yTestCameras::SourcesAlive();
         settings.reset();
         yDisplayTest::TearDown();
     }
