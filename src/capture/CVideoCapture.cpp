@@ -417,6 +417,13 @@ void CVideoCapture::ReleaseGraph() {
     //    the renderer that goes below.
     if (m_pipeline) {
         gst_element_set_state(m_pipeline, GST_STATE_NULL);
+        // The camera kept out of the state changes (with the file) is not stopped by
+        // them, yet a failed start of the file moves it to READY (opened) on undoing:
+        // it goes to NULL on its own.
+        if (GstElement* camera = gst_bin_get_by_name(GST_BIN(m_pipeline), "Capture Source")) {
+            gst_element_set_state(camera, GST_STATE_NULL);
+            gst_object_unref(camera);
+        }
         if (GstBus* bus = gst_element_get_bus(m_pipeline)) {
             gst_bus_set_sync_handler(bus, nullptr, nullptr, nullptr);
             gst_object_unref(bus);
