@@ -926,8 +926,8 @@ TEST_F(CaptureFile, TheFilePlaysOnWhileCamerasComeAndGo) {
         EXPECT_EQ(Names(c), k.names);
         EXPECT_EQ(c.selectedDevice(), k.selected);
         EXPECT_TRUE(c.IsRunning()) << "the file plays";
-        EXPECT_EQ(c.Pipeline(), pipeline);
-        EXPECT_EQ(c.renderer(), renderer);
+        ASSERT_EQ(c.Pipeline(), pipeline);
+        ASSERT_EQ(c.renderer(), renderer);
         const uint64_t seen = c.renderer()->SampleCount();
         EXPECT_TRUE(WaitUntil([&] { return c.renderer()->SampleCount() >= seen + 2; }, [&] { c.Poll(); }))
             << "the file stopped";
@@ -936,25 +936,43 @@ TEST_F(CaptureFile, TheFilePlaysOnWhileCamerasComeAndGo) {
 
 TEST_F(Plug, WithNoCameraPluggedInOrOutNothingChanges) {
     yTestLog log;
-    yTestCameras::Describe(ThreeCameras());
+    const std::string alpha = CameraLine("Alpha without path", "", "red", "", Yuy2Caps(160, 120)),
+                      secondB = CameraLine("Camera B", "/dev/video1", "ball", "pipewire", Yuy2Caps(800, 600));
+    yTestCameras::Describe(ThreeCameras() + alpha);
     CVideoCapture c;
     const std::vector<std::string> names = Names(c);
-    ASSERT_EQ(names, (std::vector<std::string>{"Camera A", "Camera B", "Camera C"}));
+    ASSERT_EQ(names, (std::vector<std::string>{"Camera A", "Camera B", "Camera C", "Alpha without path"}));
+    // The monitor announced the cameras there at its start before the listing: the
+    // first Poll reads those messages, and they change nothing.
+    EXPECT_FALSE(c.Poll());
+    EXPECT_EQ(Names(c), names);
     ASSERT_TRUE(WaitForPicture(c));
     GstElement* const pipeline = c.Pipeline();
     const std::vector<std::string> started = log.Messages();
-    // The cameras there from the start, announced when the monitor started, and the
-    // same description written again (in another line order, announced at once or
-    // found by the provider on its own): no Poll reports anything.
-    const std::string reordered = CameraB() + CameraC() + CameraA();
+    // The same cameras described again, in another line order too (announced at once,
+    // or found by the provider on its own); a second listing of a listed camera, which
+    // the list shows once, coming and going: no Poll reports anything.
+    struct Round {
+        const char* name;
+        std::string cameras;
+        bool background;
+    };
+    const Round rounds[] = {
+        {"the same description", ThreeCameras() + alpha, false},
+        {"another line order", alpha + CameraB() + CameraC() + CameraA(), false},
+        {"another line order, found by the provider", CameraC() + alpha + CameraA() + CameraB(), true},
+        {"a second listing comes", ThreeCameras() + alpha + secondB, false},
+        {"the second listing goes", ThreeCameras() + alpha, false},
+    };
     int changes = 0;
-    for (int round = 0; round < 4; ++round) {
-        if (round % 2) yTestCameras::DescribeInBackground(round == 1 ? reordered : ThreeCameras());
-        else yTestCameras::Describe(round == 0 ? reordered : ThreeCameras());
-        ASSERT_TRUE(FramesArrive(c, &changes, 5)) << "round " << round;
-        EXPECT_EQ(c.PluggedDevice(), -1) << "round " << round;
+    for (const Round& k : rounds) {
+        SCOPED_TRACE(k.name);
+        if (k.background) yTestCameras::DescribeInBackground(k.cameras);
+        else yTestCameras::Describe(k.cameras);
+        ASSERT_TRUE(FramesArrive(c, &changes, 5));
+        EXPECT_EQ(changes, 0);
+        EXPECT_EQ(c.PluggedDevice(), -1);
     }
-    EXPECT_EQ(changes, 0);
     EXPECT_EQ(Names(c), names);
     EXPECT_EQ(c.selectedDevice(), 0);
     EXPECT_EQ(c.Pipeline(), pipeline);
@@ -964,9 +982,9 @@ TEST_F(Plug, WithNoCameraPluggedInOrOutNothingChanges) {
         EXPECT_TRUE(all[i] == "CheckMediaType" || all[i].rfind("  ", 0) == 0) << "logged: " << all[i];
 
     // The Polls did read the bus: a camera plugged in now is reported, once.
-    yTestCameras::Describe(ThreeCameras() + Cam("Camera D", "/dev/video3"));
+    yTestCameras::Describe(ThreeCameras() + alpha + Cam("Camera D", "/dev/video3"));
     EXPECT_EQ(PollUntilChanged(c), 1);
-    EXPECT_EQ(Names(c), (std::vector<std::string>{"Camera A", "Camera B", "Camera C", "Camera D"}));
+    EXPECT_EQ(Names(c), (std::vector<std::string>{"Camera A", "Camera B", "Camera C", "Camera D", "Alpha without path"}));
 }
 
 TEST_F(Plug, AStormOfCamerasComingAndGoing) {
