@@ -3,6 +3,7 @@
 #include <gst/gst.h>
 
 #include <algorithm>
+#include <functional>
 #include <new>
 #include <string>
 #include <tuple>
@@ -16,13 +17,9 @@ namespace {
 // The file the "avi" setting plays, from the current folder.
 const char kVideoFile[] = "8.avi";
 
-// A camera of the fresh listing, before it becomes an entry.
-struct yListedDevice {
-    GstDevice* device = nullptr;  // one reference
-    std::string path;             // its device path; "" when it has none
-    int pathKind = 0;             // which property gave the path (lower is preferred)
-    std::string name;             // display name, UTF-8
-};
+// The most device messages one Poll applies; the rest wait for the next, so that a
+// storm of them never holds up a frame for long.
+const int kMessagesPerPoll = 256;
 
 // The device path of a camera: V4L2's "device.path", PipeWire's "api.v4l2.path", or
 // PipeWire's "object.path" ("v4l2:" taken off), in that preference. The same camera
@@ -92,6 +89,19 @@ bool CameraAccepts(GstElement* camera, GstCaps* caps) {
     return accepted;
 }
 
+// A display name (UTF-8) as the entry's text, in its UTF-16 form where it converts.
+void SetName(yString* out, const std::string& utf8) {
+    if (utf8.empty()) {
+        *out = yString();
+        return;
+    }
+    glong units = 0;
+    gunichar2* wide = g_utf8_to_utf16(utf8.c_str(), -1, nullptr, &units, nullptr);
+    if (wide) *out = reinterpret_cast<const char16_t*>(wide);
+    else *out = utf8.c_str();
+    g_free(wide);
+}
+
 // decodebin's new pad: the first video pad goes to the converter.
 void OnDecodedPad(GstElement*, GstPad* pad, gpointer converter) {
     GstCaps* caps = gst_pad_get_current_caps(pad);
@@ -133,6 +143,14 @@ CVideoCapture::CVideoCapture() { BuildGraph(-1); }
 CVideoCapture::~CVideoCapture() {
     ClearDevices();
     ReleaseGraph();
+    // The monitor stops watching (its pending messages go with it) before it goes.
+    if (m_monitor && m_monitorStarted) gst_device_monitor_stop(m_monitor);
+    m_monitorStarted = false;
+    if (m_monitorBus) gst_object_unref(m_monitorBus);
+    m_monitorBus = nullptr;
+    if (m_monitor) gst_object_unref(m_monitor);
+    m_monitor = nullptr;
+    ClearKnown();
 }
 
 const yString* CVideoCapture::DeviceName(uint32_t position) const {
@@ -152,64 +170,212 @@ void CVideoCapture::ClearDevices() {
     m_devices.Clear();
 }
 
-void CVideoCapture::ListDevices() {
-    ClearDevices();
-    if (!m_monitor) return;
+void CVideoCapture::ClearKnown() {
+    for (Listed& d : m_known) gst_object_unref(d.device);
+    m_known.clear();
+}
 
-    // Every camera the providers list, with its path and name.
-    std::vector<yListedDevice> listed;
-    GList* found = gst_device_monitor_get_devices(m_monitor);
-    for (GList* l = found; l; l = l->next) {
-        yListedDevice d;
-        d.device = GST_DEVICE(l->data);  // the list's reference moves here
-        d.path = DevicePath(d.device, &d.pathKind);
-        if (gchar* name = gst_device_get_display_name(d.device)) {
-            d.name = name;
-            g_free(name);
-        }
-        listed.push_back(std::move(d));
+CVideoCapture::Listed CVideoCapture::MakeListed(GstDevice* device) {
+    Listed d;
+    d.device = device;
+    d.path = DevicePath(device, &d.pathKind);
+    if (gchar* name = gst_device_get_display_name(device)) {
+        d.name = name;
+        g_free(name);
     }
-    g_list_free(found);
+    return d;
+}
 
+std::vector<size_t> CVideoCapture::ListOrder(const std::vector<Listed>& known, std::vector<size_t>* group) {
     // A stable order: by path (cameras without one last), then by name. A camera that
     // two providers list has the same path in both: the first of them stays.
-    auto key = [](const yListedDevice& d) { return std::make_tuple(d.path.empty(), d.path, d.pathKind, d.name); };
-    std::stable_sort(listed.begin(), listed.end(),
-                     [&](const yListedDevice& a, const yListedDevice& b) { return key(a) < key(b); });
-    std::vector<yListedDevice> unique;
-    for (yListedDevice& d : listed) {
-        if (!unique.empty() && !d.path.empty() && unique.back().path == d.path) {
-            gst_object_unref(d.device);
-            continue;
-        }
-        unique.push_back(std::move(d));
+    std::vector<size_t> sorted(known.size());
+    for (size_t i = 0; i < sorted.size(); ++i) sorted[i] = i;
+    auto key = [&](size_t i) {
+        const Listed& d = known[i];
+        return std::make_tuple(d.path.empty(), std::cref(d.path), d.pathKind, std::cref(d.name));
+    };
+    std::stable_sort(sorted.begin(), sorted.end(), [&](size_t a, size_t b) { return key(a) < key(b); });
+    std::vector<size_t> order;
+    if (group) group->assign(known.size(), 0);
+    for (size_t i : sorted) {
+        const bool twice = !order.empty() && !known[i].path.empty() && known[order.back()].path == known[i].path;
+        if (!twice) order.push_back(i);
+        if (group) (*group)[i] = order.size() - 1;
     }
+    return order;
+}
 
-    // The entries, one request at a time.
+CVideoCapture::Device* CVideoCapture::MakeEntry(const Listed& camera) {
+    Device* entry = new (std::nothrow) Device;
+    if (!entry) return nullptr;
+    entry->device = GST_DEVICE(gst_object_ref(camera.device));
+    SetName(&entry->name, camera.name);
+    return entry;
+}
+
+int32_t CVideoCapture::FindKnown(const GstDevice* device) const {
+    for (size_t i = 0; i < m_known.size(); ++i)
+        if (m_known[i].device == device) return int32_t(i);
+    return -1;
+}
+
+void CVideoCapture::ListDevices() {
+    ClearDevices();
+    ClearKnown();
+    if (!m_monitor) return;
+
+    // Every camera the providers list, with its path and name (the list's references
+    // move into the known cameras).
+    GList* found = gst_device_monitor_get_devices(m_monitor);
+    for (GList* l = found; l; l = l->next) m_known.push_back(MakeListed(GST_DEVICE(l->data)));
+    g_list_free(found);
+
+    // The entries in list order, one request at a time.
+    const std::vector<size_t> order = ListOrder(m_known, nullptr);
     size_t next = 0;
     for (;;) {
         yLog("Scanning...");
-        if (next == unique.size()) break;
-        yListedDevice& d = unique[next++];
-        Device* entry = new (std::nothrow) Device;
-        if (!entry) {
-            gst_object_unref(d.device);
-            continue;
+        if (next == order.size()) break;
+        const Listed& d = m_known[order[next++]];
+        Device* entry = MakeEntry(d);
+        if (!entry) continue;
+        if (!d.name.empty()) yLog("name: %s", d.name.c_str());
+        if (!m_devices.Append(entry)) {
+            gst_object_unref(entry->device);
+            delete entry;
         }
-        entry->device = d.device;
-        if (!d.name.empty()) {
-            glong units = 0;
-            gunichar2* wide = g_utf8_to_utf16(d.name.c_str(), -1, nullptr, &units, nullptr);
-            if (wide) entry->name = reinterpret_cast<const char16_t*>(wide);
-            else entry->name = d.name.c_str();
-            g_free(wide);
-            yLog("name: %s", d.name.c_str());
+    }
+}
+
+void CVideoCapture::RebuildEntries(const std::vector<size_t>& order) {
+    std::vector<Device*> old;
+    for (uint32_t i = 0; i < m_devices.Count(); ++i)
+        if (auto* entry = static_cast<Device*>(m_devices.GetAtIndex(i))) old.push_back(entry);
+    m_devices.Clear();
+
+    // The entry of each camera that stays: the one of its listing, else the one of its
+    // path (a camera listed twice whose other listing now stands for it, or a camera
+    // plugged in where one went), which takes over the listing and its name.
+    std::vector<Device*> kept(order.size(), nullptr);
+    for (size_t p = 0; p < order.size(); ++p)
+        for (Device*& e : old)
+            if (e && e->device == m_known[order[p]].device) {
+                kept[p] = e;
+                e = nullptr;
+                break;
+            }
+    for (size_t p = 0; p < order.size(); ++p) {
+        const Listed& d = m_known[order[p]];
+        if (kept[p] || d.path.empty()) continue;
+        for (Device*& e : old) {
+            int kind = 0;
+            if (!e || DevicePath(e->device, &kind) != d.path) continue;
+            gst_object_unref(e->device);
+            e->device = GST_DEVICE(gst_object_ref(d.device));
+            SetName(&e->name, d.name);
+            kept[p] = e;
+            e = nullptr;
+            break;
+        }
+    }
+
+    // The cameras in their order, a new entry for each that came.
+    for (size_t p = 0; p < order.size(); ++p) {
+        Device* entry = kept[p];
+        if (!entry) {
+            entry = MakeEntry(m_known[order[p]]);
+            if (!entry) continue;
+            yLog("CVideoCapture:Poll, camera plugged in: %s", m_known[order[p]].name.c_str());
         }
         if (!m_devices.Append(entry)) {
             gst_object_unref(entry->device);
             delete entry;
         }
     }
+    // The entries of the cameras that went.
+    for (Device* e : old) {
+        if (!e) continue;
+        yLog("CVideoCapture:Poll, camera unplugged: %s", e->name.CStr());
+        gst_object_unref(e->device);
+        delete e;
+    }
+}
+
+bool CVideoCapture::ApplyDeviceMessages() {
+    m_pluggedDevice = -1;
+    if (!m_monitorBus) return false;
+
+    // 1. The messages so far, in the order they came: the known cameras follow them.
+    std::vector<GstDevice*> arrived;  // cameras this call added (known, so alive)
+    bool knownChanged = false, inUseGone = false;
+    for (int i = 0; i < kMessagesPerPoll; ++i) {
+        GstMessage* message = gst_bus_pop(m_monitorBus);
+        if (!message) break;
+        GstDevice* device = nullptr;
+        if (GST_MESSAGE_TYPE(message) == GST_MESSAGE_DEVICE_ADDED) {
+            gst_message_parse_device_added(message, &device);
+            if (device && FindKnown(device) < 0) {
+                m_known.push_back(MakeListed(device));  // the message's reference moves
+                arrived.push_back(device);
+                device = nullptr;
+                knownChanged = true;
+            }
+        } else if (GST_MESSAGE_TYPE(message) == GST_MESSAGE_DEVICE_REMOVED) {
+            gst_message_parse_device_removed(message, &device);
+            const int32_t k = device ? FindKnown(device) : -1;
+            if (k >= 0) {
+                gst_object_unref(m_known[size_t(k)].device);
+                m_known.erase(m_known.begin() + k);
+                arrived.erase(std::remove(arrived.begin(), arrived.end(), device), arrived.end());
+                knownChanged = true;
+            }
+            if (device && device == m_inUse) inUseGone = true;
+        }
+        if (device) gst_object_unref(device);
+        gst_message_unref(message);
+    }
+    if (!knownChanged && !inUseGone) return false;
+    const int32_t selectedBefore = m_selectedDevice;
+
+    // 2. The camera in use went: its pipeline goes with it; the file plays on.
+    if (inUseGone) {
+        yLog("CVideoCapture:Poll, the camera in use was unplugged");
+        if (m_fileMode) {
+            gst_object_unref(m_inUse);
+            m_inUse = nullptr;
+            m_selectedDevice = -1;
+        } else {
+            ReleaseGraph();
+        }
+    }
+
+    // 3. The list in its order, rebuilt when it differs.
+    std::vector<size_t> group;
+    const std::vector<size_t> order = ListOrder(m_known, &group);
+    bool same = order.size() == m_devices.Count();
+    for (size_t p = 0; same && p < order.size(); ++p) {
+        const auto* entry = static_cast<const Device*>(m_devices.GetAtIndex(uint32_t(p)));
+        same = entry && entry->device == m_known[order[p]].device;
+    }
+    if (!same) RebuildEntries(order);
+
+    // 4. The camera in use at its new position (a camera listed twice: the entry that
+    //    stands for it), and the first camera that came.
+    auto position = [&](const GstDevice* device) {
+        for (uint32_t p = 0; p < m_devices.Count(); ++p)
+            if (static_cast<const Device*>(m_devices.GetAtIndex(p))->device == device) return int32_t(p);
+        return int32_t(-1);
+    };
+    if (m_inUse) {
+        const int32_t k = FindKnown(m_inUse);
+        if (k >= 0) m_selectedDevice = position(m_known[order[group[size_t(k)]]].device);
+    }
+    for (uint32_t p = 0; p < m_devices.Count() && m_pluggedDevice == -1; ++p) {
+        const GstDevice* device = static_cast<const Device*>(m_devices.GetAtIndex(p))->device;
+        if (std::find(arrived.begin(), arrived.end(), device) != arrived.end()) m_pluggedDevice = int32_t(p);
+    }
+    return !same || m_selectedDevice != selectedBefore;
 }
 
 // ---- the pipeline ----------------------------------------------------------------------------
@@ -353,16 +519,24 @@ void CVideoCapture::BuildGraph(int32_t n) {
     }
     ySettings* settings = ySettings::Instance();
     const bool file = settings && settings->GetGameBool("avi");
+    m_fileMode = file;
+    m_pluggedDevice = -1;
 
     // 3. The renderer, its sink in the pipeline.
     m_renderer.reset(new (std::nothrow) CCaptureRenderer(!file));
     GstElement* sink = m_renderer ? m_renderer->Sink() : nullptr;
     if (sink && !gst_bin_add(GST_BIN(m_pipeline), sink)) sink = nullptr;
 
-    // 4. The device monitor on video sources.
+    // 4. The device monitor on video sources, made once and watching from now on, so
+    //    that its providers keep their lists current and post cameras plugged in and out
+    //    on its bus (Poll reads it). A monitor that cannot watch still lists.
     if (!m_monitor) {
         m_monitor = gst_device_monitor_new();
-        if (m_monitor) gst_device_monitor_add_filter(m_monitor, "Video/Source", nullptr);
+        if (m_monitor) {
+            gst_device_monitor_add_filter(m_monitor, "Video/Source", nullptr);
+            m_monitorStarted = gst_device_monitor_start(m_monitor);
+            if (m_monitorStarted) m_monitorBus = gst_device_monitor_get_bus(m_monitor);
+        }
     }
 
     // 5. The camera at position n of the list as it stood before the new listing.
@@ -392,9 +566,11 @@ void CVideoCapture::BuildGraph(int32_t n) {
     if (chosen && !camera) yLog("CVideoCapture:BuildGraph, the camera gives no element!");
     if (camera && !gst_bin_add(GST_BIN(m_pipeline), camera)) camera = nullptr;
 
-    // 9. The format by "resolution", else the camera's own.
+    // 9. The format by "resolution", else the camera's own. The chosen camera's
+    //    reference stays as the camera in use, whose unplugging Poll watches for.
     GstCaps* format = (chosen && camera) ? ChooseFormat(chosen, camera) : nullptr;
-    if (chosen) gst_object_unref(chosen);
+    if (m_inUse) gst_object_unref(m_inUse);
+    m_inUse = chosen;
 
     // 10. The source of the picture, through the converters into the renderer.
     if (file) {
@@ -417,20 +593,28 @@ void CVideoCapture::ReleaseGraph() {
     //    the renderer that goes below.
     if (m_pipeline) {
         gst_element_set_state(m_pipeline, GST_STATE_NULL);
+        // The camera kept out of the state changes (with the file) is not stopped by
+        // them, yet a failed start of the file moves it to READY (opened) on undoing:
+        // it goes to NULL on its own.
+        if (GstElement* camera = gst_bin_get_by_name(GST_BIN(m_pipeline), "Capture Source")) {
+            gst_element_set_state(camera, GST_STATE_NULL);
+            gst_object_unref(camera);
+        }
         if (GstBus* bus = gst_element_get_bus(m_pipeline)) {
             gst_bus_set_sync_handler(bus, nullptr, nullptr, nullptr);
             gst_object_unref(bus);
         }
-        // 2., 3. The pipeline with every element in it.
+        // 2., 3. The pipeline with every element in it, and the camera it was made of.
         gst_object_unref(m_pipeline);
         m_pipeline = nullptr;
     }
-    if (m_monitor) gst_object_unref(m_monitor);
-    m_monitor = nullptr;
+    if (m_inUse) gst_object_unref(m_inUse);
+    m_inUse = nullptr;
     // 4. The renderer.
     m_renderer.reset();
     // 6.
     m_selectedDevice = -1;
+    m_pluggedDevice = -1;
 }
 
 void CVideoCapture::SelectDevice(int32_t position) {
@@ -438,6 +622,12 @@ void CVideoCapture::SelectDevice(int32_t position) {
     BuildGraph(position);
 }
 
-void CVideoCapture::Poll() {
+bool CVideoCapture::Poll() {
+    const bool changed = ApplyDeviceMessages();
     if (m_renderer) m_renderer->Update();
+    return changed;
+}
+
+bool CVideoCapture::IsRunning() const {
+    return m_pipeline && (m_fileMode || m_selectedDevice != -1);
 }

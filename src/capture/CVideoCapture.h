@@ -27,10 +27,39 @@
 // Each frame, before it draws the picture, the application calls Poll(), then reads
 // renderer()->pictureSurfaceId(), pictureWidth() and pictureHeight(). Frames that arrive
 // before Poll has made the picture surface are skipped.
+//
+// Cameras plugged in and out: from the first BuildGraph until the destructor a device
+// monitor on "Video/Source" watches the cameras (its providers keep their lists current,
+// and BuildGraph's listing reads those lists). Poll reads the monitor's device-added and
+// device-removed messages without waiting and applies them to the list:
+//   - a camera plugged in enters `devices` at its place in the stable order; the camera
+//     in use keeps running and selectedDevice follows it to its new position;
+//   - a camera unplugged leaves the list; when it is the camera in use, its pipeline is
+//     released (no frame after it, no renderer, no picture) and selectedDevice becomes
+//     -1, and no camera runs until one is chosen; with "avi" the file plays on;
+//   - a camera that two providers list stays one entry whichever listing stands for it;
+//     the listing the pipeline was made of going counts as the camera in use going;
+//   - a camera that SelectDevice runs although it was already unplugged (its message
+//     not yet applied, as the listing rule allows) is released by the next Poll.
+// Logged: "CVideoCapture:Poll, camera plugged in: %s", "... camera unplugged: %s" with
+// the display name, and "... the camera in use was unplugged".
+// What the application does each frame, on the main thread:
+//
+//     if (capture->Poll()) {                     // devices or selectedDevice changed
+//         if (!capture->IsRunning() && capture->PluggedDevice() != -1)
+//             capture->SelectDevice(capture->PluggedDevice());   // show the new camera
+//         BuildCameraMenu();                     // the new list, the camera in use
+//     }
+//     ... then renderer() (null after the camera in use went) for the picture.
+//
+// SelectDevice lists the cameras afresh as it always did; the caller rebuilds its menu
+// after it, as after a click. Poll reports only what the messages changed, so with no
+// camera plugged in or out it returns false and changes nothing.
 
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "capture/CCaptureRenderer.h"
 #include "core/yList.h"
@@ -53,7 +82,7 @@ public:
 
     // Empty list, selectedDevice -1, then BuildGraph(-1).
     CVideoCapture();
-    // Frees the device entries, then ReleaseGraph.
+    // Frees the device entries, then ReleaseGraph, then stops the device monitor.
     virtual ~CVideoCapture();
     CVideoCapture(const CVideoCapture&) = delete;
     CVideoCapture& operator=(const CVideoCapture&) = delete;
@@ -72,13 +101,25 @@ public:
     // ReleaseGraph, then BuildGraph(position).
     void SelectDevice(int32_t position);
 
-    // Main thread, once every frame before the picture is drawn: lets the renderer turn
-    // a format it accepted into the picture surface (CCaptureRenderer::Update).
-    void Poll();
+    // Main thread, once every frame before the picture is drawn: applies the cameras
+    // the device monitor reports plugged in or out since the last call (see above; the
+    // release of the camera in use included, so it must not be called while holding the
+    // surface manager's lock), then lets the renderer turn a format it accepted into the
+    // picture surface (CCaptureRenderer::Update). Never waits. True when `devices` or
+    // selectedDevice changed in this call: the caller rebuilds its menu.
+    bool Poll();
+    // List position of the camera the last Poll saw plugged in (the first in list order
+    // when several came); -1 when it saw none, and after BuildGraph and ReleaseGraph.
+    int32_t PluggedDevice() const { return m_pluggedDevice; }
+    // Whether a picture source runs: a camera is in use (selectedDevice != -1, whether
+    // or not it delivers), or with "avi" the pipeline plays the file. False after
+    // ReleaseGraph, with no camera, and once the camera in use was unplugged.
+    bool IsRunning() const;
 
-    // The cameras of the last listing, in a stable order (by device path where a camera
-    // has one, then by name; a camera that two providers list appears once). Elements
-    // are const Device pointers; walk it with GetAtIndex.
+    // The cameras of the last listing, with those plugged in and out since applied by
+    // Poll, in a stable order (by device path where a camera has one, then by name; a
+    // camera that two providers list appears once). Elements are const Device pointers;
+    // walk it with GetAtIndex.
     const yList& devices() const { return m_devices; }
     // Number of cameras listed, and the display name of the one at position (null
     // outside the list).
@@ -97,10 +138,38 @@ public:
     static bool InitGStreamer();
 
 private:
+    // A camera as the providers list it; the same camera may be listed twice.
+    struct Listed {
+        GstDevice* device = nullptr;  // one reference
+        std::string path;             // its device path; "" when it has none
+        int pathKind = 0;             // which property gave the path (lower is preferred)
+        std::string name;             // display name, UTF-8
+    };
+
     // Step 6 of BuildGraph: the fresh listing into the entries.
     void ListDevices();
     // Discards every entry.
     void ClearDevices();
+    // Discards every camera known from the listing and the messages.
+    void ClearKnown();
+    // Poll's first half: the monitor's messages applied; true when the list or
+    // selectedDevice changed.
+    bool ApplyDeviceMessages();
+    // The entries made anew in the order of m_known, keeping the entry of each camera
+    // that stays; logs the cameras that came and went.
+    void RebuildEntries(const std::vector<size_t>& order);
+    // Position in m_known of device; -1 when it is not known.
+    int32_t FindKnown(const GstDevice* device) const;
+    // A camera's path and name; takes over the caller's reference to device.
+    static Listed MakeListed(GstDevice* device);
+    // The list order of known: positions in known, by path (cameras without one last),
+    // then by name, first come first where all is equal; of the cameras with the same
+    // path only the first stays. group (may be null) receives for each camera of known
+    // the position in that order of the camera that stands for it.
+    static std::vector<size_t> ListOrder(const std::vector<Listed>& known, std::vector<size_t>* group);
+    // A new entry for a camera (its own reference, the name in UTF-16); null when it
+    // cannot be allocated.
+    static Device* MakeEntry(const Listed& camera);
     // Step 9: the caps the camera is to deliver (owned by the caller), from its caps and
     // "resolution"; null when the device announces none.
     GstCaps* ChooseFormat(GstDevice* device, GstElement* camera);
@@ -118,7 +187,13 @@ private:
 
     GstElement* m_pipeline = nullptr;             // the pipeline; owned
     std::unique_ptr<CCaptureRenderer> m_renderer; // created with each pipeline
-    GstDeviceMonitor* m_monitor = nullptr;        // lists "Video/Source" devices; owned
+    GstDeviceMonitor* m_monitor = nullptr;        // watches "Video/Source" devices; owned
+    GstBus* m_monitorBus = nullptr;               // the monitor's bus; one reference
+    bool m_monitorStarted = false;                // the monitor watches (and must be stopped)
     int32_t m_selectedDevice = -1;                // list position of the camera in use
     yList m_devices;                              // Device pointers, owned, in list order
+    std::vector<Listed> m_known;                  // every camera listed or announced since
+    GstDevice* m_inUse = nullptr;                 // the camera of the pipeline; one reference
+    bool m_fileMode = false;                      // the pipeline plays "8.avi"
+    int32_t m_pluggedDevice = -1;                 // see PluggedDevice
 };

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <random>
 #include <string>
 #include <thread>
@@ -30,11 +31,12 @@ const std::string kJpeg640 = "image/jpeg,width=640,height=480,framerate=30/1";
 
 // Three cameras, listed here out of order: by path the order is A (/dev/video0),
 // B (/dev/video1), C (/dev/video2).
-std::string ThreeCameras() {
-    return CameraLine("Camera C", "/dev/video2", "checkers-8", "", Yuy2Caps(320, 240)) +
-           CameraLine("Camera A", "/dev/video0", "smpte", "", Yuy2Caps(1280, 720) + ";" + Yuy2Caps(640, 480)) +
-           CameraLine("Camera B", "/dev/video1", "ball", "", Yuy2Caps(800, 600));
+std::string CameraA() {
+    return CameraLine("Camera A", "/dev/video0", "smpte", "", Yuy2Caps(1280, 720) + ";" + Yuy2Caps(640, 480));
 }
+std::string CameraB() { return CameraLine("Camera B", "/dev/video1", "ball", "", Yuy2Caps(800, 600)); }
+std::string CameraC() { return CameraLine("Camera C", "/dev/video2", "checkers-8", "", Yuy2Caps(320, 240)); }
+std::string ThreeCameras() { return CameraC() + CameraA() + CameraB(); }
 
 std::vector<std::string> Names(const CVideoCapture& c) {
     std::vector<std::string> out;
@@ -71,6 +73,11 @@ protected:
         settings = std::make_unique<yTestSettings>();
     }
     void TearDown() override {
+        // Every manager of the test is gone: so are the test cameras' device objects
+        // and camera elements it held (none is kept by a reference left behind).
+        EXPECT_TRUE(WaitUntil([] { return yTestCameras::DevicesAlive() == 0 && yTestCameras::SourcesAlive() == 0; }))
+            << "devices alive: " << yTestCameras::DevicesAlive() << ", camera elements alive: "
+            << yTestCameras::SourcesAlive();
         settings.reset();
         yDisplayTest::TearDown();
     }
@@ -193,14 +200,23 @@ TEST_F(Capture, AfterAnUnplugThePositionNamesTheCameraThatWasThere) {
     settings->Set("resolution", "0");
     CVideoCapture c;
     ASSERT_EQ(c.DeviceCount(), 3u);
-    // Camera B (position 1, 800 x 600) goes; position 1 now lists Camera C.
+    // Camera B (position 1, 800 x 600) goes before a Poll has applied it; position 1
+    // of the new listing is Camera C.
     yTestCameras::Describe(CameraLine("Camera C", "/dev/video2", "checkers-8", "", Yuy2Caps(320, 240)) +
                            CameraLine("Camera A", "/dev/video0", "smpte", "", Yuy2Caps(1280, 720)));
     c.SelectDevice(1);
     EXPECT_EQ(Names(c), (std::vector<std::string>{"Camera A", "Camera C"}));
     EXPECT_EQ(c.selectedDevice(), 1);
-    ASSERT_TRUE(WaitForPicture(c));
-    EXPECT_EQ(c.renderer()->pictureWidth(), 800) << "the camera chosen is the one listed at 1 before";
+    EXPECT_NE(FormatOf(c).find("width=(int)800, height=(int)600"), std::string::npos)
+        << "the camera chosen is the one listed at 1 before: " << FormatOf(c);
+    // The next Poll applies the unplugging of the camera it runs: released.
+    yTestLog log;
+    EXPECT_TRUE(c.Poll());
+    EXPECT_EQ(c.selectedDevice(), -1);
+    EXPECT_EQ(c.Pipeline(), nullptr);
+    EXPECT_EQ(c.renderer(), nullptr);
+    EXPECT_EQ(Names(c), (std::vector<std::string>{"Camera A", "Camera C"}));
+    EXPECT_TRUE(log.Has("CVideoCapture:Poll, the camera in use was unplugged")) << log.Dump();
 }
 
 TEST_F(Capture, ResolutionPicksTheFirstCapsOfThatWidthAtTheCamerasFrameRate) {
@@ -602,4 +618,483 @@ TEST_F(CaptureFile, TwoHundredSwitchesWhileTheSurfaceTableIsBusy) {
     hammer.join();
     EXPECT_EQ(pictured, waited) << "every switch that waited got pictures";
     EXPECT_GT(hammered.load(), 0u);
+}
+
+// ---- cameras plugged in and out -----------------------------------------------------------
+
+namespace {
+
+// A small camera of the plug tests.
+std::string Cam(const std::string& name, const std::string& path, const std::string& options = "") {
+    return CameraLine(name, path, "ball", options, Yuy2Caps(160, 120));
+}
+
+// The lines the manager logged about cameras plugged in and out.
+std::vector<std::string> PlugLines(const yTestLog& log) {
+    std::vector<std::string> out;
+    for (const std::string& m : log.Messages())
+        if (m.rfind("CVideoCapture:Poll", 0) == 0) out.push_back(m);
+    return out;
+}
+
+class Plug : public Capture {
+protected:
+    // Polls as the application does each frame until a Poll reports a change; the
+    // number of Polls that reported one.
+    int PollUntilChanged(CVideoCapture& c) {
+        int changes = 0;
+        WaitUntil([&] { return changes > 0; }, [&] { changes += c.Poll() ? 1 : 0; });
+        return changes;
+    }
+    // Polls while `frames` more frames reach the renderer; false when they do not within
+    // the bounded wait. Polls that report a change are counted in *changes.
+    bool FramesArrive(CVideoCapture& c, int* changes, uint64_t frames = 3) {
+        if (!c.renderer()) return false;
+        const uint64_t seen = c.renderer()->SampleCount();
+        return WaitUntil([&] { return c.renderer() && c.renderer()->SampleCount() >= seen + frames; },
+                         [&] { *changes += c.Poll() ? 1 : 0; });
+    }
+};
+
+// Counts the buffers that reach a pipeline's sink once `released` is set; keeps the
+// sink alive for it.
+class LateFrames {
+public:
+    explicit LateFrames(GstElement* pipeline) {
+        m_sink = pipeline ? gst_bin_get_by_name(GST_BIN(pipeline), "Sampler") : nullptr;
+        m_pad = m_sink ? gst_element_get_static_pad(m_sink, "sink") : nullptr;
+        if (m_pad)
+            m_probe = gst_pad_add_probe(
+                m_pad, GST_PAD_PROBE_TYPE_BUFFER,
+                [](GstPad*, GstPadProbeInfo*, gpointer self) {
+                    auto* me = static_cast<LateFrames*>(self);
+                    if (me->released.load()) ++me->late;
+                    return GST_PAD_PROBE_OK;
+                },
+                this, nullptr);
+    }
+    ~LateFrames() {
+        if (m_pad) {
+            gst_pad_remove_probe(m_pad, m_probe);
+            gst_object_unref(m_pad);
+        }
+        if (m_sink) gst_object_unref(m_sink);
+    }
+    bool Watching() const { return m_pad != nullptr; }
+    std::atomic<bool> released{false};
+    std::atomic<int> late{0};
+
+private:
+    GstElement* m_sink = nullptr;
+    GstPad* m_pad = nullptr;
+    gulong m_probe = 0;
+};
+
+}  // namespace
+
+TEST_F(Plug, ACameraPluggedInTakesItsPlaceAndTheOneInUseRunsOn) {
+    std::string cameras = Cam("Camera A", "/dev/video0") + Cam("Camera C", "/dev/video2");
+    yTestCameras::Describe(cameras);
+    CVideoCapture c;
+    c.SelectDevice(1);
+    ASSERT_TRUE(WaitForPicture(c));
+    GstElement* const pipeline = c.Pipeline();
+    const CCaptureRenderer* const renderer = c.renderer();
+    struct Step {
+        const char* name;
+        std::string added;
+        std::vector<std::string> names;
+        int32_t selected;  // where Camera C, the one in use, now stands
+        int32_t plugged;
+        std::vector<std::string> logged;
+    };
+    const Step steps[] = {
+        {"between the two", Cam("Camera B", "/dev/video1"), {"Camera A", "Camera B", "Camera C"}, 2, 1,
+         {"CVideoCapture:Poll, camera plugged in: Camera B"}},
+        {"one without a path goes last", Cam("Alpha", ""), {"Camera A", "Camera B", "Camera C", "Alpha"}, 2, 3,
+         {"CVideoCapture:Poll, camera plugged in: Alpha"}},
+        {"the one in use listed a second time, by PipeWire, and another",
+         Cam("Camera C", "/dev/video2", "pipewire") + Cam("Camera D", "/dev/video3"),
+         {"Camera A", "Camera B", "Camera C", "Camera D", "Alpha"}, 2, 3,
+         {"CVideoCapture:Poll, camera plugged in: Camera D"}},
+        {"two at once: the first in list order is the one plugged in",
+         Cam("Camera Z", "/dev/video9") + Cam("Media", "/dev/media0"),
+         {"Media", "Camera A", "Camera B", "Camera C", "Camera D", "Camera Z", "Alpha"}, 3, 0,
+         {"CVideoCapture:Poll, camera plugged in: Media", "CVideoCapture:Poll, camera plugged in: Camera Z"}},
+    };
+    for (const Step& k : steps) {
+        SCOPED_TRACE(k.name);
+        yTestLog log;
+        cameras += k.added;
+        yTestCameras::Describe(cameras);
+        EXPECT_EQ(PollUntilChanged(c), 1);
+        EXPECT_EQ(Names(c), k.names);
+        EXPECT_EQ(c.selectedDevice(), k.selected);
+        EXPECT_EQ(c.PluggedDevice(), k.plugged);
+        EXPECT_TRUE(c.IsRunning());
+        EXPECT_EQ(c.Pipeline(), pipeline) << "the pipeline was built anew";
+        EXPECT_EQ(c.renderer(), renderer);
+        int changes = 0;
+        EXPECT_TRUE(FramesArrive(c, &changes)) << "the camera in use stopped";
+        EXPECT_EQ(changes, 0) << "a change reported twice";
+        EXPECT_EQ(c.PluggedDevice(), -1) << "after a Poll that saw nothing";
+        EXPECT_EQ(PlugLines(log), k.logged);
+    }
+}
+
+TEST_F(Plug, ACameraUnpluggedLeavesAndTheOneInUseFollows) {
+    const std::string a = Cam("Camera A", "/dev/video0"), b = Cam("Camera B", "/dev/video1"),
+                      c2 = Cam("Camera C", "/dev/video2"), c2pw = Cam("Camera C", "/dev/video2", "pipewire"),
+                      d = Cam("Camera D", "/dev/video3"), d2 = Cam("Camera D2", "/dev/video3");
+    yTestCameras::Describe(a + b + c2 + c2pw + d);
+    CVideoCapture c;
+    ASSERT_EQ(Names(c), (std::vector<std::string>{"Camera A", "Camera B", "Camera C", "Camera D"}));
+    c.SelectDevice(2);
+    ASSERT_TRUE(WaitForPicture(c));
+    GstElement* const pipeline = c.Pipeline();
+    struct Step {
+        const char* name;
+        std::string cameras;
+        std::vector<std::string> names;
+        int32_t selected;
+        int32_t plugged;
+        std::vector<std::string> logged;
+    };
+    const Step steps[] = {
+        {"one before the one in use", b + c2 + c2pw + d, {"Camera B", "Camera C", "Camera D"}, 1, -1,
+         {"CVideoCapture:Poll, camera unplugged: Camera A"}},
+        // The entry of the path takes the new camera's listing and name.
+        {"another plugged in where one went, at once", b + c2 + c2pw + d2, {"Camera B", "Camera C", "Camera D2"}, 1,
+         2, {}},
+        {"one after it", b + c2 + c2pw, {"Camera B", "Camera C"}, 1, -1,
+         {"CVideoCapture:Poll, camera unplugged: Camera D2"}},
+        {"another and the second listing of the one in use", c2, {"Camera C"}, 0, -1,
+         {"CVideoCapture:Poll, camera unplugged: Camera B"}},
+    };
+    for (const Step& k : steps) {
+        SCOPED_TRACE(k.name);
+        yTestLog log;
+        yTestCameras::Describe(k.cameras);
+        EXPECT_EQ(PollUntilChanged(c), 1);
+        EXPECT_EQ(Names(c), k.names);
+        EXPECT_EQ(c.selectedDevice(), k.selected);
+        EXPECT_EQ(c.PluggedDevice(), k.plugged);
+        EXPECT_TRUE(c.IsRunning());
+        EXPECT_EQ(c.Pipeline(), pipeline) << "the pipeline was built anew";
+        int changes = 0;
+        EXPECT_TRUE(FramesArrive(c, &changes)) << "the camera in use stopped";
+        EXPECT_EQ(changes, 0);
+        EXPECT_EQ(PlugLines(log), k.logged);
+    }
+}
+
+TEST_F(Plug, UnpluggingTheCameraInUseReleasesItsPipeline) {
+    const std::string a = Cam("Camera A", "/dev/video0"), b = Cam("Camera B", "/dev/video1"),
+                      bpw = Cam("Camera B", "/dev/video1", "pipewire"), c2 = Cam("Camera C", "/dev/video2"),
+                      e = Cam("Camera E", "/dev/video4");
+    struct Case {
+        const char* name;
+        std::string before, after;
+        bool started;  // frames arrived before the camera went
+        std::vector<std::string> names;
+        int32_t plugged;
+        bool unpluggedLine;  // "camera unplugged: Camera B" logged (its entry went)
+    };
+    const Case cases[] = {
+        {"while frames arrive", a + b + c2, a + c2, true, {"Camera A", "Camera C"}, -1, true},
+        {"while its pipeline starts", a + b + c2, a + c2, false, {"Camera A", "Camera C"}, -1, true},
+        {"with another plugged in at once", a + b + c2, a + c2 + e, true, {"Camera A", "Camera C", "Camera E"}, 2, true},
+        {"its listing goes while a second listing stays", a + b + bpw + c2, a + bpw + c2, true,
+         {"Camera A", "Camera B", "Camera C"}, -1, false},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        yTestCameras::Describe(k.before);
+        CVideoCapture c;
+        c.SelectDevice(1);
+        ASSERT_STREQ(c.DeviceName(1)->CStr(), "Camera B");
+        if (k.started) {
+            ASSERT_TRUE(WaitForPicture(c));
+        }
+        LateFrames frames(c.Pipeline());
+        ASSERT_TRUE(frames.Watching());
+        yTestLog log;
+        yTestCameras::Describe(k.after);
+        EXPECT_EQ(PollUntilChanged(c), 1);
+        frames.released = true;
+        EXPECT_EQ(c.selectedDevice(), -1);
+        EXPECT_EQ(c.Pipeline(), nullptr);
+        EXPECT_EQ(c.renderer(), nullptr);
+        EXPECT_FALSE(c.IsRunning());
+        EXPECT_EQ(Names(c), k.names);
+        EXPECT_EQ(c.PluggedDevice(), k.plugged);
+        EXPECT_TRUE(log.Has("CVideoCapture:Poll, the camera in use was unplugged")) << log.Dump();
+        EXPECT_EQ(log.Count("CVideoCapture:Poll, camera unplugged: Camera B"), k.unpluggedLine ? 1 : 0) << log.Dump();
+        // Polls go on without a picture, and nothing reaches the released sink.
+        int changes = 0;
+        for (int i = 0; i < 20; ++i) changes += c.Poll() ? 1 : 0;
+        EXPECT_EQ(changes, 0);
+        EXPECT_EQ(frames.late.load(), 0) << "frames reached the released pipeline's sink";
+        // Another camera can be chosen.
+        c.SelectDevice(0);
+        EXPECT_EQ(c.selectedDevice(), 0);
+        EXPECT_TRUE(c.IsRunning());
+        EXPECT_TRUE(WaitForPicture(c));
+    }
+}
+
+TEST_F(Plug, ACameraListedTwiceIsOneEntryWhicheverListingStandsForIt) {
+    // Camera B runs from its PipeWire listing; its V4L2 listing, which the order
+    // prefers, comes and goes around it.
+    const std::string a = Cam("Camera A", "/dev/video0"), b = Cam("Camera B", "/dev/video1"),
+                      bpw = Cam("Camera B", "/dev/video1", "pipewire");
+    yTestCameras::Describe(a + bpw);
+    CVideoCapture c;
+    c.SelectDevice(1);
+    ASSERT_TRUE(WaitForPicture(c));
+    GstElement* const pipeline = c.Pipeline();
+    const void* const entry = c.devices().GetAtIndex(1);
+    yTestLog log;
+    struct Step {
+        const char* name;
+        std::string cameras;
+        std::vector<std::string> names;
+        int32_t selected;
+        bool running;
+    };
+    const Step steps[] = {
+        {"the preferred listing comes: the same entry, the camera runs on", a + b + bpw,
+         {"Camera A", "Camera B"}, 1, true},
+        {"the listing in use goes: released, the other listing stays", a + b, {"Camera A", "Camera B"}, -1, false},
+        {"the last listing goes", a, {"Camera A"}, -1, false},
+    };
+    for (const Step& k : steps) {
+        SCOPED_TRACE(k.name);
+        yTestCameras::Describe(k.cameras);
+        EXPECT_EQ(PollUntilChanged(c), 1);
+        EXPECT_EQ(Names(c), k.names);
+        EXPECT_EQ(c.selectedDevice(), k.selected);
+        EXPECT_EQ(c.IsRunning(), k.running);
+        EXPECT_EQ(c.Pipeline(), k.running ? pipeline : nullptr);
+        if (k.names.size() == 2) {
+            EXPECT_EQ(c.devices().GetAtIndex(1), entry) << "Camera B's entry was made anew";
+        }
+    }
+    EXPECT_EQ(PlugLines(log), (std::vector<std::string>{"CVideoCapture:Poll, the camera in use was unplugged",
+                                                        "CVideoCapture:Poll, camera unplugged: Camera B"}));
+}
+
+TEST_F(Plug, TheApplicationsSequenceStartsACameraPluggedInWhileNoneRuns) {
+    // What the application does each frame: a camera plugged in while none runs is the
+    // one shown; one plugged in or out while another runs changes only the menu.
+    yTestCameras::None();
+    CVideoCapture c;
+    EXPECT_FALSE(c.IsRunning());
+    int rebuilds = 0;
+    auto frame = [&] {
+        if (!c.Poll()) return;
+        if (!c.IsRunning() && c.PluggedDevice() != -1) c.SelectDevice(c.PluggedDevice());
+        ++rebuilds;
+    };
+    auto frameUntilRebuilt = [&] {
+        const int before = rebuilds;
+        return WaitUntil([&] { return rebuilds > before; }, frame);
+    };
+    const std::string a = Cam("Camera A", "/dev/video0"),
+                      b = CameraLine("Camera B", "/dev/video1", "ball", "", Yuy2Caps(320, 240)),
+                      c3 = CameraLine("Camera C", "/dev/video2", "ball", "", Yuy2Caps(640, 480));
+    struct Step {
+        const char* name;
+        std::string cameras;
+        std::vector<std::string> names;
+        int32_t selected;
+        int pictureWidth;  // of the camera that runs; 0 for none
+    };
+    const Step steps[] = {
+        {"the first camera starts", b, {"Camera B"}, 0, 320},
+        {"another plugged in changes nothing but the list", a + b, {"Camera A", "Camera B"}, 1, 320},
+        {"the one in use unplugged: none runs", a, {"Camera A"}, -1, 0},
+        {"a camera plugged in starts, not the one that stayed", a + c3, {"Camera A", "Camera C"}, 1, 640},
+    };
+    for (const Step& k : steps) {
+        SCOPED_TRACE(k.name);
+        yTestCameras::Describe(k.cameras);
+        ASSERT_TRUE(frameUntilRebuilt());
+        EXPECT_EQ(Names(c), k.names);
+        EXPECT_EQ(c.selectedDevice(), k.selected);
+        EXPECT_EQ(c.IsRunning(), k.pictureWidth != 0);
+        if (k.pictureWidth) {
+            EXPECT_TRUE(WaitForPicture(c));
+            EXPECT_EQ(c.renderer()->pictureWidth(), k.pictureWidth);
+        } else {
+            EXPECT_EQ(c.renderer(), nullptr);
+        }
+    }
+    EXPECT_EQ(rebuilds, 4);
+}
+
+TEST_F(CaptureFile, TheFilePlaysOnWhileCamerasComeAndGo) {
+    ASSERT_TRUE(MakeVideo(VideoPath(), 250, "ball", 160, 120, 25));
+    settings->Set("avi", "true");
+    CVideoCapture c;
+    ASSERT_TRUE(WaitForPicture(c, 1));
+    ASSERT_EQ(c.selectedDevice(), 0);
+    GstElement* const pipeline = c.Pipeline();
+    const CCaptureRenderer* const renderer = c.renderer();
+    const std::string a = CameraA(), cc = CameraC(), d = Cam("Camera D", "/dev/video3");
+    struct Step {
+        const char* name;
+        std::string cameras;
+        std::vector<std::string> names;
+        int32_t selected;
+    };
+    const Step steps[] = {
+        {"a camera not selected unplugged", a + cc, {"Camera A", "Camera C"}, 0},
+        {"a camera plugged in", a + cc + d, {"Camera A", "Camera C", "Camera D"}, 0},
+        {"the selected camera unplugged", cc + d, {"Camera C", "Camera D"}, -1},
+    };
+    for (const Step& k : steps) {
+        SCOPED_TRACE(k.name);
+        yTestCameras::Describe(k.cameras);
+        int changes = 0;
+        EXPECT_TRUE(WaitUntil([&] { return changes > 0; }, [&] { changes += c.Poll() ? 1 : 0; }));
+        EXPECT_EQ(Names(c), k.names);
+        EXPECT_EQ(c.selectedDevice(), k.selected);
+        EXPECT_TRUE(c.IsRunning()) << "the file plays";
+        ASSERT_EQ(c.Pipeline(), pipeline);
+        ASSERT_EQ(c.renderer(), renderer);
+        const uint64_t seen = c.renderer()->SampleCount();
+        EXPECT_TRUE(WaitUntil([&] { return c.renderer()->SampleCount() >= seen + 2; }, [&] { c.Poll(); }))
+            << "the file stopped";
+    }
+}
+
+TEST_F(Plug, WithNoCameraPluggedInOrOutNothingChanges) {
+    yTestLog log;
+    const std::string alpha = CameraLine("Alpha without path", "", "red", "", Yuy2Caps(160, 120)),
+                      secondB = CameraLine("Camera B", "/dev/video1", "ball", "pipewire", Yuy2Caps(800, 600));
+    yTestCameras::Describe(ThreeCameras() + alpha);
+    CVideoCapture c;
+    const std::vector<std::string> names = Names(c);
+    ASSERT_EQ(names, (std::vector<std::string>{"Camera A", "Camera B", "Camera C", "Alpha without path"}));
+    // The monitor announced the cameras there at its start before the listing: the
+    // first Poll reads those messages, and they change nothing.
+    EXPECT_FALSE(c.Poll());
+    EXPECT_EQ(Names(c), names);
+    ASSERT_TRUE(WaitForPicture(c));
+    GstElement* const pipeline = c.Pipeline();
+    const std::vector<std::string> started = log.Messages();
+    // The same cameras described again, in another line order too (announced at once,
+    // or found by the provider on its own); a second listing of a listed camera, which
+    // the list shows once, coming and going: no Poll reports anything.
+    struct Round {
+        const char* name;
+        std::string cameras;
+        bool background;
+    };
+    const Round rounds[] = {
+        {"the same description", ThreeCameras() + alpha, false},
+        {"another line order", alpha + CameraB() + CameraC() + CameraA(), false},
+        {"another line order, found by the provider", CameraC() + alpha + CameraA() + CameraB(), true},
+        {"a second listing comes", ThreeCameras() + alpha + secondB, false},
+        {"the second listing goes", ThreeCameras() + alpha, false},
+    };
+    int changes = 0;
+    for (const Round& k : rounds) {
+        SCOPED_TRACE(k.name);
+        if (k.background) yTestCameras::DescribeInBackground(k.cameras);
+        else yTestCameras::Describe(k.cameras);
+        ASSERT_TRUE(FramesArrive(c, &changes, 5));
+        EXPECT_EQ(changes, 0);
+        EXPECT_EQ(c.PluggedDevice(), -1);
+    }
+    EXPECT_EQ(Names(c), names);
+    EXPECT_EQ(c.selectedDevice(), 0);
+    EXPECT_EQ(c.Pipeline(), pipeline);
+    // Nothing logged meanwhile but the renderer's description of its format.
+    const std::vector<std::string> all = log.Messages();
+    for (size_t i = started.size(); i < all.size(); ++i)
+        EXPECT_TRUE(all[i] == "CheckMediaType" || all[i].rfind("  ", 0) == 0) << "logged: " << all[i];
+
+    // The Polls did read the bus: a camera plugged in now is reported, once.
+    yTestCameras::Describe(ThreeCameras() + alpha + Cam("Camera D", "/dev/video3"));
+    EXPECT_EQ(PollUntilChanged(c), 1);
+    EXPECT_EQ(Names(c), (std::vector<std::string>{"Camera A", "Camera B", "Camera C", "Camera D", "Alpha without path"}));
+}
+
+TEST_F(Plug, AStormOfCamerasComingAndGoing) {
+    // Ten listings of eight cameras (two listed twice, one without a path, one JPEG, one
+    // that fails after five frames). Each round plugs in and unplugs a random set,
+    // announced at once or found by the provider on its own while the manager polls,
+    // switches (positions outside the list too), releases or starts what was plugged in.
+    const std::vector<std::pair<std::string, std::string>> pool = {
+        {"Cam 0", "/dev/video0"}, {"Cam 1", "/dev/video1"}, {"Cam 1", "/dev/video1"}, {"Cam 2", "/dev/video2"},
+        {"Cam 3 jpeg", "/dev/video3"}, {"Cam 4", "/dev/video4"}, {"No path", ""}, {"Cam 5 fails", "/dev/video5"},
+        {"Cam 6", "/dev/video6"}, {"Cam 6", "/dev/video6"}};
+    auto line = [&](size_t i) {
+        const auto& [name, path] = pool[i];
+        if (i == 4) return CameraLine(name, path, "snow", "", "image/jpeg,width=160,height=120,framerate=30/1");
+        if (i == 7) return Cam(name, path, "error-after=5");
+        return Cam(name, path, i == 2 || i == 5 || i == 9 ? "pipewire" : "");
+    };
+    std::map<std::string, std::string> pathOf;
+    for (const auto& [name, path] : pool) pathOf[name] = path;
+    // What always holds: the list in its order, each camera once, a pipeline with its
+    // renderer, and running exactly while a camera is in use.
+    auto check = [&](const CVideoCapture& c, int round) {
+        const std::vector<std::string> names = Names(c);
+        for (size_t i = 1; i < names.size(); ++i) {
+            const std::string &p = pathOf[names[i - 1]], &q = pathOf[names[i]];
+            EXPECT_TRUE(q.empty() ? (!p.empty() || names[i - 1] <= names[i]) : (!p.empty() && p < q))
+                << "round " << round << ": " << names[i - 1] << " before " << names[i];
+        }
+        EXPECT_EQ(c.renderer() != nullptr, c.Pipeline() != nullptr) << "round " << round;
+        EXPECT_EQ(c.IsRunning(), c.Pipeline() != nullptr && c.selectedDevice() != -1) << "round " << round;
+        EXPECT_GE(c.selectedDevice(), -1) << "round " << round;
+    };
+    std::mt19937 gen(13);
+    int polls = 0, changes = 0;
+    {
+        yTestCameras::None();
+        CVideoCapture c;
+        for (int round = 0; round < 120 && !HasFailure(); ++round) {
+            std::string description;
+            for (size_t i = 0; i < pool.size(); ++i)
+                if (gen() % 2) description += line(i);
+            if (gen() % 3 == 0) yTestCameras::DescribeInBackground(description);
+            else yTestCameras::Describe(description);
+            switch (gen() % 5) {
+                case 0: c.SelectDevice(int32_t(gen() % 10) - 1); break;
+                case 1: c.ReleaseGraph(); break;
+                case 2:
+                    c.ReleaseGraph();
+                    c.BuildGraph(-1);
+                    break;
+                case 3:
+                    if (c.Poll() && !c.IsRunning() && c.PluggedDevice() != -1) c.SelectDevice(c.PluggedDevice());
+                    break;
+                default: break;
+            }
+            for (int p = 0, n = int(gen() % 6); p < n; ++p) {
+                changes += c.Poll() ? 1 : 0;
+                ++polls;
+                check(c, round);
+                if (gen() % 2) std::this_thread::sleep_for(std::chrono::milliseconds(gen() % 30));
+            }
+        }
+        // Once the cameras stay put, the list is theirs: the PipeWire listing of Cam 1
+        // alone, both of Cam 6 as one.
+        yTestCameras::Describe(line(2) + line(0) + line(6) + line(8) + line(9));
+        const std::vector<std::string> expected = {"Cam 0", "Cam 1", "Cam 6", "No path"};
+        EXPECT_TRUE(WaitUntil([&] { return Names(c) == expected; }, [&] { c.Poll(); }))
+            << ::testing::PrintToString(Names(c));
+        for (int p = 0; p < 10; ++p) c.Poll();
+        check(c, -1);
+        EXPECT_LT(c.selectedDevice(), int32_t(expected.size()));
+        c.SelectDevice(2);
+        EXPECT_EQ(c.selectedDevice(), 2);
+        EXPECT_TRUE(WaitForPicture(c));
+    }
+    EXPECT_GT(polls, 100);
+    EXPECT_GT(changes, 20) << "the storm hardly reached the manager";
 }

@@ -63,7 +63,27 @@ bool RunToEnd(const std::string& launch) {
 
 namespace yTestCameras {
 
-void Describe(const std::string& lines) {
+namespace {
+
+// The test cameras' provider (the process's one instance); null without GStreamer or
+// the plugin.
+GstDeviceProvider* Provider() {
+    if (!CVideoCapture::InitGStreamer()) return nullptr;
+    return gst_device_provider_factory_get_by_name("pgtestcamprovider");
+}
+
+int ProviderCount(const char* property) {
+    GstDeviceProvider* provider = Provider();
+    if (!provider) return -1;
+    int n = -1;
+    g_object_get(provider, property, &n, nullptr);
+    gst_object_unref(provider);
+    return n;
+}
+
+}  // namespace
+
+void DescribeInBackground(const std::string& lines) {
     const std::string temp = g_cameraFile.path + ".new";
     {
         std::ofstream out(temp, std::ios::binary | std::ios::trunc);
@@ -72,7 +92,18 @@ void Describe(const std::string& lines) {
     std::filesystem::rename(temp, g_cameraFile.path);
 }
 
+void Describe(const std::string& lines) {
+    DescribeInBackground(lines);
+    if (GstDeviceProvider* provider = Provider()) {
+        g_signal_emit_by_name(provider, "rescan");
+        gst_object_unref(provider);
+    }
+}
+
 const std::string& File() { return g_cameraFile.path; }
+
+int DevicesAlive() { return ProviderCount("devices-alive"); }
+int SourcesAlive() { return ProviderCount("sources-alive"); }
 
 }  // namespace yTestCameras
 

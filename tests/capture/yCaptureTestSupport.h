@@ -18,12 +18,21 @@ class ySettings;
 // (set before GStreamer starts any thread); Describe replaces its contents whole, so the
 // provider never reads half a description.
 namespace yTestCameras {
-// Lines in the plugin's format: "name | path | pattern | options | caps".
+// Lines in the plugin's format: "name | path | pattern | options | caps". When a device
+// monitor has the test provider started, the provider reads the file before Describe
+// returns: the cameras that went and came are announced (device-removed, device-added)
+// and listed by then, as a probe would list them.
 void Describe(const std::string& lines);
+// Replaces the description only: a started provider finds the change on its own,
+// within about 100 ms, as a camera plugged in or out while a program runs.
+void DescribeInBackground(const std::string& lines);
 // No camera at all.
 inline void None() { Describe(""); }
 // The description file.
 const std::string& File();
+// The test cameras' device objects and camera elements that exist in the process now.
+int DevicesAlive();
+int SourcesAlive();
 }  // namespace yTestCameras
 
 // One camera line.

@@ -58,11 +58,20 @@ TEST(TestCameras, AStartedMonitorIsToldOfCamerasThatComeAndGo) {
     ASSERT_TRUE(gst_device_monitor_start(monitor));
     EXPECT_EQ(NextChange(bus), "+First") << "the cameras there at the start";
 
+    // Described while the provider runs: announced before Describe returns.
     yTestCameras::Describe(CameraLine("First", "/dev/video0", "smpte", "", Yuy2Caps(320, 240)) +
                            CameraLine("Second", "/dev/video1", "ball", "", Yuy2Caps(320, 240)));
+    EXPECT_TRUE(gst_bus_have_pending(bus));
     EXPECT_EQ(NextChange(bus), "+Second");
     yTestCameras::Describe(CameraLine("Second", "/dev/video1", "ball", "", Yuy2Caps(320, 240)));
+    EXPECT_TRUE(gst_bus_have_pending(bus));
     EXPECT_EQ(NextChange(bus), "-First");
+    // Only written: the provider finds it on its own.
+    yTestCameras::DescribeInBackground(CameraLine("Second", "/dev/video1", "ball", "", Yuy2Caps(320, 240)) +
+                                       CameraLine("Third", "/dev/video2", "ball", "", Yuy2Caps(320, 240)));
+    EXPECT_EQ(NextChange(bus), "+Third");
+    yTestCameras::DescribeInBackground(CameraLine("Third", "/dev/video2", "ball", "", Yuy2Caps(320, 240)));
+    EXPECT_EQ(NextChange(bus), "-Second");
 
     GList* devices = gst_device_monitor_get_devices(monitor);
     std::vector<std::string> names;
@@ -72,11 +81,13 @@ TEST(TestCameras, AStartedMonitorIsToldOfCamerasThatComeAndGo) {
         g_free(name);
     }
     g_list_free_full(devices, gst_object_unref);
-    EXPECT_EQ(names, std::vector<std::string>{"Second"});
+    EXPECT_EQ(names, std::vector<std::string>{"Third"});
 
     gst_device_monitor_stop(monitor);
     gst_object_unref(bus);
     gst_object_unref(monitor);
+    // Stopped, the provider keeps no camera alive.
+    EXPECT_EQ(yTestCameras::DevicesAlive(), 0);
 }
 
 TEST(TestCameras, ANewCameraIsListedAtTheNextSwitch) {

@@ -26,6 +26,12 @@
  * is announced with device-added / device-removed. A camera is identified by its whole
  * line: changing a line removes the old camera and adds a new one.
  *
+ * The provider's action signal "rescan" reads the file at once in the caller's thread
+ * (when the provider is started; otherwise it does nothing), so that a test knows the
+ * changes are announced when the signal returns. Its read-only properties
+ * "devices-alive" and "sources-alive" count the test cameras' device objects and camera
+ * elements that exist in the process, for tests that check nothing is kept.
+ *
  * Elements: the device provider "pgtestcamprovider" and the camera source
  * "pgtestcamsrc" (a bin: videotestsrc, jpegenc for JPEG cameras, a capsfilter with
  * the announced caps). */
@@ -36,6 +42,10 @@
 
 #define PACKAGE "pgtestcam"
 #define VERSION "1.0"
+
+/* Device objects and camera elements that exist now. */
+static gint pg_devices_alive = 0;
+static gint pg_sources_alive = 0;
 
 /* ---- camera descriptions -------------------------------------------------------- */
 
@@ -178,9 +188,18 @@ pg_count_frames (GstPad * pad, GstPadProbeInfo * info, gpointer user_data)
 }
 
 static void
+pg_test_cam_src_finalize (GObject * object)
+{
+  g_atomic_int_add (&pg_sources_alive, -1);
+  G_OBJECT_CLASS (pg_test_cam_src_parent_class)->finalize (object);
+}
+
+static void
 pg_test_cam_src_init (PgTestCamSrc * self)
 {
   GstPad *pad;
+
+  g_atomic_int_inc (&pg_sources_alive);
 
   self->source = gst_element_factory_make ("videotestsrc", "pattern");
   self->filter = gst_element_factory_make ("capsfilter", "announced");
@@ -291,6 +310,7 @@ pg_test_cam_src_class_init (PgTestCamSrcClass * klass)
 
   object_class->set_property = pg_test_cam_src_set_property;
   object_class->get_property = pg_test_cam_src_get_property;
+  object_class->finalize = pg_test_cam_src_finalize;
   g_object_class_install_property (object_class, PROP_PATTERN,
       g_param_spec_string ("pattern", "Pattern", "videotestsrc pattern nick",
           "smpte", G_PARAM_WRITABLE | G_PARAM_STATIC_STRINGS));
@@ -346,6 +366,7 @@ pg_test_cam_device_finalize (GObject * object)
   g_free (self->pattern);
   if (self->delivered)
     gst_caps_unref (self->delivered);
+  g_atomic_int_add (&pg_devices_alive, -1);
   G_OBJECT_CLASS (pg_test_cam_device_parent_class)->finalize (object);
 }
 
@@ -353,6 +374,7 @@ static void
 pg_test_cam_device_init (PgTestCamDevice * self)
 {
   (void) self;
+  g_atomic_int_inc (&pg_devices_alive);
 }
 
 static void
@@ -421,8 +443,14 @@ struct _PgTestCamProvider {
   GMutex lock;
   GCond wake;
   gboolean stopping;
+  GMutex scan_lock;     /* one rescan at a time; guards the two fields below */
+  gboolean started;     /* between start and stop */
   GPtrArray *announced; /* PgTestCamDevice pointers (one reference each) now listed */
 };
+
+enum { PROVIDER_PROP_0, PROVIDER_PROP_DEVICES_ALIVE, PROVIDER_PROP_SOURCES_ALIVE };
+enum { SIGNAL_RESCAN, LAST_SIGNAL };
+static guint pg_provider_signals[LAST_SIGNAL];
 
 G_DEFINE_TYPE (PgTestCamProvider, pg_test_cam_provider, GST_TYPE_DEVICE_PROVIDER);
 
@@ -441,7 +469,7 @@ pg_test_cam_provider_probe (GstDeviceProvider * provider)
 }
 
 /* Brings the announced devices in line with the file: removes those whose line went,
- * adds those whose line is new, in file order. */
+ * adds those whose line is new, in file order. Called with scan_lock held. */
 static void
 pg_test_cam_provider_rescan (PgTestCamProvider * self)
 {
@@ -487,7 +515,9 @@ pg_test_cam_provider_watch (gpointer data)
     if (self->stopping)
       break;
     g_mutex_unlock (&self->lock);
+    g_mutex_lock (&self->scan_lock);
     pg_test_cam_provider_rescan (self);
+    g_mutex_unlock (&self->scan_lock);
     g_mutex_lock (&self->lock);
   }
   g_mutex_unlock (&self->lock);
@@ -498,7 +528,10 @@ static gboolean
 pg_test_cam_provider_start (GstDeviceProvider * provider)
 {
   PgTestCamProvider *self = PG_TEST_CAM_PROVIDER (provider);
+  g_mutex_lock (&self->scan_lock);
   pg_test_cam_provider_rescan (self);
+  self->started = TRUE;
+  g_mutex_unlock (&self->scan_lock);
   self->stopping = FALSE;
   self->watcher = g_thread_new ("pgtestcam-watch", pg_test_cam_provider_watch, self);
   return TRUE;
@@ -515,10 +548,39 @@ pg_test_cam_provider_stop (GstDeviceProvider * provider)
   if (self->watcher)
     g_thread_join (self->watcher);
   self->watcher = NULL;
+  g_mutex_lock (&self->scan_lock);
+  self->started = FALSE;
   while (self->announced->len > 0) {
     GstDevice *d = g_ptr_array_index (self->announced, self->announced->len - 1);
     gst_device_provider_device_remove (provider, d);
     g_ptr_array_remove_index (self->announced, self->announced->len - 1);
+  }
+  g_mutex_unlock (&self->scan_lock);
+}
+
+/* The "rescan" action: the file read now, when started. */
+static void
+pg_test_cam_provider_rescan_now (PgTestCamProvider * self)
+{
+  g_mutex_lock (&self->scan_lock);
+  if (self->started)
+    pg_test_cam_provider_rescan (self);
+  g_mutex_unlock (&self->scan_lock);
+}
+
+static void
+pg_test_cam_provider_get_property (GObject * object, guint id, GValue * value,
+    GParamSpec * pspec)
+{
+  switch (id) {
+    case PROVIDER_PROP_DEVICES_ALIVE:
+      g_value_set_int (value, g_atomic_int_get (&pg_devices_alive));
+      break;
+    case PROVIDER_PROP_SOURCES_ALIVE:
+      g_value_set_int (value, g_atomic_int_get (&pg_sources_alive));
+      break;
+    default:
+      G_OBJECT_WARN_INVALID_PROPERTY_ID (object, id, pspec);
   }
 }
 
@@ -528,6 +590,7 @@ pg_test_cam_provider_finalize (GObject * object)
   PgTestCamProvider *self = PG_TEST_CAM_PROVIDER (object);
   g_ptr_array_unref (self->announced);
   g_mutex_clear (&self->lock);
+  g_mutex_clear (&self->scan_lock);
   g_cond_clear (&self->wake);
   G_OBJECT_CLASS (pg_test_cam_provider_parent_class)->finalize (object);
 }
@@ -536,6 +599,7 @@ static void
 pg_test_cam_provider_init (PgTestCamProvider * self)
 {
   g_mutex_init (&self->lock);
+  g_mutex_init (&self->scan_lock);
   g_cond_init (&self->wake);
   self->announced = g_ptr_array_new_with_free_func (gst_object_unref);
 }
@@ -544,7 +608,21 @@ static void
 pg_test_cam_provider_class_init (PgTestCamProviderClass * klass)
 {
   GstDeviceProviderClass *provider_class = GST_DEVICE_PROVIDER_CLASS (klass);
-  G_OBJECT_CLASS (klass)->finalize = pg_test_cam_provider_finalize;
+  GObjectClass *object_class = G_OBJECT_CLASS (klass);
+  object_class->finalize = pg_test_cam_provider_finalize;
+  object_class->get_property = pg_test_cam_provider_get_property;
+  g_object_class_install_property (object_class, PROVIDER_PROP_DEVICES_ALIVE,
+      g_param_spec_int ("devices-alive", "Devices alive",
+          "Test camera device objects that exist now", 0, G_MAXINT, 0,
+          G_PARAM_READABLE | G_PARAM_STATIC_STRINGS));
+  g_object_class_install_property (object_class, PROVIDER_PROP_SOURCES_ALIVE,
+      g_param_spec_int ("sources-alive", "Sources alive",
+          "Test camera elements that exist now", 0, G_MAXINT, 0,
+          G_PARAM_READABLE | G_PARAM_STATIC_STRINGS));
+  pg_provider_signals[SIGNAL_RESCAN] = g_signal_new_class_handler ("rescan",
+      G_TYPE_FROM_CLASS (klass), G_SIGNAL_RUN_LAST | G_SIGNAL_ACTION,
+      G_CALLBACK (pg_test_cam_provider_rescan_now), NULL, NULL, NULL,
+      G_TYPE_NONE, 0);
   provider_class->probe = pg_test_cam_provider_probe;
   provider_class->start = pg_test_cam_provider_start;
   provider_class->stop = pg_test_cam_provider_stop;
