@@ -196,10 +196,16 @@ void CGaugeApp::Frame() {
     gfx->Frame_Begin();
 
     // 4. The camera picture, made or made anew for the format the camera delivers,
-    //    stretched over 800 x 600 unless it has exactly that size.
+    //    stretched over 800 x 600 unless it has exactly that size. Cameras plugged in
+    //    or out meanwhile: a new one starts when none was running, and the menu shows
+    //    the cameras as they are now.
     int pictureId = -1;
     if (s.capture) {
-        s.capture->Poll();
+        if (s.capture->Poll()) {
+            if (!s.capture->IsRunning() && s.capture->PluggedDevice() != -1)
+                s.capture->SelectDevice(s.capture->PluggedDevice());
+            CCameraMenu::BuildCameraMenu();
+        }
         if (const CCaptureRenderer* renderer = s.capture->renderer()) {
             pictureId = renderer->pictureSurfaceId();
             if (pictureId != -1 &&

@@ -346,6 +346,59 @@ TEST_F(PitchGaugeE2E, WithoutACameraOnlyTheHeadingSaysSo) {
     EXPECT_TRUE(EndsWith(0)) << program->Log();
 }
 
+// Cameras plugged in and out while the tool runs: the first one to come starts at once,
+// later ones only join the menu, the camera in use going leaves the others listed with
+// none in use until one is chosen, and the last one going leaves the heading alone.
+TEST_F(PitchGaugeE2E, CamerasPluggedInAndOutWhileRunning) {
+    const std::string blue = CameraLine("Blue camera", "/dev/video0", "blue", "", RgbCaps(640, 480));
+    const std::string green = CameraLine("Green camera", "/dev/video1", "green", "", RgbCaps(640, 480));
+    yTestCameras::Describe("");
+    Launch();
+    PointAt(400, 450);
+    const int noDevices = 5 + HeadingWidth("No Video Devices Found!");
+    auto buttons = [](const Shot& s) {
+        int n = 0;
+        while (n < 4 && s.At(5, 30 + 25 * n) == kButtonBorder) ++n;
+        return n;
+    };
+    ASSERT_EQ(buttons(Grab()), 0);
+
+    // The first camera: listed, in use and shown, without a click.
+    yTestCameras::DescribeInBackground(blue);
+    EXPECT_TRUE(PictureBecomes(kBlue)) << "the camera plugged in did not start\n" << program->Log();
+    EXPECT_TRUE(WaitFor([&] { const Shot s = Grab(); return buttons(s) == 1 && TextOf(s, 0).selected > 20; }))
+        << "no button in use for the camera plugged in";
+    EXPECT_LT(HeadingRight(Grab()), noDevices - 20) << "the heading still says no camera is there";
+
+    // A second camera joins the menu; the first stays in use.
+    yTestCameras::DescribeInBackground(blue + green);
+    EXPECT_TRUE(WaitFor([&] { return buttons(Grab()) == 2; })) << "the second camera did not appear\n" << program->Log();
+    Shot s = Grab();
+    EXPECT_GT(TextOf(s, 0).selected, 20) << "the camera in use lost its button";
+    EXPECT_EQ(TextOf(s, 1).selected, 0);
+    EXPECT_EQ(Picture(), kBlue);
+
+    // The camera in use goes: no picture, the other one listed and not in use.
+    yTestCameras::DescribeInBackground(green);
+    EXPECT_TRUE(PictureBecomes(kBlack)) << "a picture after the camera in use went, got " << Picture().Text();
+    EXPECT_TRUE(WaitFor([&] { const Shot now = Grab(); return buttons(now) == 1 && TextOf(now, 0).normal > 20; }))
+        << "the remaining camera is not listed as not in use";
+    EXPECT_EQ(TextOf(Grab(), 0).selected, 0);
+    EXPECT_FALSE(program->Ended());
+
+    // Chosen by a click, it runs.
+    ClickButton(0);
+    EXPECT_TRUE(PictureBecomes(kGreen)) << program->Log();
+
+    // The last one goes: the heading alone says so again.
+    yTestCameras::DescribeInBackground("");
+    EXPECT_TRUE(WaitFor([&] { const Shot now = Grab(); return buttons(now) == 0 && HeadingRight(now) >= noDevices - 4; }))
+        << "the menu still lists a camera";
+    EXPECT_TRUE(PictureBecomes(kBlack));
+    Xdo("key --window " + Win() + " Escape");
+    EXPECT_TRUE(EndsWith(0)) << "Escape: expected exit code 0, got " << program->code << "\n" << program->Log();
+}
+
 // "avi" = "TRUE" plays "8.avi" from the current folder in place of the camera, which
 // the menu still lists.
 TEST_F(PitchGaugeE2E, TheAviSettingPlaysTheFile) {
