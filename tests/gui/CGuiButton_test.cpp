@@ -26,13 +26,8 @@ public:
     // A button styled as the camera menu styles its device buttons.
     CGuiButton* CameraButton(const char* name, const char* text, int x = 5, int y = 30) {
         auto* b = new CGuiButton(nullptr, name, nullptr);
+        guitest::StyleAsCameraButton(b, 0, text, false);
         b->SetPosition(x, y);
-        b->SetText(text);
-        b->SetFontSize(15);
-        b->SetBackground(true, yPackColor(150, 150, 150));
-        b->SetBorder(true, yPackColor(200, 200, 200));
-        b->SetTextColor(yPackColor(0, 0, 0));
-        b->SetHighlightTextColor(yPackColor(255, 255, 255));
         return b;
     }
     // A button laid out at width w (it has that size, no surface, when it is laid out).

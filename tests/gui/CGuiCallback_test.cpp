@@ -28,6 +28,8 @@ using guitest::Key;
 using guitest::Motion;
 using guitest::MouseButton;
 using guitest::Names;
+using guitest::StyleAsCameraButton;
+using guitest::StyleAsMenuHeading;
 using guitest::TrackedButton;
 using guitest::TrackedLabel;
 
@@ -50,30 +52,14 @@ void BuildCameraMenu() {
         gui->RemoveObject(name);
     }
     const CGuiStyle style = gui->GetDefaultStyle();
-    auto* label = new TrackedLabel("label", nullptr, &style);
-    label->SetPosition(5, 0);
-    label->SetText("Video Devices:");
-    label->SetFontSize(20);
-    label->SetFontStyle(1);
-    label->SetShadow(2, yPackColor(10, 10, 10));
+    StyleAsMenuHeading(new TrackedLabel("label", nullptr, &style));
     for (int n = 0; n < g_devices; ++n) {
         char name[32], text[64];
         std::snprintf(name, sizeof name, "ButtonCam%02d", n);
         std::snprintf(text, sizeof text, "  Device %d  ", n);
         auto* b = new TrackedButton(name, nullptr, &style);
-        b->SetPosition(5, 25 * n + 30);
-        b->SetText(text);
-        b->SetFontSize(15);
-        b->SetBackground(true, yPackColor(150, 150, 150));
-        b->SetBorder(true, yPackColor(200, 200, 200));
-        b->SetTextColor(yPackColor(0, 0, 0));
-        b->SetHighlightTextColor(yPackColor(255, 255, 255));
+        StyleAsCameraButton(b, n, text, n == g_selected);
         b->SetCallback(OnCameraButton);
-        if (n == g_selected) {
-            b->SetEnabled(false);
-            b->SetTextColor(yPackColor(20, 20, 80));
-            b->SetFontStyle(1);
-        }
     }
 }
 

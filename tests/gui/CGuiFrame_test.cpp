@@ -18,29 +18,12 @@ protected:
     // The camera menu as the application builds it: the heading and one button a device.
     void BuildMenu(int devices, int selected) {
         const CGuiStyle style = gui->GetDefaultStyle();
-        auto* label = new CGuiLabel(nullptr, "label", &style);
-        label->SetPosition(5, 0);
-        label->SetText("Video Devices:");
-        label->SetFontSize(20);
-        label->SetFontStyle(1);
-        label->SetShadow(2, yPackColor(10, 10, 10));
+        guitest::StyleAsMenuHeading(new CGuiLabel(nullptr, "label", &style));
         for (int n = 0; n < devices; ++n) {
             char name[32], text[64];
             std::snprintf(name, sizeof name, "ButtonCam%02d", n);
             std::snprintf(text, sizeof text, "  Video Device %d  ", n);
-            auto* b = new CGuiButton(nullptr, name, &style);
-            b->SetPosition(5, 25 * n + 30);
-            b->SetText(text);
-            b->SetFontSize(15);
-            b->SetBackground(true, yPackColor(150, 150, 150));
-            b->SetBorder(true, yPackColor(200, 200, 200));
-            b->SetTextColor(yPackColor(0, 0, 0));
-            b->SetHighlightTextColor(yPackColor(255, 255, 255));
-            if (n == selected) {
-                b->SetEnabled(false);
-                b->SetTextColor(yPackColor(20, 20, 80));
-                b->SetFontStyle(1);
-            }
+            guitest::StyleAsCameraButton(new CGuiButton(nullptr, name, &style), n, text, n == selected);
         }
     }
 

@@ -118,6 +118,29 @@ TrackedButton::~TrackedButton() { RecordDestruction(this); }
 
 TrackedLabel::~TrackedLabel() { RecordDestruction(this); }
 
+void StyleAsMenuHeading(CGuiLabel* label) {
+    label->SetPosition(5, 0);
+    label->SetText("Video Devices:");
+    label->SetFontSize(20);
+    label->SetFontStyle(1);
+    label->SetShadow(2, yPackColor(10, 10, 10));
+}
+
+void StyleAsCameraButton(CGuiButton* button, int n, const char* text, bool selected) {
+    button->SetPosition(5, 25 * n + 30);
+    button->SetText(text);
+    button->SetFontSize(15);
+    button->SetBackground(true, yPackColor(150, 150, 150));
+    button->SetBorder(true, yPackColor(200, 200, 200));
+    button->SetTextColor(yPackColor(0, 0, 0));
+    button->SetHighlightTextColor(yPackColor(255, 255, 255));
+    if (selected) {
+        button->SetEnabled(false);
+        button->SetTextColor(yPackColor(20, 20, 80));
+        button->SetFontStyle(1);
+    }
+}
+
 std::string Names(CGui& gui) {
     std::string s;
     const yList& list = gui.GetObjects();

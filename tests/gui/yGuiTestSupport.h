@@ -77,6 +77,12 @@ protected:
     ~TrackedLabel() override;
 };
 
+// The camera menu's look as the application gives it: the heading "Video Devices:" at
+// (5, 0), and device button n at (5, 25n + 30) with text, drawn disabled and bold when it
+// is the selected one.
+void StyleAsMenuHeading(CGuiLabel* label);
+void StyleAsCameraButton(CGuiButton* button, int n, const char* text, bool selected);
+
 // The manager's elements as "name name ...", in list order.
 std::string Names(CGui& gui);
 // The text lines of a button or a label.
