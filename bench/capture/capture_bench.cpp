@@ -25,6 +25,7 @@
 #include "gfx/yGfx_SDL_DirectX.h"
 #include "gfx/ySurfaceManager.h"
 #include "gfx/ySurface_DirectX.h"
+#include "yRatioReporter.h"
 #include "yTestDisplay.h"
 
 namespace {
@@ -150,18 +151,6 @@ BENCHMARK(BM_PlainPath)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FramePath)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PerPixelPath)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
 
-// Console output as usual, and the CPU time per iteration of every run kept by name.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& r : runs) {
-            if (r.iterations > 0) cpu[r.benchmark_name()] = r.GetAdjustedCPUTime();
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> cpu;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -179,22 +168,22 @@ int main(int argc, char** argv) {
     if (!gfx->Init(800, 600, 32, false, true)) return 1;
     g_gfx = gfx.get();
 
-    RatioReporter reporter;
+    yRatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
 
     std::printf("\n%-10s %12s %16s %14s %18s\n", "size", "plain (us)", "frame path (us)", "frame / plain",
                 "per-pixel / plain");
     for (int i = 0; i < 3; ++i) {
         const std::string arg = "/" + std::to_string(i);
-        const auto plain = reporter.cpu.find("BM_PlainPath" + arg);
-        const auto path = reporter.cpu.find("BM_FramePath" + arg);
-        const auto perPixel = reporter.cpu.find("BM_PerPixelPath" + arg);
-        if (plain == reporter.cpu.end() || plain->second <= 0) continue;
+        const auto plain = reporter.Times().find("BM_PlainPath" + arg);
+        const auto path = reporter.Times().find("BM_FramePath" + arg);
+        const auto perPixel = reporter.Times().find("BM_PerPixelPath" + arg);
+        if (plain == reporter.Times().end() || plain->second <= 0) continue;
         const double p = plain->second;
         std::printf("%-10s %12.0f %16.0f %14.2f %18.2f\n", kSizes[i].label, p,
-                    path != reporter.cpu.end() ? path->second : 0.0,
-                    path != reporter.cpu.end() ? path->second / p : 0.0,
-                    perPixel != reporter.cpu.end() ? perPixel->second / p : 0.0);
+                    path != reporter.Times().end() ? path->second : 0.0,
+                    path != reporter.Times().end() ? path->second / p : 0.0,
+                    perPixel != reporter.Times().end() ? perPixel->second / p : 0.0);
     }
 
     g_gfx = nullptr;

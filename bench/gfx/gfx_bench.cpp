@@ -24,6 +24,7 @@
 #include "gfx/yGfx_SDL_DirectX.h"
 #include "gfx/ySurfaceManager.h"
 #include "gfx/ySurface_DirectX.h"
+#include "yRatioReporter.h"
 #include "yTestDisplay.h"
 
 namespace {
@@ -126,18 +127,6 @@ BENCHMARK(BM_RefreshKeyed)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_BareUploadSizedRGBA8)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_CreateTexture)->Arg(256)->Arg(2048)->Unit(benchmark::kMicrosecond);
 
-// Console output as usual, and the CPU time per iteration of every run kept by name.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& r : runs) {
-            if (r.iterations > 0) cpu[r.benchmark_name()] = r.GetAdjustedCPUTime();
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> cpu;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -155,21 +144,21 @@ int main(int argc, char** argv) {
     if (!gfx->Init(800, 600, 32, false, true)) return 1;
     g_gfx = gfx.get();
 
-    RatioReporter reporter;
+    yRatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
 
     const char* labels[] = {"640x480", "1920x1080"};
     for (int i = 0; i < 2; ++i) {
         const std::string arg = "/" + std::to_string(i);
-        const auto bare = reporter.cpu.find("BM_BareUpload" + arg);
-        const auto refresh = reporter.cpu.find("BM_Refresh" + arg);
-        const auto keyed = reporter.cpu.find("BM_RefreshKeyed" + arg);
-        const auto sized = reporter.cpu.find("BM_BareUploadSizedRGBA8" + arg);
-        if (bare == reporter.cpu.end() || bare->second <= 0) continue;
+        const auto bare = reporter.Times().find("BM_BareUpload" + arg);
+        const auto refresh = reporter.Times().find("BM_Refresh" + arg);
+        const auto keyed = reporter.Times().find("BM_RefreshKeyed" + arg);
+        const auto sized = reporter.Times().find("BM_BareUploadSizedRGBA8" + arg);
+        if (bare == reporter.Times().end() || bare->second <= 0) continue;
         std::printf("%-9s refresh / bare upload: %.2f", labels[i],
-                    refresh != reporter.cpu.end() ? refresh->second / bare->second : 0.0);
-        if (keyed != reporter.cpu.end()) std::printf("   keyed refresh / bare: %.2f", keyed->second / bare->second);
-        if (sized != reporter.cpu.end()) std::printf("   sized RGBA8 / unsized RGBA: %.2f", sized->second / bare->second);
+                    refresh != reporter.Times().end() ? refresh->second / bare->second : 0.0);
+        if (keyed != reporter.Times().end()) std::printf("   keyed refresh / bare: %.2f", keyed->second / bare->second);
+        if (sized != reporter.Times().end()) std::printf("   sized RGBA8 / unsized RGBA: %.2f", sized->second / bare->second);
         std::printf("\n");
     }
 
