@@ -875,8 +875,9 @@ TEST_F(DisplayBackend, ACaptureThatCannotBeReadWritesNothing) {
     ASSERT_NE(s, nullptr);
     Frame([&] { EXPECT_TRUE(gfx->DrawSurface(s, 20, 30)); });
 
-    // During a frame the picture comes from the window, which cannot be read while part
-    // of it lies off the screen.
+    // During a frame that has drawn on the back buffer the picture comes from the
+    // window, which cannot be read while part of it lies off the screen. (A surface the
+    // frame drew, written and drawn again, takes the frame to OpenGL at once.)
     const yNativeWindow& native = yNativeWindow::Get();
     Display* dpy = static_cast<Display*>(native.display);
     ASSERT_NE(dpy, nullptr);
@@ -885,6 +886,9 @@ TEST_F(DisplayBackend, ACaptureThatCannotBeReadWritesNothing) {
     XMoveWindow(dpy, native.window, 900, 700);
     XSync(dpy, False);
     ASSERT_TRUE(gfx->Frame_Begin());
+    ASSERT_TRUE(gfx->DrawSurface(s, 20, 30));
+    Paint(s, [](int, int) { return kWhite; });
+    ASSERT_TRUE(gfx->DrawSurface(s, 20, 30));
     const std::string off = dir.Path() + "/off.bmp";
     {
         yTestLog log;
