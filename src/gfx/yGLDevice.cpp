@@ -434,12 +434,19 @@ void yGLDevice::ApplyTextureParameters(yGLTexture& t, const uint32_t* stageState
 // ---- frames ----------------------------------------------------------------------------
 
 bool yGLDevice::Command::SameAs(const Command& o) const {
-    if (clear != o.clear || clearColor != o.clearColor || !(scissor == o.scissor) ||
-        std::memcmp(renderStates, o.renderStates, sizeof renderStates) != 0 ||
-        std::memcmp(stageStates, o.stageStates, sizeof stageStates) != 0) {
+    // The scissor rectangle counts only while the test is on; a clear depends on
+    // nothing else.
+    const bool scissored = renderStates[YGLRS_SCISSORTESTENABLE] != 0;
+    if (clear != o.clear || clearColor != o.clearColor ||
+        scissored != (o.renderStates[YGLRS_SCISSORTESTENABLE] != 0) ||
+        (scissored && !(scissor == o.scissor))) {
         return false;
     }
     if (clear) return true;
+    if (std::memcmp(renderStates, o.renderStates, sizeof renderStates) != 0 ||
+        std::memcmp(stageStates, o.stageStates, sizeof stageStates) != 0) {
+        return false;
+    }
     return content == o.content && format == o.format && list == o.list &&
            primitives == o.primitives && vertices == o.vertices && view == o.view &&
            projection == o.projection;
