@@ -12,6 +12,7 @@
 #include "gfx/yGfx.h"
 #include "gfx/ySurface.h"
 #include "gfx/ySurfaceManager.h"
+#include "gfx/ySurface_DirectX.h"
 
 namespace {
 
@@ -173,12 +174,16 @@ bool CCaptureRenderer::RenderFrame(const uint8_t* data, size_t size, CRowOrder o
     ySurface* surface = m_surfaces->Get(m_pictureSurfaceId);
     if (!surface || surface->width != width || surface->height != height) return false;
     if (!surface->Lock(YLOCK_WRITE)) return false;
-    CopyFrame(surface, data, stride, h.biWidth, h.biHeight, order);
+    const bool opaque = CopyFrame(surface, data, stride, h.biWidth, h.biHeight, order);
     surface->Unlock();  // marks the textures for refreshing
+    // Every pixel was written opaque: the refresh need not learn that from the texels.
+    if (opaque) {
+        if (auto* texture = dynamic_cast<ySurface_DirectX*>(surface)) texture->DeclareOpaque();
+    }
     return true;
 }
 
-void CCaptureRenderer::CopyFrame(ySurface* surface, const uint8_t* data, size_t stride, int32_t width,
+bool CCaptureRenderer::CopyFrame(ySurface* surface, const uint8_t* data, size_t stride, int32_t width,
                                  int32_t height, CRowOrder order) {
     // The surface row of frame row r.
     const bool bottomUp = order == CRowOrder::BottomUp;
@@ -196,7 +201,7 @@ void CCaptureRenderer::CopyFrame(ySurface* surface, const uint8_t* data, size_t 
         for (int32_t r = 0; r < height; ++r)
             CopyRowArgb(data + size_t(r) * stride,
                         reinterpret_cast<uint32_t*>(base + size_t(target(r)) * pitch), width, alpha);
-        return;
+        return f->Amask == 0xFF000000u && alpha == 0xFF000000u;
     }
     // Any other storage (or a colour key): pixel by pixel.
     for (int32_t r = 0; r < height; ++r) {
@@ -206,6 +211,7 @@ void CCaptureRenderer::CopyFrame(ySurface* surface, const uint8_t* data, size_t 
             surface->SetPixel24(int16_t(c), int16_t(target(r)), rgb);
         }
     }
+    return false;
 }
 
 // ---- the main thread ------------------------------------------------------------------------

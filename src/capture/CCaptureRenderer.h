@@ -125,8 +125,9 @@ public:
 private:
     // The sink's callback on the streaming thread.
     static int OnNewSample(GstAppSink* sink, void* self);
-    // The copy of RenderFrame into a locked surface.
-    static void CopyFrame(ySurface* surface, const uint8_t* data, size_t stride,
+    // The copy of RenderFrame into a locked surface. True when every pixel of the
+    // surface was written with a full alpha byte.
+    static bool CopyFrame(ySurface* surface, const uint8_t* data, size_t stride,
                           int32_t width, int32_t height, CRowOrder order);
 
     ySurfaceManager* m_surfaces;        // the table of the picture surface; may be null

@@ -257,6 +257,7 @@ TEST_F(Renderer, TheCopyPutsEveryRowOfTheFrameInItsPlaceInEitherOrder) {
             const bool copied = o.order == CRowOrder::BottomUp ? r->DoRenderSample(frame.data(), frame.size())
                                                                 : r->RenderFrame(frame.data(), frame.size(), o.order);
             ASSERT_TRUE(copied) << what;
+            EXPECT_TRUE(Picture(*r)->DeclaredOpaque()) << what << ": every pixel written opaque";
             EXPECT_EQ(CompareOnScreen(*r, frame, c.w, c.h, o.order), "") << what;
             EXPECT_EQ(CompareSurface(Picture(*r),
                                      [&](int x, int y) { return Expected(frame, c.w, c.h, x, y, o.order); }),
@@ -283,6 +284,7 @@ TEST_F(Renderer, AColourKeyedPictureGetsWhatSetPixel24Writes) {
             p[2] = 255;  // red
         }
         ASSERT_TRUE(r->RenderFrame(frame.data(), frame.size(), order)) << name;
+        EXPECT_FALSE(Picture(*r)->DeclaredOpaque()) << name << ": key-coloured pixels are transparent";
         EXPECT_EQ(CompareSurface(s,
                                  [&](int x, int y) {
                                      yTestColor c = Expected(frame, 64, 32, x, y, order);
