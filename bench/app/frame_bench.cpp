@@ -32,6 +32,7 @@
 
 #include "app/CGaugeApp.h"
 #include "core/yString.h"
+#include "gfx/yGLDevice.h"
 #include "gfx/yGfx_SDL_DirectX.h"
 #include "gfx/ySurface.h"
 #include "gfx/ySurfaceManager.h"
@@ -422,6 +423,8 @@ int main(int argc, char** argv) {
             rc = 1;
         } else {
             fonts->AddSystemFont("Courier", 18, true);
+            // The frames measured are drawn even where nothing changed between them.
+            if (gfx->GetDevice()) gfx->GetDevice()->SetSkipUnchanged(false);
             CGaugeApp::DrawScale();
             std::unique_ptr<CGui> menu = MakeMenu();
             g_menu = menu.get();

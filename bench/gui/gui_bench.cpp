@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <memory>
 
+#include "gfx/yGLDevice.h"
 #include "gfx/yGfx_SDL_DirectX.h"
 #include "gui/CGui.h"
 #include "gui/CGuiButton.h"
@@ -170,6 +171,8 @@ int main(int argc, char** argv) {
             rc = 1;
         } else {
             gfx->GetFontSystem()->AddSystemFont("Courier", 18, true);
+            // The frames measured are drawn even where nothing changed between them.
+            if (gfx->GetDevice()) gfx->GetDevice()->SetSkipUnchanged(false);
             benchmark::RunSpecifiedBenchmarks();
         }
         gfx.reset();

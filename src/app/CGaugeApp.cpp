@@ -223,7 +223,9 @@ void CGaugeApp::Frame() {
     // 7. The help lines, white with a shadow, right-aligned.
     if (yTextCache* cache = gfx->GetTextCache()) {
         for (int i = 0; i < 3; ++i) {
-            const yString text(kHelpLines[i].text);
+            // Made once: no string is built per frame.
+            yString& text = s.helpTexts[i];
+            if (text.Length() == 0) text = kHelpLines[i].text;
             cache->Print(s.helpTextIds[i], &text, -2, kHelpLines[i].y, kHelpLines[i].pointSize, 1, 1, kWhite, -1);
         }
     }

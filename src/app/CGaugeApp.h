@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "capture/CVideoCapture.h"
+#include "core/yString.h"
 #include "framework/yApplication.h"
 #include "gfx/yColor.h"
 #include "gui/CGui.h"
@@ -24,6 +25,7 @@ struct CGaugeState {
     uint16_t colourStep = 0;                 // position in the colour cycle
     int32_t scaleSurfaceId = -1;             // the angle-scale surface; -1 until drawn
     int32_t helpTextIds[3] = {-1, -1, -1};   // text-cache entries of the three help lines
+    yString helpTexts[3];                    // their texts, made at the first frame
     std::unique_ptr<CGui> gui;               // the GUI manager with the camera menu; null until Init
     std::unique_ptr<CVideoCapture> capture;  // the capture manager; null until Init
 };

@@ -12,6 +12,7 @@
 #include "gfx/yGfx.h"
 #include "gfx/ySurface.h"
 #include "gfx/ySurfaceManager.h"
+#include "gfx/ySurface_DirectX.h"
 
 namespace {
 
@@ -117,7 +118,7 @@ int CCaptureRenderer::OnNewSample(GstAppSink* sink, void* data) {
     GstBuffer* buffer = gst_sample_get_buffer(sample);
     GstMapInfo map;
     if (self->m_lastCapsAccepted && buffer && gst_buffer_map(buffer, &map, GST_MAP_READ)) {
-        self->DoRenderSample(map.data, map.size);
+        self->RenderFrame(map.data, map.size, CRowOrder::TopDown);
         gst_buffer_unmap(buffer, &map);
     }
     gst_sample_unref(sample);
@@ -151,6 +152,10 @@ bool CCaptureRenderer::CheckMediaType(const CCaptureMediaType& type) {
 }
 
 bool CCaptureRenderer::DoRenderSample(const uint8_t* data, size_t size) {
+    return RenderFrame(data, size, CRowOrder::BottomUp);
+}
+
+bool CCaptureRenderer::RenderFrame(const uint8_t* data, size_t size, CRowOrder order) {
     if (!data || !m_surfaces) return false;
     CCaptureBitmapHeader h;
     {
@@ -169,13 +174,20 @@ bool CCaptureRenderer::DoRenderSample(const uint8_t* data, size_t size) {
     ySurface* surface = m_surfaces->Get(m_pictureSurfaceId);
     if (!surface || surface->width != width || surface->height != height) return false;
     if (!surface->Lock(YLOCK_WRITE)) return false;
-    CopyFrame(surface, data, stride, h.biWidth, h.biHeight);
+    const bool opaque = CopyFrame(surface, data, stride, h.biWidth, h.biHeight, order);
     surface->Unlock();  // marks the textures for refreshing
+    // Every pixel was written opaque: the refresh need not learn that from the texels.
+    if (opaque) {
+        if (auto* texture = dynamic_cast<ySurface_DirectX*>(surface)) texture->DeclareOpaque();
+    }
     return true;
 }
 
-void CCaptureRenderer::CopyFrame(ySurface* surface, const uint8_t* data, size_t stride, int32_t width,
-                                 int32_t height) {
+bool CCaptureRenderer::CopyFrame(ySurface* surface, const uint8_t* data, size_t stride, int32_t width,
+                                 int32_t height, CRowOrder order) {
+    // The surface row of frame row r.
+    const bool bottomUp = order == CRowOrder::BottomUp;
+    auto target = [bottomUp, height](int32_t r) { return bottomUp ? height - 1 - r : r; };
     // Row by row straight into the texture surface's own storage (32-bit ARGB, the
     // picture surface's): the same pixels SetPixel24 gives, opaque, without a call per
     // pixel.
@@ -188,17 +200,18 @@ void CCaptureRenderer::CopyFrame(ySurface* surface, const uint8_t* data, size_t 
         const size_t pitch = size_t(sdl->pitch);
         for (int32_t r = 0; r < height; ++r)
             CopyRowArgb(data + size_t(r) * stride,
-                        reinterpret_cast<uint32_t*>(base + size_t(height - 1 - r) * pitch), width, alpha);
-        return;
+                        reinterpret_cast<uint32_t*>(base + size_t(target(r)) * pitch), width, alpha);
+        return f->Amask == 0xFF000000u && alpha == 0xFF000000u;
     }
     // Any other storage (or a colour key): pixel by pixel.
     for (int32_t r = 0; r < height; ++r) {
         const uint8_t* src = data + size_t(r) * stride;
         for (int32_t c = 0; c < width; ++c, src += 3) {
             const uint8_t rgb[3] = {src[2], src[1], src[0]};
-            surface->SetPixel24(int16_t(c), int16_t(height - 1 - r), rgb);
+            surface->SetPixel24(int16_t(c), int16_t(target(r)), rgb);
         }
     }
+    return false;
 }
 
 // ---- the main thread ------------------------------------------------------------------------

@@ -7,8 +7,11 @@
 // In the pipeline the renderer is an appsink (its element, named "Sampler", made by the
 // constructor; the capture manager adds it to its pipeline and links its pad "sink").
 // The sink's streaming-thread callback offers each new format to CheckMediaType and
-// hands each frame of an accepted format to DoRenderSample. Frames reach it as 24-bit
-// BGR with the rows bottom-up and a row stride of 3 x width rounded up to 4 bytes.
+// hands each frame of an accepted format to the copy (RenderFrame). Frames reach it as
+// 24-bit BGR in GStreamer's row order, top row first, with a row stride of 3 x width
+// rounded up to 4 bytes; the copy writes each row where it belongs, so the pipeline
+// needs no flip of its own. DoRenderSample takes frames stored bottom-up, as Windows
+// bitmaps are.
 //
 // Threads:
 //   - CheckMediaType and DoRenderSample run on the streaming thread (tests call them on
@@ -58,10 +61,14 @@ struct CCaptureMediaType {
     int64_t avgTimePerFrame = 0;   // time of one frame in 100 ns units; 0 when not fixed
     CCaptureBitmapHeader header;   // valid when hasFormat
 
-    // The format of caps as frames of it reach the renderer (rows bottom-up, so a
-    // positive height). Null or empty caps give an empty type.
+    // The format of caps as the renderer copies frames of it (a positive height: the
+    // copy knows the pipeline's row order). Null or empty caps give an empty type.
     static CCaptureMediaType FromCaps(const GstCaps* caps);
 };
+
+// Rows of a frame in memory: the first row is the picture's bottom row (Windows
+// bitmaps) or its top row (GStreamer's raw video).
+enum class CRowOrder { BottomUp, TopDown };
 
 class CCaptureRenderer {
 public:
@@ -85,6 +92,10 @@ public:
     // without a picture surface, while the surface's size differs from the format's (a
     // new size waits for Update), and for formats without a positive width and height.
     virtual bool DoRenderSample(const uint8_t* data, size_t size);
+    // DoRenderSample's copy for frames whose rows come in the order given: BottomUp is
+    // DoRenderSample; TopDown makes the bytes at r x stride + 3 x c pixel (c, r). The
+    // sink's callback copies the pipeline's frames this way.
+    bool RenderFrame(const uint8_t* data, size_t size, CRowOrder order);
     // Accepts 24-bit BGR ("BGR") with a format, whatever its major type, and refuses
     // every other type (false). An accepted type is logged ("CheckMediaType", its frame
     // time and its header fields) and becomes the format that DoRenderSample copies;
@@ -114,9 +125,10 @@ public:
 private:
     // The sink's callback on the streaming thread.
     static int OnNewSample(GstAppSink* sink, void* self);
-    // The copy of DoRenderSample into a locked surface.
-    static void CopyFrame(ySurface* surface, const uint8_t* data, size_t stride,
-                          int32_t width, int32_t height);
+    // The copy of RenderFrame into a locked surface. True when every pixel of the
+    // surface was written with a full alpha byte.
+    static bool CopyFrame(ySurface* surface, const uint8_t* data, size_t stride,
+                          int32_t width, int32_t height, CRowOrder order);
 
     ySurfaceManager* m_surfaces;        // the table of the picture surface; may be null
     bool m_live;                        // frames are drawn as they arrive

@@ -429,14 +429,12 @@ GstCaps* CVideoCapture::ChooseFormat(GstDevice* device, GstElement* camera) {
 GstElement* CVideoCapture::BuildTail(GstElement* sink) {
     GstElement* convert = AddElement("videoconvert", "Converter");
     GstElement* bgr = AddElement("capsfilter", "BGR");
-    GstElement* flip = AddElement("videoflip", "Flip");
-    if (!convert || !bgr || !flip) return nullptr;
+    if (!convert || !bgr) return nullptr;
     GstCaps* caps = gst_caps_new_simple("video/x-raw", "format", G_TYPE_STRING, "BGR", nullptr);
     g_object_set(bgr, "caps", caps, nullptr);
     gst_caps_unref(caps);
-    // The renderer takes the rows bottom-up.
-    gst_util_set_object_arg(G_OBJECT(flip), "method", "vertical-flip");
-    if (!Link(convert, bgr) || !Link(bgr, flip) || !Link(flip, sink)) return nullptr;
+    // The renderer takes the rows in GStreamer's order and puts each in its place.
+    if (!Link(convert, bgr) || !Link(bgr, sink)) return nullptr;
     return convert;
 }
 

@@ -12,9 +12,9 @@
 //
 // The pipeline of a camera:
 //   camera element ! capsfilter (chosen format) [! decodebin for compressed formats]
-//     ! videoconvert ! BGR ! videoflip (rows bottom-up) ! renderer's appsink
+//     ! videoconvert ! BGR ! renderer's appsink
 // and of the file:
-//   filesrc location=8.avi ! decodebin ! videoconvert ! BGR ! videoflip ! appsink,
+//   filesrc location=8.avi ! decodebin ! videoconvert ! BGR ! appsink,
 // with the camera element still made and added but not linked, and kept out of the
 // pipeline's state changes so that it neither starts nor stops the file.
 //
@@ -177,7 +177,7 @@ private:
     bool LinkCamera(GstElement* camera, GstCaps* format, GstElement* converter);
     // Step 10 for the file: filesrc ! decodebin ! converter.
     bool LinkFile(GstElement* converter);
-    // Makes the chain videoconvert ! BGR ! videoflip ! sink and returns its first element.
+    // Makes the chain videoconvert ! BGR ! sink and returns its first element.
     GstElement* BuildTail(GstElement* sink);
     // Makes and adds an element; logs and gives null when the factory is missing.
     GstElement* AddElement(const char* factory, const char* name);

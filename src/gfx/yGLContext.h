@@ -11,12 +11,17 @@
 
 #include "gfx/yGLFunctions.h"
 
+class yGLDevice;
+
 struct yGLContext {
     yGLFunctions gl;               // entry points of the loaded GL library
     bool alive = false;            // a device lives on this context; calls are allowed
     GLuint boundTexture = 0;       // texture bound to GL_TEXTURE_2D, as last bound here
     uint32_t maxTextureSize = 0;   // GL_MAX_TEXTURE_SIZE of the context, once known
     uint64_t textureUploads = 0;   // glTexSubImage2D calls that succeeded (see yGLDevice)
+    uint64_t contents = 0;         // content numbers handed out to textures so far
+    yGLDevice* device = nullptr;   // the device living on the context, told before a
+                                   // texture changes; null while none
 
     // Binds name to GL_TEXTURE_2D unless it already is.
     void BindTexture(GLuint name) {

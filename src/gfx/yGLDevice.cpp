@@ -252,11 +252,13 @@ yGLDevice::yGLDevice(std::shared_ptr<yGLContext> context, const yGLPresentParame
     : m_context(std::move(context)), m_params(params),
       m_view(yGLMatrix::Identity()), m_projection(yGLMatrix::Identity()) {
     m_context->alive = true;
+    m_context->device = this;
     ApplyDefaults();
 }
 
 yGLDevice::~yGLDevice() {
     m_context->alive = false;
+    m_context->device = nullptr;
     m_context->boundTexture = 0;
 }
 
@@ -282,20 +284,32 @@ void yGLDevice::ApplyDefaults() {
 
     for (const RenderStateRow& row : kRenderStates) m_renderStates[row.state] = row.initial;
     for (const RenderStateRow& row : kRenderStates) row.apply(gl, m_renderStates);
+    std::memcpy(m_glRenderStates, m_renderStates, sizeof m_renderStates);
     m_scissor = yRect(0, 0, static_cast<int32_t>(m_params.backBufferWidth),
                       static_cast<int32_t>(m_params.backBufferHeight));
-    ApplyScissor();
+    ApplyScissor(m_scissor);
     for (const StageStateRow& row : kStageStates) {
         m_stageStates[row.state] = row.initial;
         if (row.apply) row.apply(gl);
     }
     m_view = yGLMatrix::Identity();
     m_projection = yGLMatrix::Identity();
-    m_transformsLoaded = false;
+    gl.MatrixMode(GL_PROJECTION);
+    gl.LoadMatrixf(m_projection.m);
+    gl.MatrixMode(GL_MODELVIEW);
+    gl.LoadMatrixf(m_view.m);
+    m_glView = m_view;
+    m_glProjection = m_projection;
     m_context->boundTexture = 0;
     gl.BindTexture(GL_TEXTURE_2D, 0);
     m_stream = nullptr;
     m_texture = nullptr;
+    // A frame begun before is dropped; the next one is drawn whatever it holds.
+    m_frame.Clear();
+    m_executed = 0;
+    m_underway = false;
+    m_shownValid = false;
+    ++m_frameNumber;
 }
 
 yGLResult yGLDevice::TestCooperativeLevel() const {
@@ -314,9 +328,7 @@ bool yGLDevice::SetRenderState(yGLRenderState state, uint32_t value) {
     if (state < 0 || state >= YGLRS_COUNT) return false;
     const RenderStateRow& row = kRenderStates[state];
     if (!row.accepts(value)) return false;
-    if (m_renderStates[state] == value) return true;
     m_renderStates[state] = value;
-    row.apply(m_context->gl, m_renderStates);
     return true;
 }
 
@@ -325,17 +337,16 @@ uint32_t yGLDevice::GetRenderState(yGLRenderState state) const {
 }
 
 void yGLDevice::SetScissorRect(const yRect& rect) {
-    if (rect == m_scissor) return;
     m_scissor = rect;
-    ApplyScissor();
 }
 
-void yGLDevice::ApplyScissor() {
-    const int64_t fromBottom = static_cast<int64_t>(m_params.backBufferHeight) - m_scissor.y - m_scissor.h;
-    const int32_t w = m_scissor.w > 0 ? m_scissor.w : 0;
-    const int32_t h = m_scissor.h > 0 ? m_scissor.h : 0;
+void yGLDevice::ApplyScissor(const yRect& rect) {
+    const int64_t fromBottom = static_cast<int64_t>(m_params.backBufferHeight) - rect.y - rect.h;
+    const int32_t w = rect.w > 0 ? rect.w : 0;
+    const int32_t h = rect.h > 0 ? rect.h : 0;
     const int64_t y = fromBottom < INT32_MIN ? INT32_MIN : (fromBottom > INT32_MAX ? INT32_MAX : fromBottom);
-    m_context->gl.Scissor(m_scissor.x, static_cast<GLint>(y), w, h);
+    m_context->gl.Scissor(rect.x, static_cast<GLint>(y), w, h);
+    m_glScissor = rect;
 }
 
 bool yGLDevice::SetTextureStageState(uint32_t stage, yGLStageState state, uint32_t value) {
@@ -354,10 +365,7 @@ uint32_t yGLDevice::GetTextureStageState(yGLStageState state) const {
 
 void yGLDevice::SetTransform(yGLTransformType type, const yGLMatrix& matrix) {
     yGLMatrix& target = (type == YGLTS_PROJECTION) ? m_projection : m_view;
-    if (target != matrix) {
-        target = matrix;
-        m_transformsLoaded = false;
-    }
+    target = matrix;
 }
 
 const yGLMatrix& yGLDevice::GetTransform(yGLTransformType type) const {
@@ -375,38 +383,36 @@ void yGLDevice::SetStreamSource(yGLVertexBuffer* buffer) {
     m_stream = buffer;
 }
 
-void yGLDevice::ApplyTransforms(bool screenSpace) {
+void yGLDevice::ApplyStates(const Command& c) {
     const yGLFunctions& gl = m_context->gl;
-    if (screenSpace) {
-        // Positions are window pixels: a projection from the window's pixel grid, with
-        // depth passed through (0..1 stays inside OpenGL's -1..1).
-        const yGLMatrix pixels = yGLMatrix::OrthoOffCenterLH(
-            0.0f, static_cast<float>(m_params.backBufferWidth),
-            static_cast<float>(m_params.backBufferHeight), 0.0f, 0.0f, 1.0f);
-        const yGLMatrix identity = yGLMatrix::Identity();
-        gl.MatrixMode(GL_PROJECTION);
-        gl.LoadMatrixf(pixels.m);
-        gl.MatrixMode(GL_MODELVIEW);
-        gl.LoadMatrixf(identity.m);
-        m_transformsLoaded = false;
-        return;
+    for (const RenderStateRow& row : kRenderStates) {
+        if (m_glRenderStates[row.state] == c.renderStates[row.state]) continue;
+        m_glRenderStates[row.state] = c.renderStates[row.state];
+        row.apply(gl, m_glRenderStates);
     }
-    if (m_transformsLoaded) return;
-    gl.MatrixMode(GL_PROJECTION);
-    gl.LoadMatrixf(m_projection.m);
-    gl.MatrixMode(GL_MODELVIEW);
-    gl.LoadMatrixf(m_view.m);
-    m_transformsLoaded = true;
+    if (!(m_glScissor == c.scissor)) ApplyScissor(c.scissor);
 }
 
-void yGLDevice::ApplyTextureParameters() {
-    if (!m_texture) return;
+void yGLDevice::ApplyTransforms(const Command& c) {
     const yGLFunctions& gl = m_context->gl;
-    const GLint mag = FilterOf(m_stageStates[YGLTSS_MAGFILTER]);
-    const GLint min = FilterOf(m_stageStates[YGLTSS_MINFILTER]);
+    if (c.projection != m_glProjection) {
+        gl.MatrixMode(GL_PROJECTION);
+        gl.LoadMatrixf(c.projection.m);
+        m_glProjection = c.projection;
+    }
+    if (c.view != m_glView) {
+        gl.MatrixMode(GL_MODELVIEW);
+        gl.LoadMatrixf(c.view.m);
+        m_glView = c.view;
+    }
+}
+
+void yGLDevice::ApplyTextureParameters(yGLTexture& t, const uint32_t* stageStates) {
+    const yGLFunctions& gl = m_context->gl;
+    const GLint mag = FilterOf(stageStates[YGLTSS_MAGFILTER]);
+    const GLint min = FilterOf(stageStates[YGLTSS_MINFILTER]);
     // Wrap is the only addressing the device takes.
     const GLint wrap = GL_REPEAT;
-    yGLTexture& t = *m_texture;
     if (t.appliedMagFilter != mag) {
         gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, mag);
         t.appliedMagFilter = mag;
@@ -425,6 +431,103 @@ void yGLDevice::ApplyTextureParameters() {
     }
 }
 
+// ---- frames ----------------------------------------------------------------------------
+
+bool yGLDevice::Command::SameAs(const Command& o) const {
+    // The scissor rectangle counts only while the test is on; a clear depends on
+    // nothing else.
+    const bool scissored = renderStates[YGLRS_SCISSORTESTENABLE] != 0;
+    if (clear != o.clear || clearColor != o.clearColor ||
+        scissored != (o.renderStates[YGLRS_SCISSORTESTENABLE] != 0) ||
+        (scissored && !(scissor == o.scissor))) {
+        return false;
+    }
+    if (clear) return true;
+    if (std::memcmp(renderStates, o.renderStates, sizeof renderStates) != 0 ||
+        std::memcmp(stageStates, o.stageStates, sizeof stageStates) != 0) {
+        return false;
+    }
+    return content == o.content && format == o.format && list == o.list &&
+           primitives == o.primitives && vertices == o.vertices && view == o.view &&
+           projection == o.projection;
+}
+
+void yGLDevice::Frame::Clear() {
+    commands.clear();
+    vertices.clear();
+}
+
+bool yGLDevice::Frame::SameAs(const Frame& o) const {
+    if (commands.size() != o.commands.size() || vertices.size() != o.vertices.size()) return false;
+    for (size_t i = 0; i < commands.size(); ++i) {
+        if (!commands[i].SameAs(o.commands[i])) return false;
+    }
+    // Equal commands hold equal vertex counts and strides, at the same offsets.
+    return vertices.empty() || std::memcmp(vertices.data(), o.vertices.data(), vertices.size()) == 0;
+}
+
+yGLDevice::Command& yGLDevice::TakeCommand(bool clear) {
+    m_frame.commands.emplace_back();
+    Command& c = m_frame.commands.back();
+    c.clear = clear;
+    std::memcpy(c.renderStates, m_renderStates, sizeof m_renderStates);
+    std::memcpy(c.stageStates, m_stageStates, sizeof m_stageStates);
+    c.scissor = m_scissor;
+    return c;
+}
+
+void yGLDevice::Flush() {
+    for (; m_executed < m_frame.commands.size(); ++m_executed) {
+        Execute(m_frame.commands[m_executed], m_frame.vertices.data());
+    }
+    m_underway = true;
+}
+
+void yGLDevice::TextureChanging(const yGLTexture& texture) {
+    if (!m_underway && texture.usedInFrame == m_frameNumber) Flush();
+}
+
+void yGLDevice::Execute(const Command& c, const uint8_t* vertices) {
+    const yGLFunctions& gl = m_context->gl;
+    ApplyStates(c);
+    m_drawnSincePresent = true;
+    if (c.clear) {
+        gl.ClearColor(static_cast<float>((c.clearColor >> 16) & 0xFF) / 255.0f,
+                      static_cast<float>((c.clearColor >> 8) & 0xFF) / 255.0f,
+                      static_cast<float>(c.clearColor & 0xFF) / 255.0f, 1.0f);
+        gl.Clear(GL_COLOR_BUFFER_BIT);
+        return;
+    }
+    VertexLayout layout;
+    if (!LayoutOf(c.format, &layout)) return;
+    ApplyTransforms(c);
+    if (c.texture) {
+        m_context->BindTexture(c.texture->Name());
+        ApplyTextureParameters(*c.texture, c.stageStates);
+        gl.Enable(GL_TEXTURE_2D);
+    } else {
+        gl.Disable(GL_TEXTURE_2D);
+    }
+
+    // Colours are ARGB words; OpenGL 1.3 takes bytes red, green, blue, alpha.
+    const uint8_t* base = vertices + c.vertexOffset;
+    m_colorScratch.resize(static_cast<size_t>(c.vertices) * 4);
+    for (uint32_t i = 0; i < c.vertices; ++i) {
+        uint32_t argb;
+        std::memcpy(&argb, base + static_cast<size_t>(i) * layout.stride + layout.colorOffset, sizeof argb);
+        uint8_t* out = &m_colorScratch[static_cast<size_t>(i) * 4];
+        out[0] = static_cast<uint8_t>(argb >> 16);
+        out[1] = static_cast<uint8_t>(argb >> 8);
+        out[2] = static_cast<uint8_t>(argb);
+        out[3] = static_cast<uint8_t>(argb >> 24);
+    }
+    gl.VertexPointer(layout.positionSize, GL_FLOAT, static_cast<GLsizei>(layout.stride), base);
+    gl.ColorPointer(4, GL_UNSIGNED_BYTE, 0, m_colorScratch.data());
+    gl.TexCoordPointer(2, GL_FLOAT, static_cast<GLsizei>(layout.stride), base + layout.texOffset);
+    gl.DrawArrays(c.list ? GL_TRIANGLES : GL_TRIANGLE_STRIP, 0, static_cast<GLsizei>(c.vertices));
+    ++m_counts.executed;
+}
+
 bool yGLDevice::DrawPrimitive(yGLPrimitive type, uint32_t startVertex, uint32_t primitiveCount) {
     const bool list = type == YGLPT_TRIANGLELIST;
     if ((!list && type != YGLPT_TRIANGLESTRIP) || !m_stream || m_stream->IsLocked() ||
@@ -437,47 +540,43 @@ bool yGLDevice::DrawPrimitive(yGLPrimitive type, uint32_t startVertex, uint32_t 
         list ? static_cast<uint64_t>(primitiveCount) * 3 : static_cast<uint64_t>(primitiveCount) + 2;
     if (static_cast<uint64_t>(startVertex) + count > m_stream->VertexCount()) return false;
 
-    const yGLFunctions& gl = m_context->gl;
-    ApplyTransforms(m_stream->Format() == YGLFVF_XYZRHW_DIFFUSE_TEX1);
-    if (m_texture) {
-        m_context->BindTexture(m_texture->Name());
-        ApplyTextureParameters();
-        gl.Enable(GL_TEXTURE_2D);
-    } else {
-        gl.Disable(GL_TEXTURE_2D);
-    }
+    const size_t bytes = static_cast<size_t>(count) * layout.stride;
+    const size_t offset = m_frame.vertices.size();
+    const uint8_t* src = m_stream->Data() + static_cast<size_t>(startVertex) * layout.stride;
+    m_frame.vertices.insert(m_frame.vertices.end(), src, src + bytes);
 
-    // Colours are ARGB words; OpenGL 1.3 takes bytes red, green, blue, alpha.
-    const uint8_t* base = m_stream->Data() + static_cast<size_t>(startVertex) * layout.stride;
-    m_colorScratch.resize(static_cast<size_t>(count) * 4);
-    for (uint64_t i = 0; i < count; ++i) {
-        uint32_t argb;
-        std::memcpy(&argb, base + i * layout.stride + layout.colorOffset, sizeof argb);
-        uint8_t* c = &m_colorScratch[static_cast<size_t>(i) * 4];
-        c[0] = static_cast<uint8_t>(argb >> 16);
-        c[1] = static_cast<uint8_t>(argb >> 8);
-        c[2] = static_cast<uint8_t>(argb);
-        c[3] = static_cast<uint8_t>(argb >> 24);
+    Command& c = TakeCommand(false);
+    if (m_stream->Format() == YGLFVF_XYZRHW_DIFFUSE_TEX1) {
+        // Positions are window pixels: a projection from the window's pixel grid, with
+        // depth passed through (0..1 stays inside OpenGL's -1..1).
+        c.projection = yGLMatrix::OrthoOffCenterLH(
+            0.0f, static_cast<float>(m_params.backBufferWidth),
+            static_cast<float>(m_params.backBufferHeight), 0.0f, 0.0f, 1.0f);
+        c.view = yGLMatrix::Identity();
+    } else {
+        c.projection = m_projection;
+        c.view = m_view;
     }
-    gl.VertexPointer(layout.positionSize, GL_FLOAT, static_cast<GLsizei>(layout.stride), base);
-    gl.ColorPointer(4, GL_UNSIGNED_BYTE, 0, m_colorScratch.data());
-    gl.TexCoordPointer(2, GL_FLOAT, static_cast<GLsizei>(layout.stride), base + layout.texOffset);
-    gl.DrawArrays(list ? GL_TRIANGLES : GL_TRIANGLE_STRIP, 0, static_cast<GLsizei>(count));
-    m_drawnSincePresent = true;
+    c.texture = m_texture;
+    c.content = m_texture ? m_texture->Content() : 0;
+    if (m_texture) m_texture->usedInFrame = m_frameNumber;
+    c.format = m_stream->Format();
+    c.list = list;
+    c.primitives = primitiveCount;
+    c.vertices = static_cast<uint32_t>(count);
+    c.vertexOffset = offset;
+
     ++m_counts.draws;
     m_counts.triangles += primitiveCount;
     if (!m_renderStates[YGLRS_ALPHABLENDENABLE]) ++m_counts.unblended;
     if (m_renderStates[YGLRS_SCISSORTESTENABLE]) ++m_counts.scissored;
+    if (m_underway) Flush();
     return true;
 }
 
 yGLResult yGLDevice::Clear(uint32_t argb) {
-    const yGLFunctions& gl = m_context->gl;
-    gl.ClearColor(static_cast<float>((argb >> 16) & 0xFF) / 255.0f,
-                  static_cast<float>((argb >> 8) & 0xFF) / 255.0f,
-                  static_cast<float>(argb & 0xFF) / 255.0f, 1.0f);
-    gl.Clear(GL_COLOR_BUFFER_BIT);
-    m_drawnSincePresent = true;
+    TakeCommand(true).clearColor = argb & 0x00FFFFFFu;
+    if (m_underway) Flush();
     return YGL_OK;
 }
 
@@ -494,9 +593,22 @@ yGLResult yGLDevice::EndScene() {
 }
 
 yGLResult yGLDevice::Present() {
-    SDL_GL_SwapBuffers();
-    m_presented = true;
-    m_drawnSincePresent = false;
+    if (!m_underway && m_skipUnchanged && m_shownValid && m_frame.SameAs(m_shown)) {
+        // The window shows this very picture: nothing to draw, nothing to show.
+        ++m_counts.unchanged;
+    } else {
+        Flush();
+        SDL_GL_SwapBuffers();
+        m_presented = true;
+        m_drawnSincePresent = false;
+        ++m_counts.presents;
+        std::swap(m_frame, m_shown);
+        m_shownValid = true;
+    }
+    m_frame.Clear();
+    m_executed = 0;
+    m_underway = false;
+    ++m_frameNumber;
     return YGL_OK;
 }
 

@@ -22,11 +22,25 @@
 //   Clear                 the whole back buffer to one ARGB colour (alpha ignored: the
 //                         picture is opaque).
 //   BeginScene, EndScene  bracket a frame's drawing.
-//   Present               shows the back buffer (SDL_GL_SwapBuffers).
+//   Present               shows the frame (SDL_GL_SwapBuffers), or keeps the picture
+//                         shown when the frame is the same (see Frames below).
 //   CreateTexture         a power-of-two texture, A8R8G8B8 or A1R5G5B5, every texel
 //                         transparent black until written.
 //   SetTexture            the texture of stage 0 (null: none).
 //   GetFrontBufferData    the picture last presented, read back with glReadPixels.
+//
+// Frames. Clears and draws are not given to OpenGL as they come: each is taken into the
+// frame being made with every state it draws with (render and stage states, scissor
+// rectangle, transforms, the texture and what it holds, the vertices themselves), and
+// Present hands the whole frame to OpenGL. A frame that is the same as the one last
+// shown, command for command, is neither drawn nor presented: the window still shows
+// it (ForgetShown, after the window was exposed, makes the next frame draw). What a
+// texture holds is its content number, new at each upload and unique to the device, so
+// an equal number is an equal picture. Before a texture that the frame uses is written
+// or destroyed, the frame so far goes to OpenGL at once and the rest of it follows
+// command by command; such a frame is always presented. Nothing that reads the back
+// buffer sees a difference: until a frame's commands reach OpenGL it still holds the
+// picture last presented.
 //
 // Fixed GL state the device relies on and sets itself at creation and reset (nothing
 // else in the process touches the context): alpha test, stencil, fog and
@@ -115,19 +129,71 @@ public:
     // Texture uploads (glTexSubImage2D calls) that succeeded since the device was made:
     // the count by which tests see that an unchanged surface uploads nothing.
     uint64_t TextureUploadCount() const;
-    // Draw calls and triangles since the device was made, and how many drew unblended
-    // or scissored.
+    // Draw calls and triangles since the device was made, how many drew unblended or
+    // scissored, how many reached OpenGL, and the frames presented and not drawn.
     const yGLDrawCounts& Counts() const { return m_counts; }
 
+    // Makes the next Present draw and show its frame even when it is the same as the
+    // one shown: the window lost its picture (exposed, resized, activated).
+    void ForgetShown() { m_shownValid = false; }
+    // Whether a frame that is the same as the one shown is left undrawn (on unless
+    // switched off; off, every Present draws and shows its frame).
+    void SetSkipUnchanged(bool skip) { m_skipUnchanged = skip; }
+    bool SkipUnchanged() const { return m_skipUnchanged; }
+
+    // Called by a texture of this device before its texels change or it is destroyed:
+    // a frame that draws it goes to OpenGL first.
+    void TextureChanging(const yGLTexture& texture);
+
 private:
+    // One clear or draw of a frame, with every state it is drawn with.
+    struct Command {
+        bool clear = false;                  // a clear of the back buffer, else a draw
+        uint32_t clearColor = 0;             // clear: ARGB
+        uint32_t renderStates[YGLRS_COUNT];  // render states of the command
+        uint32_t stageStates[YGLTSS_COUNT];  // stage-0 states
+        yRect scissor;                       // scissor rectangle
+        yGLMatrix view;                      // draw: view transform
+        yGLMatrix projection;                // draw: projection
+        yGLTexture* texture = nullptr;       // draw: stage-0 texture, alive while the
+                                             // frame has not reached OpenGL
+        uint64_t content = 0;                // what the texture held (0: no texture)
+        yGLVertexFormat format = YGLFVF_XYZ_DIFFUSE_TEX1;  // draw: vertex layout
+        bool list = false;                   // draw: triangle list, else strip
+        uint32_t primitives = 0;             // draw: triangles
+        uint32_t vertices = 0;               // draw: vertices, from vertexOffset
+        size_t vertexOffset = 0;             // draw: first byte in the frame's vertices
+
+        // Everything but where the texture and the vertices are kept.
+        bool SameAs(const Command& o) const;
+    };
+    // The commands of one frame and the vertices of its draws.
+    struct Frame {
+        std::vector<Command> commands;
+        std::vector<uint8_t> vertices;
+
+        // Empty, the storage kept.
+        void Clear();
+        bool SameAs(const Frame& o) const;
+    };
+
     // The fixed GL state and the device's default states.
     void ApplyDefaults();
-    // Loads the view and projection into OpenGL when they changed.
-    void ApplyTransforms(bool screenSpace);
-    // Brings the bound texture's filters and addressing in line with stage 0.
-    void ApplyTextureParameters();
-    // Gives OpenGL the scissor rectangle (its rows count from the bottom).
-    void ApplyScissor();
+    // The current states as a new command of the frame, given to OpenGL at once once the
+    // frame is under way there.
+    Command& TakeCommand(bool clear);
+    // Gives OpenGL the commands of the frame that it has not had yet.
+    void Flush();
+    // One command to OpenGL; vertices: the frame's vertex bytes.
+    void Execute(const Command& c, const uint8_t* vertices);
+    // Brings OpenGL's render states and scissor in line with a command's.
+    void ApplyStates(const Command& c);
+    // Loads a draw's view and projection into OpenGL when they differ from what it has.
+    void ApplyTransforms(const Command& c);
+    // Brings the bound texture's filters and addressing in line with stage states.
+    void ApplyTextureParameters(yGLTexture& texture, const uint32_t* stageStates);
+    // Gives OpenGL a scissor rectangle (its rows count from the bottom).
+    void ApplyScissor(const yRect& rect);
 
     std::shared_ptr<yGLContext> m_context;  // shared with textures and buffers
     yGLPresentParameters m_params;          // as created or last reset
@@ -136,7 +202,6 @@ private:
     yRect m_scissor;                        // scissor rectangle, window pixels from the top
     yGLMatrix m_view;                       // YGLTS_VIEW
     yGLMatrix m_projection;                 // YGLTS_PROJECTION
-    bool m_transformsLoaded = false;        // OpenGL holds m_view and m_projection
     yGLVertexBuffer* m_stream = nullptr;    // stream source, not owned
     yGLTexture* m_texture = nullptr;        // stage-0 texture, not owned
     bool m_inScene = false;                 // between BeginScene and EndScene
@@ -144,4 +209,18 @@ private:
     bool m_drawnSincePresent = false;       // Clear or a draw touched the back buffer
     std::vector<uint8_t> m_colorScratch;    // vertex colours as RGBA bytes for OpenGL
     yGLDrawCounts m_counts;                 // what DrawPrimitive drew
+
+    // What OpenGL has been given, so that a command sets only what differs.
+    uint32_t m_glRenderStates[YGLRS_COUNT];  // render states
+    yRect m_glScissor;                       // scissor rectangle
+    yGLMatrix m_glView;                      // modelview matrix
+    yGLMatrix m_glProjection;                // projection matrix
+
+    Frame m_frame;                  // the frame being made
+    Frame m_shown;                  // the frame last drawn and shown
+    bool m_shownValid = false;      // m_shown is what the window shows
+    size_t m_executed = 0;          // commands of m_frame OpenGL has had
+    bool m_underway = false;        // m_frame reached OpenGL: its commands go at once
+    bool m_skipUnchanged = true;    // a frame the same as m_shown is not drawn
+    uint64_t m_frameNumber = 1;     // number of m_frame, marks the textures it draws
 };

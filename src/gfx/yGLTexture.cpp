@@ -5,13 +5,17 @@
 
 #include "core/yLog.h"
 #include "gfx/yGLContext.h"
+#include "gfx/yGLDevice.h"
 
 yGLTexture::yGLTexture(std::shared_ptr<yGLContext> context, GLuint name, uint32_t width,
                        uint32_t height, yGLFormat format)
     : m_context(std::move(context)), m_name(name), m_width(width), m_height(height),
-      m_format(format) {}
+      m_format(format) {
+    if (m_context) m_content = ++m_context->contents;
+}
 
 yGLTexture::~yGLTexture() {
+    if (m_context && m_context->device) m_context->device->TextureChanging(*this);
     if (m_context && m_context->alive && m_name != 0) {
         if (m_context->boundTexture == m_name) m_context->boundTexture = 0;
         m_context->gl.DeleteTextures(1, &m_name);
@@ -28,6 +32,11 @@ bool yGLTexture::ValidArea(const yRect& area) const {
 GLenum yGLTexture::DataType() const {
     return m_format == YGLFMT_A1R5G5B5 ? GL_UNSIGNED_SHORT_1_5_5_5_REV
                                       : GL_UNSIGNED_INT_8_8_8_8_REV;
+}
+
+void yGLTexture::Changing() {
+    if (m_context->device) m_context->device->TextureChanging(*this);
+    m_content = ++m_context->contents;
 }
 
 yGLResult yGLTexture::FinishUpload(const char* operation) {
@@ -70,6 +79,7 @@ yGLResult yGLTexture::UnlockRect() {
     m_locked = false;
     yGLResult result = YGLERR_INVALIDCALL;
     if (m_context->alive) {
+        Changing();
         const yGLFunctions& gl = m_context->gl;
         m_context->BindTexture(m_name);
         gl.PixelStorei(GL_UNPACK_ALIGNMENT, 1);
@@ -90,6 +100,7 @@ yGLResult yGLTexture::Update(const yRect& area, const void* src, uint32_t srcPit
     const uint64_t rowBytes = static_cast<uint64_t>(area.w) * bpp;
     if (srcPitch < rowBytes) return YGLERR_INVALIDCALL;
 
+    Changing();
     const yGLFunctions& gl = m_context->gl;
     m_context->BindTexture(m_name);
     gl.PixelStorei(GL_UNPACK_ALIGNMENT, 1);

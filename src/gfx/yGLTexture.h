@@ -59,6 +59,13 @@ public:
     // when the context is gone; YGLERR_OUTOFVIDEOMEMORY when OpenGL reports an error.
     yGLResult Update(const yRect& area, const void* src, uint32_t srcPitch);
 
+    // What the texels are: a number new at each upload (and at creation), never handed
+    // out twice by one context, so that textures with equal numbers hold equal texels.
+    uint64_t Content() const { return m_content; }
+
+    // The frame of the device that last drew the texture (yGLDevice's frame number).
+    uint64_t usedInFrame = 0;
+
     // Filters and addressing last given to OpenGL for this texture (OpenGL keeps them
     // per texture; the device brings them in line with its stage states at each draw).
     GLint appliedMagFilter = 0;  // 0 = not yet set
@@ -71,6 +78,9 @@ private:
     bool ValidArea(const yRect& area) const;
     // OpenGL format and type of the texels.
     GLenum DataType() const;
+    // Before texels change: the device's frame that draws the texture goes to OpenGL
+    // first, and the texture takes a new content number.
+    void Changing();
     // Checks the GL error flag after an upload; counts it when clean.
     yGLResult FinishUpload(const char* operation);
 
@@ -79,6 +89,7 @@ private:
     uint32_t m_width;                       // texels, a power of two
     uint32_t m_height;                      // texels, a power of two
     yGLFormat m_format;                     // YGLFMT_A8R8G8B8 or YGLFMT_A1R5G5B5
+    uint64_t m_content = 0;                 // content number (Content)
     bool m_locked = false;                  // between LockRect and UnlockRect
     yRect m_lockedArea;                     // the area of the current lock
     std::vector<uint8_t> m_staging;         // texels of the locked area, freed at unlock

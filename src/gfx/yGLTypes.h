@@ -131,10 +131,13 @@ enum yGLPrimitive : int32_t {
 // What the device has drawn since it was made (yGLDevice::Counts): how tests see which
 // way a picture was drawn.
 struct yGLDrawCounts {
-    uint64_t draws = 0;          // DrawPrimitive calls that drew
+    uint64_t draws = 0;          // DrawPrimitive calls that drew (taken into a frame)
     uint64_t triangles = 0;      // triangles they drew
     uint64_t unblended = 0;      // draws with blending off
     uint64_t scissored = 0;      // draws with the scissor test on
+    uint64_t executed = 0;       // draws that reached OpenGL (none of a frame not drawn)
+    uint64_t presents = 0;       // frames drawn and shown (buffers swapped)
+    uint64_t unchanged = 0;      // frames not drawn: the same as the picture shown
 };
 
 // A locked texture area (yGLTexture::LockRect).

@@ -121,6 +121,7 @@ yGfx_SDL_DirectX::yGfx_SDL_DirectX() : m_identity(yGLMatrix::Identity()) {
 }
 
 yGfx_SDL_DirectX::~yGfx_SDL_DirectX() {
+    if (m_watchingExposures) yNativeWindow::StopWatchingExposures();
     DestroyScreenSurface();
     for (auto& b : m_transformedBuffers) b.reset();
     for (auto& b : m_screenBuffers) b.reset();
@@ -296,6 +297,11 @@ bool yGfx_SDL_DirectX::Init(uint16_t w, uint16_t h, uint8_t bits, bool fullscree
     }
     if (!created) return false;
 
+    // The window's exposures make the next frame draw whole (Frame_End).
+    yNativeWindow::WatchExposures();
+    m_watchingExposures = true;
+    m_exposuresSeen = yNativeWindow::Get().exposures;
+
     // 8
     SetBaseRenderStates();
 
@@ -378,6 +384,13 @@ int yGfx_SDL_DirectX::Frame_End() {
     yGLResult result = YGLERR_INVALIDCALL;
     if (m_device) {
         m_device->EndScene();
+        // A window exposed, resized or activated since the last frame may have lost its
+        // picture: this frame is drawn and shown even when nothing in it changed.
+        const uint32_t exposures = yNativeWindow::Get().exposures;
+        if (exposures != m_exposuresSeen) {
+            m_exposuresSeen = exposures;
+            m_device->ForgetShown();
+        }
         result = m_device->Present();
     }
     if (result != YGL_OK) {

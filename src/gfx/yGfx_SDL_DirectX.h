@@ -19,6 +19,11 @@
 // half-texel shift; the half-texel inset of scaled multi-tile draws (which keeps
 // neighbouring tiles from bleeding into each other under bilinear filtering) stays.
 //
+// A frame in which nothing changed is not drawn: the device (yGLDevice) compares each
+// frame with the one shown and leaves the window as it is when they are the same. An
+// exposure of the window (SDL's expose, activation and resize events, counted by
+// yNativeWindow) makes the next frame draw and show whatever it holds.
+//
 // Start-up failures where OpenGL is missing (no GL library, no entry point, no usable
 // context) and the 16-bit-only case show a yMessageBox before Init returns false.
 
@@ -157,4 +162,6 @@ private:
     uint32_t m_shortcuts = YDRAW_ALL;   // yDrawShortcut bits in use
     std::unique_ptr<yGLVertexBuffer> m_batch;  // triangle lists of content-cell draws;
                                                // grows to the largest list drawn
+    bool m_watchingExposures = false;  // Init started yNativeWindow's exposure count
+    uint32_t m_exposuresSeen = 0;      // the count as the last frame was shown
 };

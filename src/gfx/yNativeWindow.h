@@ -4,13 +4,27 @@
 // the window SDL draws into. The framework records it from SDL_GetWMInfo once SDL's
 // video is up; the display back-end reads it (desktop size, centring the window, the
 // display's modes). One process-wide record, set and read on the main thread.
+//
+// It also counts the times the window lost its picture: SDL's expose, activation and
+// resize events, seen by an SDL event filter as SDL takes them in (whoever polls
+// them), so that the display back-end draws the next frame whole even when nothing in
+// it changed.
+
+#include <cstdint>
 
 struct yNativeWindow {
     void* display = nullptr;   // X11 Display*, null while unset
     unsigned long window = 0;  // X11 Window id, 0 while unset
+    uint32_t exposures = 0;    // expose, activation and resize events seen so far
 
     // Records the handle; (nullptr, 0) clears it.
     static void Set(void* display, unsigned long window);
     // The handle last recorded; window == 0 when none is.
     static const yNativeWindow& Get();
+
+    // Starts counting exposures: puts a filter in front of SDL's event filter (which it
+    // hands every event on to). Once only; call after SDL's video is up.
+    static void WatchExposures();
+    // Puts SDL's previous filter back, unless another filter was put in front since.
+    static void StopWatchingExposures();
 };

@@ -91,6 +91,7 @@ void ySurface_DirectX::DiscardTiles() {
 void ySurface_DirectX::Free() {
     ySurface_SDL::Free();
     DiscardTiles();
+    m_declaredOpaque = false;
 }
 
 bool ySurface_DirectX::Init(uint16_t w, uint16_t h, uint32_t option) {
@@ -99,6 +100,7 @@ bool ySurface_DirectX::Init(uint16_t w, uint16_t h, uint32_t option) {
     const bool ok = ySurface_SDL::Init(w, h, option);
     // The textures are built from the pixels as they are now.
     changed = false;
+    m_declaredOpaque = false;
     if (ok) Refresh((option & 1u) != 0);
     return ok;
 }
@@ -106,7 +108,7 @@ bool ySurface_DirectX::Init(uint16_t w, uint16_t h, uint32_t option) {
 void ySurface_DirectX::Attach(SDL_Surface* s, bool freePrevious) {
     ySurface_SDL::Attach(s, freePrevious);
     DiscardTiles();
-    if (s) changed = true;
+    if (s) MarkChanged();
 }
 
 void ySurface_DirectX::Prepare() {
@@ -120,52 +122,61 @@ void ySurface_DirectX::Prepare() {
 bool ySurface_DirectX::Unlock() {
     const bool wasWriting = locked && lockMode == YLOCK_WRITE;
     const bool result = ySurface_SDL::Unlock();
-    if (wasWriting) changed = true;
+    if (wasWriting) MarkChanged();
     return result;
+}
+
+void ySurface_DirectX::MarkChanged() {
+    changed = true;
+    m_declaredOpaque = false;
+}
+
+void ySurface_DirectX::DeclareOpaque() {
+    if (!colorKeySet) m_declaredOpaque = true;
 }
 
 void ySurface_DirectX::Fill(const uint8_t* rgb) {
     ySurface_SDL::Fill(rgb);
     if (rgb && SameRGB(rgb, colorKey)) DiscardTiles();
-    changed = true;
+    MarkChanged();
 }
 
 void ySurface_DirectX::ClearTransparent(uint32_t unused) {
     ySurface_SDL::ClearTransparent(unused);
-    changed = true;
+    MarkChanged();
 }
 
 bool ySurface_DirectX::Load(const char* fileName) {
     const bool ok = ySurface_SDL::Load(fileName);
-    changed = true;
+    MarkChanged();
     return ok;
 }
 
 bool ySurface_DirectX::Clone(ySurface* src) {
     const bool ok = ySurface_SDL::Clone(src);
-    changed = true;
+    MarkChanged();
     return ok;
 }
 
 void ySurface_DirectX::SetColorKey(yPackedColor key) {
     ySurface_SDL::SetColorKey(key);
     DiscardTiles();
-    changed = true;
+    MarkChanged();
 }
 
 void ySurface_DirectX::BlendPixels24(ySurface_Software* other) {
     ySurface_SDL::BlendPixels24(other);
-    changed = true;
+    MarkChanged();
 }
 
 void ySurface_DirectX::Brighten(float amount) {
     ySurface_SDL::Brighten(amount);
-    changed = true;
+    MarkChanged();
 }
 
 void ySurface_DirectX::Darken(float amount) {
     ySurface_SDL::Darken(amount);
-    changed = true;
+    MarkChanged();
 }
 
 void ySurface_DirectX::SetVertexAlpha(float alpha) {
@@ -254,6 +265,14 @@ void yTileContent::Forget() {
     allOpaque = false;
     opaque.clear();
     mixed.clear();
+}
+
+void yTileContent::SetAllOpaque(int32_t w, int32_t h) {
+    Forget();
+    if (w <= 0 || h <= 0) return;
+    allOpaque = true;
+    opaque.push_back(yRect(0, 0, w, h));
+    known = true;
 }
 
 namespace {
@@ -452,7 +471,12 @@ bool ySurface_DirectX::UploadTile(yTextureTile& tile, yGLFormat format) {
     if (actual == YGLFMT_A8R8G8B8 && !colorKeySet && IsArgb32(f)) {
         const uint8_t* rows = first + static_cast<size_t>(tile.x) * 4;
         if (tile.texture->Update(area, rows, static_cast<uint32_t>(srcPitch)) != YGL_OK) return false;
-        if (learn) tile.content.Learn(rows, srcPitch, tile.usedWidth, tile.usedHeight, YGLFMT_A8R8G8B8);
+        // Pixels declared opaque need no reading: the tile is one opaque rectangle.
+        if (learn && m_declaredOpaque) {
+            tile.content.SetAllOpaque(tile.usedWidth, tile.usedHeight);
+        } else if (learn) {
+            tile.content.Learn(rows, srcPitch, tile.usedWidth, tile.usedHeight, YGLFMT_A8R8G8B8);
+        }
         return true;
     }
 

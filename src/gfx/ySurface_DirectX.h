@@ -47,6 +47,9 @@ struct yTileContent {
     void Learn(const uint8_t* texels, size_t pitch, int32_t w, int32_t h, yGLFormat format);
     // Unknown, lists emptied (their storage kept).
     void Forget();
+    // Known without reading texels: every texel of the w x h used part is opaque, as
+    // Learn finds for such texels (one opaque rectangle). Nothing known for an empty part.
+    void SetAllOpaque(int32_t w, int32_t h);
 
 private:
     // Per cell of the row of cells being learnt: its class, 0 transparent, 1 mixed,
@@ -95,6 +98,15 @@ public:
     void Prepare() override;
     // As the SDL surface; an Unlock after Lock(YLOCK_WRITE) marks the surface changed.
     bool Unlock() override;
+    // The writer's word, given after a change, that every pixel of the surface is opaque
+    // as it stands now (alpha 255): the next refresh takes each tile's content as all
+    // opaque without reading its texels. Every later change of the pixels (an Unlock
+    // after writing, a whole-surface operation) withdraws it; a surface with a colour
+    // key never takes it. Call it where the refresh cannot run meanwhile (under the
+    // surface manager's lock, as the write before it).
+    void DeclareOpaque();
+    // Whether the pixels are declared opaque (DeclareOpaque, not withdrawn since).
+    bool DeclaredOpaque() const { return m_declaredOpaque; }
     // Filling with the key colour (black while no key was set) also discards the tiles.
     void Fill(const uint8_t* rgb) override;
     void ClearTransparent(uint32_t unused) override;
@@ -116,6 +128,9 @@ public:
                                                  uint32_t maxSize, bool preferOne);
 
 private:
+    // The pixels changed: the textures need a refresh, and a declaration that they are
+    // opaque no longer holds.
+    void MarkChanged();
     // Releases every tile's texture and the tiles.
     void DiscardTiles();
     // Builds the tiles when there are none, then uploads.
@@ -129,4 +144,6 @@ private:
     // Learns the content of a locked upload from its texels (when learn is set), then
     // uploads it; false (the content unknown) when the upload fails.
     static bool FinishLockedUpload(yTextureTile& tile, const yGLLockedRect& locked, bool learn);
+
+    std::atomic<bool> m_declaredOpaque{false};  // see DeclareOpaque
 };

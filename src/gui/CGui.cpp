@@ -187,14 +187,21 @@ void CGui::Update() {
 void CGui::Draw(ySurface* target) {
     // Collected first, and drawn as one dispatch: an element's Draw may look at or
     // change the list.
+    // The list keeps its storage from frame to frame; a Draw within an element's Draw
+    // collects into one of its own.
     CGuiDispatch dispatch(this);
-    std::vector<CGuiObject*> top;
+    std::vector<CGuiObject*> nested;
+    std::vector<CGuiObject*>& top = m_drawing ? nested : m_drawList;
+    const bool outer = !m_drawing;
+    m_drawing = true;
+    top.clear();
     top.reserve(m_elements.Count());
     for (void* e = m_elements.First(); e; e = m_elements.Next()) {
         CGuiObject* element = static_cast<CGuiObject*>(e);
         if (!element->GetParent()) top.push_back(element);
     }
     for (CGuiObject* e : top) e->Draw(target);
+    if (outer) m_drawing = false;
 }
 
 void CGui::EndDispatch() {

@@ -119,6 +119,8 @@ private:
     int m_dispatchDepth = 0;                    // nesting of running dispatches
     std::vector<CGuiObject*> m_retired;         // taken out during a dispatch, owned until deleted
     std::vector<CGuiObject*> m_rejected;        // AddObject refused them; owned, deleted at shutdown
+    std::vector<CGuiObject*> m_drawList;        // Draw's elements to draw, storage kept
+    bool m_drawing = false;                     // Draw is under way (m_drawList in use)
 };
 
 // Marks an event dispatch for its scope: elements removed meanwhile stay alive until

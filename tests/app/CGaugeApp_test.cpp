@@ -228,22 +228,30 @@ TEST_F(GaugeTest, HeldLeftButtonMovesThePivotWithinItsRows) {
 // ---- the frame's pause --------------------------------------------------------------------
 
 // Every frame first pauses 25 ms through the frame timer, then draws and presents: the
-// pass rate stays at 40 a second or less. Seen in the calls to SDL, not in a clock.
+// pass rate stays at 40 a second or less. Seen in the calls to SDL, not in a clock. A
+// frame in which nothing changed pauses as well but is not presented again.
 TEST_F(GaugeTest, EveryFrameFirstPauses25MillisecondsThenPresents) {
     Start("800,600");
-    const std::vector<std::string> frame = {"SDL_Delay(25)", "SDL_GL_SwapBuffers"};
+    const std::vector<std::string> drawn = {"SDL_Delay(25)", "SDL_GL_SwapBuffers"};
+    const std::vector<std::string> unchanged = {"SDL_Delay(25)"};
     struct Case {
         const char* name;
-        bool held;
+        bool held;  // the left button moves the pivot a pixel further every frame
     };
     for (const Case& c : {Case{"idle", false}, Case{"left button held", true}}) {
         framework->leftButtonDown = c.held;
         framework->mouseX = 300;
         framework->mouseY = 400;
+        // The first frames after the change of case are drawn.
+        for (int i = 0; i < 2; ++i) app->Frame();
         ySDLCallJournal journal;
-        for (int i = 0; i < 3; ++i) app->Frame();
         std::vector<std::string> expected;
-        for (int i = 0; i < 3; ++i) expected.insert(expected.end(), frame.begin(), frame.end());
+        for (int i = 0; i < 3; ++i) {
+            ++framework->mouseX;
+            app->Frame();
+            const std::vector<std::string>& frame = c.held ? drawn : unchanged;
+            expected.insert(expected.end(), frame.begin(), frame.end());
+        }
         EXPECT_EQ(journal.Calls(), expected) << c.name;
     }
 }

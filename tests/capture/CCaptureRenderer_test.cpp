@@ -1,5 +1,5 @@
-// The renderer on a real display: which formats it takes, the bottom-up BGR copy into
-// the picture surface read back from the screen, the picture surface made on the main
+// The renderer on a real display: which formats it takes, the BGR copy of bottom-up and
+// top-down frames into the picture surface read back from the screen, the picture surface made on the main
 // thread, and the exclusion between the copy and the surface table.
 
 #include <gtest/gtest.h>
@@ -50,10 +50,13 @@ std::vector<uint8_t> RandomFrame(int w, int h, unsigned seed) {
     return f;
 }
 
-// The pixel the copy must leave at (x, y) of a w x h surface: the frame is bottom-up, so
-// surface row y is frame row h - 1 - y, whose bytes are blue, green, red.
-yTestColor Expected(const std::vector<uint8_t>& frame, int w, int h, int x, int y) {
-    const uint8_t* p = frame.data() + size_t(h - 1 - y) * Stride(w) + size_t(x) * 3;
+// The pixel the copy must leave at (x, y) of a w x h surface: of a bottom-up frame,
+// surface row y is frame row h - 1 - y; of a top-down one, frame row y. A pixel's bytes
+// are blue, green, red.
+yTestColor Expected(const std::vector<uint8_t>& frame, int w, int h, int x, int y,
+                    CRowOrder order = CRowOrder::BottomUp) {
+    const int row = order == CRowOrder::BottomUp ? h - 1 - y : y;
+    const uint8_t* p = frame.data() + size_t(row) * Stride(w) + size_t(x) * 3;
     return {p[2], p[1], p[0], 255};
 }
 
@@ -79,11 +82,12 @@ protected:
     }
 
     // The picture drawn unscaled at the origin and read back from the screen.
-    std::string CompareOnScreen(const CCaptureRenderer& r, const std::vector<uint8_t>& frame, int w, int h) {
+    std::string CompareOnScreen(const CCaptureRenderer& r, const std::vector<uint8_t>& frame, int w, int h,
+                                CRowOrder order = CRowOrder::BottomUp) {
         Frame([&] { gfx->DrawSurfaceById(r.pictureSurfaceId(), 0, 0); });
         yScreenPicture p(*gfx);
         if (!p.Valid()) return "no read-back";
-        return CompareArea(p, 0, 0, w, h, [&](int x, int y) { return Expected(frame, w, h, x, y); });
+        return CompareArea(p, 0, 0, w, h, [&](int x, int y) { return Expected(frame, w, h, x, y, order); });
     }
 
     // The surface's pixels, read on the surface itself.
@@ -234,44 +238,62 @@ TEST_F(Renderer, TheFirstBytesOfA640x480FrameBecomeTheBottomLeftPixel) {
     EXPECT_EQ(top[0] | top[1] | top[2], 0) << "the frame's last row is the top row";
 }
 
-TEST_F(Renderer, TheCopyIsThePixelForPixelFlipOfTheFrame) {
+TEST_F(Renderer, TheCopyPutsEveryRowOfTheFrameInItsPlaceInEitherOrder) {
     // 640 (stride 1920) and 162 (486 bytes a row, stride 488: the two padding bytes of
-    // every row must be skipped) on the screen; every pixel read back.
+    // every row must be skipped) on the screen; every pixel read back. DoRenderSample
+    // takes bottom-up frames; the pipeline's frames come top row first.
     struct Case {
         int w, h;
     };
-    for (const Case c : {Case{640, 480}, Case{162, 100}, Case{1, 3}, Case{333, 7}}) {
-        auto r = Ready(c.w, c.h);
-        const std::vector<uint8_t> frame = RandomFrame(c.w, c.h, unsigned(c.w * 7 + c.h));
-        ASSERT_TRUE(r->DoRenderSample(frame.data(), frame.size())) << c.w << "x" << c.h;
-        EXPECT_EQ(CompareOnScreen(*r, frame, c.w, c.h), "") << c.w << "x" << c.h;
-        EXPECT_EQ(CompareSurface(Picture(*r), [&](int x, int y) { return Expected(frame, c.w, c.h, x, y); }), "")
-            << c.w << "x" << c.h << ": every pixel opaque";
+    struct Order {
+        CRowOrder order;
+        const char* name;
+    };
+    for (const Order o : {Order{CRowOrder::BottomUp, "bottom-up"}, Order{CRowOrder::TopDown, "top-down"}}) {
+        for (const Case c : {Case{640, 480}, Case{162, 100}, Case{1, 3}, Case{333, 7}}) {
+            auto r = Ready(c.w, c.h);
+            const std::vector<uint8_t> frame = RandomFrame(c.w, c.h, unsigned(c.w * 7 + c.h));
+            const std::string what = std::to_string(c.w) + "x" + std::to_string(c.h) + " " + o.name;
+            const bool copied = o.order == CRowOrder::BottomUp ? r->DoRenderSample(frame.data(), frame.size())
+                                                                : r->RenderFrame(frame.data(), frame.size(), o.order);
+            ASSERT_TRUE(copied) << what;
+            EXPECT_TRUE(Picture(*r)->DeclaredOpaque()) << what << ": every pixel written opaque";
+            EXPECT_EQ(CompareOnScreen(*r, frame, c.w, c.h, o.order), "") << what;
+            EXPECT_EQ(CompareSurface(Picture(*r),
+                                     [&](int x, int y) { return Expected(frame, c.w, c.h, x, y, o.order); }),
+                      "")
+                << what << ": every pixel opaque";
+        }
     }
 }
 
 TEST_F(Renderer, AColourKeyedPictureGetsWhatSetPixel24Writes) {
     // A surface with a colour key takes the pixel-by-pixel path: the key colour becomes
-    // transparent, as SetPixel24 makes it, every other pixel opaque.
-    auto r = Ready(64, 32);
-    ySurface* s = Picture(*r);
-    ASSERT_NE(s, nullptr);
-    s->SetColorKey(yPackColor(255, 0, 255));
-    std::vector<uint8_t> frame = RandomFrame(64, 32, 5);
-    for (int row = 0; row < 32; row += 2) {
-        uint8_t* p = frame.data() + size_t(row) * Stride(64) + 3 * 5;  // column 5 of even frame rows
-        p[0] = 255;  // blue
-        p[1] = 0;    // green
-        p[2] = 255;  // red
+    // transparent, as SetPixel24 makes it, every other pixel opaque; in either row order.
+    for (const CRowOrder order : {CRowOrder::BottomUp, CRowOrder::TopDown}) {
+        const char* name = order == CRowOrder::BottomUp ? "bottom-up" : "top-down";
+        auto r = Ready(64, 32);
+        ySurface* s = Picture(*r);
+        ASSERT_NE(s, nullptr);
+        s->SetColorKey(yPackColor(255, 0, 255));
+        std::vector<uint8_t> frame = RandomFrame(64, 32, 5);
+        for (int row = 0; row < 32; row += 2) {
+            uint8_t* p = frame.data() + size_t(row) * Stride(64) + 3 * 5;  // column 5 of even frame rows
+            p[0] = 255;  // blue
+            p[1] = 0;    // green
+            p[2] = 255;  // red
+        }
+        ASSERT_TRUE(r->RenderFrame(frame.data(), frame.size(), order)) << name;
+        EXPECT_FALSE(Picture(*r)->DeclaredOpaque()) << name << ": key-coloured pixels are transparent";
+        EXPECT_EQ(CompareSurface(s,
+                                 [&](int x, int y) {
+                                     yTestColor c = Expected(frame, 64, 32, x, y, order);
+                                     if (c.r == 255 && c.g == 0 && c.b == 255) c.a = 0;
+                                     return c;
+                                 }),
+                  "")
+            << name;
     }
-    ASSERT_TRUE(r->DoRenderSample(frame.data(), frame.size()));
-    EXPECT_EQ(CompareSurface(s,
-                             [&](int x, int y) {
-                                 yTestColor c = Expected(frame, 64, 32, x, y);
-                                 if (c.r == 255 && c.g == 0 && c.b == 255) c.a = 0;
-                                 return c;
-                             }),
-              "");
 }
 
 TEST_F(Renderer, FramesThatCannotBeCopiedWriteNothing) {

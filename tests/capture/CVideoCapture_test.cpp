@@ -7,6 +7,7 @@
 #include <gst/gst.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -611,6 +612,9 @@ TEST_F(CaptureFile, TwoHundredSwitchesWhileTheSurfaceTableIsBusy) {
                     ++pictured;
                     break;
                 }
+                // A frame with nothing new in it is not presented and takes no time:
+                // the wait for pictures gets a few seconds of its own.
+                if (wait) std::this_thread::sleep_for(std::chrono::milliseconds(1));
             }
         }
     }

@@ -564,6 +564,50 @@ TEST_F(DisplayBackend, WholeSurfaceOperationsMarkTheSurfaceChanged) {
     }
 }
 
+TEST_F(DisplayBackend, PixelsDeclaredOpaqueAreTakenOnTrustUntilTheNextChange) {
+    ASSERT_TRUE(StartGfx());
+    // Half transparent: content learnt from these texels is never all opaque, so a tile
+    // found all opaque was not read.
+    const auto half = [](int x, int) { return x < 32 ? kGreen : yTestColor{0, 0, 0, 0}; };
+    ySurface_DirectX* s = MakeSurface(64, 64, half);
+    ySurface_DirectX* other = MakeSurface(64, 64, half);
+    ASSERT_NE(s, nullptr);
+    ASSERT_NE(other, nullptr);
+    const auto trusted = [&] {
+        s->Prepare();
+        return s->tiles.size() == 1 && s->tiles[0].content.known && s->tiles[0].content.allOpaque;
+    };
+    struct Case {
+        const char* name;
+        std::function<void()> change;
+    };
+    const Case cases[] = {
+        {"a write (Unlock after Lock for writing)", [&] { Paint(s, half); }},
+        {"ClearTransparent", [&] { s->ClearTransparent(0); }},
+        {"Clone", [&] { s->Clone(other); }},
+    };
+    for (const Case& c : cases) {
+        Paint(s, half);
+        EXPECT_FALSE(trusted()) << c.name << ": learnt from the texels while nothing is declared";
+        Paint(s, half);
+        s->DeclareOpaque();
+        EXPECT_TRUE(s->DeclaredOpaque()) << c.name;
+        ASSERT_TRUE(trusted()) << c.name << ": a declared surface's tile is all opaque unread";
+        ASSERT_EQ(s->tiles[0].content.opaque.size(), 1u) << c.name;
+        EXPECT_EQ(s->tiles[0].content.opaque[0].w, 64) << c.name;
+        EXPECT_EQ(s->tiles[0].content.opaque[0].h, 64) << c.name;
+        EXPECT_TRUE(s->DeclaredOpaque()) << c.name << ": kept while the pixels stay";
+        c.change();
+        EXPECT_FALSE(s->DeclaredOpaque()) << c.name << " withdraws the declaration";
+        EXPECT_FALSE(trusted()) << c.name << ": the tile is learnt again";
+    }
+    // A surface with a colour key never takes the declaration.
+    s->SetColorKey(0xFF00FF);
+    Paint(s, half);
+    s->DeclareOpaque();
+    EXPECT_FALSE(s->DeclaredOpaque()) << "colour key";
+}
+
 TEST_F(DisplayBackend, ColourKeyedPixelsAreTransparent) {
     ASSERT_TRUE(StartGfx());
     const yTestColor magenta{255, 0, 255, 255};
@@ -875,8 +919,9 @@ TEST_F(DisplayBackend, ACaptureThatCannotBeReadWritesNothing) {
     ASSERT_NE(s, nullptr);
     Frame([&] { EXPECT_TRUE(gfx->DrawSurface(s, 20, 30)); });
 
-    // During a frame the picture comes from the window, which cannot be read while part
-    // of it lies off the screen.
+    // During a frame that has drawn on the back buffer the picture comes from the
+    // window, which cannot be read while part of it lies off the screen. (A surface the
+    // frame drew, written and drawn again, takes the frame to OpenGL at once.)
     const yNativeWindow& native = yNativeWindow::Get();
     Display* dpy = static_cast<Display*>(native.display);
     ASSERT_NE(dpy, nullptr);
@@ -885,6 +930,9 @@ TEST_F(DisplayBackend, ACaptureThatCannotBeReadWritesNothing) {
     XMoveWindow(dpy, native.window, 900, 700);
     XSync(dpy, False);
     ASSERT_TRUE(gfx->Frame_Begin());
+    ASSERT_TRUE(gfx->DrawSurface(s, 20, 30));
+    Paint(s, [](int, int) { return kWhite; });
+    ASSERT_TRUE(gfx->DrawSurface(s, 20, 30));
     const std::string off = dir.Path() + "/off.bmp";
     {
         yTestLog log;

@@ -160,3 +160,24 @@ TEST(TileContent, UnknownWithoutTexelsOrInAnotherFormatAndForgottenBeforeEachLea
     c.Learn(reinterpret_cast<const uint8_t*>(opaque.data()), 32, 0, 8, YGLFMT_A8R8G8B8);
     EXPECT_FALSE(c.known) << "no width";
 }
+
+TEST(TileContent, AllOpaqueWithoutReadingIsWhatLearningFindsInOpaqueTexels) {
+    struct Case {
+        int w, h;
+    };
+    for (const Case k : {Case{37, 21}, Case{kCell, kCell}, Case{1, 1}, Case{1920, 1080}}) {
+        const std::string what = std::to_string(k.w) + "x" + std::to_string(k.h);
+        const std::vector<uint32_t> texels = Argb(k.w, k.h, k.w + 3, [](int, int) { return uint8_t(255); });
+        const yTileContent learnt = LearnArgb(texels, k.w, k.h, k.w + 3);
+        yTileContent set = LearnArgb(Argb(8, 8, 8, [](int x, int) { return uint8_t(x < 4 ? 0 : 128); }), 8, 8, 8);
+        set.SetAllOpaque(k.w, k.h);
+        EXPECT_EQ(set.known, learnt.known) << what;
+        EXPECT_EQ(set.allOpaque, learnt.allOpaque) << what;
+        EXPECT_EQ(ToString(set.opaque), ToString(learnt.opaque)) << what;
+        EXPECT_EQ(ToString(set.mixed), ToString(learnt.mixed)) << what << ": what was there before is gone";
+    }
+    yTileContent none;
+    none.SetAllOpaque(0, 5);
+    EXPECT_FALSE(none.known) << "an empty part";
+    EXPECT_TRUE(none.opaque.empty());
+}

@@ -1,0 +1,106 @@
+// No heap allocation per frame in the steady state: the gauge's whole frame on the main
+// thread (CGaugeApp::Frame with a test camera running: picture, scale, help lines, camera
+// menu) and the renderer's copy of a camera frame into the picture surface, counted
+// over a few hundred frames after the first ones. The counts are per thread: the main
+// thread's frames, and the copy on a thread of the test's own, so that GStreamer's
+// allocations for each buffer, made on its streaming threads, are not counted.
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <thread>
+#include <vector>
+
+#include "app/CGaugeApp.h"
+#include "capture/CCaptureRenderer.h"
+#include "capture/CVideoCapture.h"
+#include "yAllocationCounter.h"
+#include "yCaptureTestSupport.h"
+#include "yGaugeFixture.h"
+
+namespace {
+
+using namespace gaugetest;
+
+class FrameAllocations : public GaugeTest {
+protected:
+    void SetUp() override {
+        // One camera, 640 x 480: the picture is stretched to the window.
+        yTestCameras::Describe(CameraLine("Front", "/dev/video0", "smpte", "", RgbCaps(640, 480)));
+        Start();
+    }
+    CCaptureRenderer* Renderer() {
+        CVideoCapture* c = CGaugeApp::State().capture.get();
+        return c ? c->renderer() : nullptr;
+    }
+    // Frames until the picture exists and a few camera frames reached it.
+    bool WaitForPictures() {
+        auto ready = [&] { return Renderer() && Renderer()->pictureSurfaceId() != -1; };
+        if (!WaitUntil(ready, [&] { app->Frame(); })) return false;
+        const uint64_t seen = Renderer()->SampleCount();
+        return WaitUntil([&] { return Renderer()->SampleCount() >= seen + 3; }, [&] { app->Frame(); });
+    }
+};
+
+// The counter sees the program's allocations on the counting thread, and neither
+// another thread's nor a C library's own.
+TEST(AllocationCounter, CountsTheProgramsAllocationsOnTheCallingThread) {
+    yAllocationCounter::Begin();
+    std::unique_ptr<int> mine(new int(1));
+    EXPECT_EQ(yAllocationCounter::End(), 1u) << "operator new";
+
+    yAllocationCounter::Begin();
+    std::thread other([] { std::vector<int> v(100); });
+    other.join();
+    EXPECT_EQ(yAllocationCounter::End(), 1u) << "the thread's state, not the other thread's vector";
+
+    static void* volatile kept;  // the block escapes: the call is made
+    yAllocationCounter::Begin();
+    char* copy = strdup("a library's own allocation");
+    kept = malloc(16);
+    const uint64_t n = yAllocationCounter::End();
+    EXPECT_EQ(n, yAllocationCounter::CountsCFunctions() ? 1u : 0u) << "malloc here, not strdup's";
+    free(kept);
+    free(copy);
+}
+
+// The whole frame, a camera picture arriving in most of them: no allocation after the
+// first frames.
+TEST_F(FrameAllocations, TheFrameAllocatesNothingInTheSteadyState) {
+    ASSERT_TRUE(WaitForPictures());
+    for (int i = 0; i < 40; ++i) app->Frame();  // the first ones
+    const uint64_t samples = Renderer()->SampleCount();
+    constexpr int kFrames = 250;
+    yAllocationCounter::Begin();
+    for (int i = 0; i < kFrames; ++i) app->Frame();
+    const uint64_t allocations = yAllocationCounter::End();
+    EXPECT_EQ(allocations, 0u) << "allocations in " << kFrames << " frames";
+    EXPECT_GE(Renderer()->SampleCount() - samples, uint64_t(kFrames / 4))
+        << "camera frames kept arriving meanwhile";
+}
+
+// The renderer's copy of a 640 x 480 frame into the picture surface, a few hundred times
+// on a thread of its own while the camera's streaming thread copies too.
+TEST_F(FrameAllocations, TheCopyIntoThePictureAllocatesNothing) {
+    ASSERT_TRUE(WaitForPictures());
+    CCaptureRenderer* renderer = Renderer();
+    ASSERT_EQ(renderer->pictureWidth(), 640);
+    const size_t stride = 640 * 3;
+    std::vector<uint8_t> frame(stride * 480, 0x40);
+    uint64_t allocations = 0;
+    int copied = 0;
+    std::thread copier([&] {
+        for (int i = 0; i < 5; ++i) renderer->DoRenderSample(frame.data(), frame.size());  // the first ones
+        yAllocationCounter::Begin();
+        for (int i = 0; i < 300; ++i) copied += renderer->DoRenderSample(frame.data(), frame.size()) ? 1 : 0;
+        allocations = yAllocationCounter::End();
+    });
+    copier.join();
+    EXPECT_EQ(copied, 300);
+    EXPECT_EQ(allocations, 0u) << "allocations in 300 copies";
+}
+
+}  // namespace
