@@ -545,10 +545,11 @@ TEST_F(Capture, ReleaseFreesThePipelineWithEveryElement) {
         SCOPED_TRACE("camera " + std::to_string(position));
         log.Clear();
         c.SelectDevice(position);
-        if (position == 1)
+        if (position == 1) {
             ASSERT_TRUE(WaitUntil([&] { return log.HasSubstring("test camera unplugged"); }, [&] { c.Poll(); }));
-        else if (position == 0)
+        } else if (position == 0) {
             ASSERT_TRUE(WaitForPicture(c));
+        }
         GstElement* pipeline = c.Pipeline();
         GstElement* camera = Element(c, "Capture Source");
         GstElement* sink = Element(c, "Sampler");
