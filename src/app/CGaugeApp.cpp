@@ -121,8 +121,10 @@ bool CGaugeApp::RegisterGameDefaults(ySettings* settings) {
 }
 
 void CGaugeApp::Init() {
-    // 1. The cursor filter, chained in front of whatever filter SDL had.
+    // 1. The cursor filter, chained in front of whatever filter SDL had, and the tools'
+    //    filter in front of it.
     CArrowCursor::InstallFilter();
+    CGaugeTools::InstallFilter();
 
     // 2. Fonts: "Arial" becomes font 0; "Courier" falls back to Arial when missing.
     yGfx* gfx = yGfx::Instance();
@@ -153,6 +155,7 @@ void CGaugeApp::Init() {
 CGaugeApp::~CGaugeApp() {
     CGaugeState& s = State();
     // 1. SDL's event filter back as it was.
+    CGaugeTools::RemoveFilter();
     CArrowCursor::RemoveFilter();
 
     // 2. The capture manager: its pipeline stops before its picture surface goes.

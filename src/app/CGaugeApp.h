@@ -43,7 +43,7 @@ struct CGaugeState {
 // Operation table (yApplication's slots):
 //   ~CGaugeApp()   puts SDL's event filter back, destroys the capture manager, releases
 //                  the scale surface, destroys the GUI, frees the arrow
-//   Init()         cursor filter, the fonts "Arial" and "Courier", the GUI, the first
+//   Init()         cursor and tools' event filters, the fonts "Arial" and "Courier", the GUI, the first
 //                  scale, the capture manager running the first camera, the camera menu
 //   Frame()        25 ms pause, pivot and scale while the left button is held (unless
 //                  it measures), the measuring drag following the pointer, then the

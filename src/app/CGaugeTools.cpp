@@ -107,9 +107,60 @@ private:
 
 // ---- events ---------------------------------------------------------------------------------
 
-void CGaugeTools::TrackModifiers(const SDL_Event* event) {
-    if (!event || (event->type != SDL_KEYDOWN && event->type != SDL_KEYUP)) return;
+void CGaugeTools::InstallFilter() {
     CGaugeToolState& t = Tools();
+    if (t.filterInstalled) return;
+    t.previousFilter = SDL_GetEventFilter();
+    SDL_SetEventFilter(FilterEvent);
+    t.filterInstalled = true;
+}
+
+void CGaugeTools::RemoveFilter() {
+    CGaugeToolState& t = Tools();
+    if (!t.filterInstalled) return;
+    SDL_SetEventFilter(t.previousFilter);
+    t.previousFilter = nullptr;
+    t.filterInstalled = false;
+    t.queuedCount = 0;
+}
+
+int CGaugeTools::FilterEvent(const SDL_Event* event) {
+    CGaugeToolState& t = Tools();
+    // SDL queues the presses in the order of the input, its modifier state already
+    // holding every key before them.
+    if (event && event->type == SDL_MOUSEBUTTONDOWN && event->button.button == SDL_BUTTON_LEFT) {
+        if (t.queuedCount == kQueuedPresses) {
+            // More presses than are ever queued between two frames: the oldest goes.
+            for (int i = 1; i < kQueuedPresses; ++i) t.queued[i - 1] = t.queued[i];
+            --t.queuedCount;
+        }
+        CQueuedPress& p = t.queued[t.queuedCount++];
+        p.x = int16_t(event->button.x);
+        p.y = int16_t(event->button.y);
+        p.shift = (SDL_GetModState() & KMOD_SHIFT) != 0;
+    }
+    return t.previousFilter ? t.previousFilter(event) : 1;
+}
+
+void CGaugeTools::TrackModifiers(const SDL_Event* event) {
+    if (!event) return;
+    CGaugeToolState& t = Tools();
+    // A left press: the Shift state noted as it was queued, the presses before it that
+    // never arrived dropped; one that was not filtered (posted by the program itself)
+    // goes by the key events.
+    if (event->type == SDL_MOUSEBUTTONDOWN && event->button.button == SDL_BUTTON_LEFT) {
+        t.pressShift = t.leftShift || t.rightShift;
+        for (int i = 0; i < t.queuedCount; ++i) {
+            const CQueuedPress& p = t.queued[i];
+            if (p.x != int16_t(event->button.x) || p.y != int16_t(event->button.y)) continue;
+            t.pressShift = p.shift;
+            for (int j = i + 1; j < t.queuedCount; ++j) t.queued[j - i - 1] = t.queued[j];
+            t.queuedCount -= i + 1;
+            break;
+        }
+        return;
+    }
+    if (event->type != SDL_KEYDOWN && event->type != SDL_KEYUP) return;
     const SDL_keysym& key = event->key.keysym;
     const bool down = event->type == SDL_KEYDOWN;
     // A Shift key's own event says what it does; every other key event carries the
@@ -145,8 +196,8 @@ void CGaugeTools::HandleEvent(const SDL_Event* event) {
     // The press of a measuring drag: the middle button, or the left one with Shift.
     if (event->type == SDL_MOUSEBUTTONDOWN) {
         const uint8_t button = event->button.button;
-        const bool shift = t.leftShift || t.rightShift;
-        if (button == SDL_BUTTON_LEFT && shift) t.leftPressedWithShift = true;
+        const bool shift = button == SDL_BUTTON_LEFT && t.pressShift;
+        if (shift) t.leftPressedWithShift = true;
         if (t.dragging || !(button == SDL_BUTTON_MIDDLE || (button == SDL_BUTTON_LEFT && shift))) return;
         t.dragging = true;
         t.dragButton = button;

@@ -47,6 +47,15 @@ class yTextCache;
 
 // Lines of the panel of keys.
 constexpr int kToolPanelLines = 12;
+// Left presses whose Shift state is kept from the moment SDL queued them.
+constexpr int kQueuedPresses = 8;
+
+// A left press as SDL queued it, with the Shift keys at that moment.
+struct CQueuedPress {
+    int16_t x = 0;       // where it was pressed
+    int16_t y = 0;
+    bool shift = false;  // a Shift key was down when it was queued
+};
 
 // The state of the tools.
 struct CGaugeToolState {
@@ -63,6 +72,11 @@ struct CGaugeToolState {
     bool leftPressedWithShift = false;  // the left button went down with Shift and is held
     bool leftShift = false;          // the left Shift key is held (from the key events in order)
     bool rightShift = false;         // the right Shift key is held
+    bool pressShift = false;         // Shift was held at the left press being handled
+    CQueuedPress queued[kQueuedPresses];  // left presses queued but not yet handled, oldest first
+    int queuedCount = 0;             // how many of them
+    SDL_EventFilter previousFilter = nullptr;  // SDL's event filter before the tools' filter
+    bool filterInstalled = false;    // the tools' filter is SDL's event filter
     // The zero reference.
     bool zeroSet = false;            // a reference is set
     double zero = 0.0;               // its angle in degrees, in (-90, 90]
@@ -102,9 +116,20 @@ public:
     // The readout's left edge lies this far right of the line's right end.
     static constexpr int16_t kReadoutGap = 8;
 
-    // Before the quit keys: follows the Shift keys (nothing else happens). Then, before
-    // the GUI sees the event: the release of the measuring button ends the drag; true
-    // when the event was that release (it goes no further).
+    // The event filter that notes, for every left press SDL queues, whether Shift is
+    // held at that moment, chained in front of SDL's filter (once); RemoveFilter puts
+    // the previous filter back. Key events alone cannot say it: with Unicode on, SDL
+    // holds a key press back until the next key event (for its character), so a Shift
+    // press comes after the clicks and drags made while it is held.
+    static void InstallFilter();
+    static void RemoveFilter();
+    static int FilterEvent(const SDL_Event* event);
+
+    // Before the quit keys: follows the Shift keys, and takes for a left press the
+    // Shift state noted when it was queued (from the key events in order when it did
+    // not pass the filter); nothing else happens. Then, before the GUI sees the event:
+    // the release of the measuring button ends the drag; true when the event was that
+    // release (it goes no further).
     static void TrackModifiers(const SDL_Event* event);
     static bool EndDrag(const SDL_Event* event);
     // After the quit keys, the GUI and the right button: the tools' keys and the press

@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "app/CArrowCursor.h"
 #include "app/CGaugeApp.h"
 #include "app/CGaugeTools.h"
 #include "app/CMeasuringLine.h"
@@ -514,6 +515,71 @@ TEST_F(ToolsTest, AMeasuringReleaseOverACameraButtonClicksNothing) {
     Send(MouseButton(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 12, 63));
     Send(MouseButton(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, 12, 63));
     EXPECT_EQ(Capture()->selectedDevice(), 1);
+}
+
+// SDL with Unicode on holds a key press back until the next key event, so a Shift press
+// reaches the program after the clicks made while it is held. The filter notes, as SDL
+// queues each left press, whether Shift is down then; the press goes by that note.
+TEST_F(ToolsTest, AShiftPressThatArrivesAfterTheDragStillMeasures) {
+    const SDL_EventFilter before = SDL_GetEventFilter();
+    StartWithoutCamera();
+    Drag(SDL_BUTTON_MIDDLE, 300, 300, 500, 265);
+    const std::vector<uint8_t> middle = ScalePixels();
+    Key(SDLK_c);
+    ASSERT_FALSE(Tools().lineShown);
+
+    // The tools' filter stands in front of the cursor's, which still sees every event.
+    const SDL_EventFilter filter = SDL_GetEventFilter();
+    ASSERT_EQ(filter, &CGaugeTools::FilterEvent);
+    CArrowCursor::State().wanted = false;
+    SDL_Event active{};
+    active.type = SDL_ACTIVEEVENT;
+    EXPECT_EQ(filter(&active), 1);
+    EXPECT_TRUE(CArrowCursor::State().wanted) << "the cursor filter no longer sees the events";
+    CArrowCursor::State().wanted = false;
+
+    // Queued with Shift held (and another press before it that never arrives); then, in
+    // the order SDL hands them on: press, motions, release, and only then the Shift keys.
+    auto queue = [&](int x, int y, SDLMod mod) {
+        const SDL_Event press = MouseButton(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, x, y);
+        SDL_SetModState(mod);
+        EXPECT_EQ(filter(&press), 1);
+        SDL_SetModState(KMOD_NONE);
+    };
+    queue(50, 500, KMOD_NONE);
+    queue(300, 300, KMOD_LSHIFT);
+    Send(Motion(300, 300));
+    Send(MouseButton(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 300, 300));
+    app->Frame();
+    Send(Motion(420, 280));
+    app->Frame();
+    Send(Motion(500, 265));
+    app->Frame();
+    EXPECT_EQ(CGaugeApp::State().pivotX, 200) << "the pivot followed a left button pressed with Shift";
+    EXPECT_EQ(CGaugeApp::State().pivotY, 300);
+    Send(MouseButton(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, 500, 265));
+    Send(KeyDown(SDLK_LSHIFT, KMOD_LSHIFT));
+    Send(KeyUp(SDLK_LSHIFT));
+    app->Frame();
+    ASSERT_TRUE(Tools().lineShown) << "a left press queued with Shift did not measure";
+    EXPECT_EQ(ScalePixels(), middle);
+    EXPECT_TRUE(Holds(Tools().readoutText, kIssueReadout)) << Utf8(Tools().readoutText);
+    EXPECT_EQ(Tools().queuedCount, 0);
+
+    // Queued without Shift, a press moves the pivot even though the key events last said
+    // Shift was down (its release still held back).
+    Key(SDLK_c);
+    Send(KeyDown(SDLK_RSHIFT, KMOD_RSHIFT));
+    queue(350, 420, KMOD_NONE);
+    Drag(SDL_BUTTON_LEFT, 350, 420, 380, 430);
+    EXPECT_EQ(CGaugeApp::State().pivotX, 380) << "a left press queued without Shift measured";
+    EXPECT_EQ(CGaugeApp::State().pivotY, 430);
+    EXPECT_FALSE(Tools().lineShown) << "a left press queued without Shift measured";
+    Send(KeyUp(SDLK_RSHIFT));
+
+    // The application's end puts the filter SDL had back.
+    app.reset();
+    EXPECT_EQ(SDL_GetEventFilter(), before);
 }
 
 // ---- the zero reference ---------------------------------------------------------------------
