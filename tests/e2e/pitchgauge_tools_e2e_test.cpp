@@ -20,7 +20,7 @@
 #include <thread>
 #include <vector>
 
-// The capture tests' helpers before the X headers, whose None would clash with them.
+// The capture tests' support code before the X headers, whose None would clash with them.
 #include "yCaptureTestSupport.h"
 #include "yFontTestSupport.h"
 #include "PitchGaugeE2E.h"
@@ -239,9 +239,13 @@ TEST_F(ToolsE2E, MeasuringLineByMiddleButtonAndByShiftWithTheZeroReference) {
     Key("c");
     ASSERT_TRUE(WaitFor([&] { return Differs(Grab(), fan).empty(); })) << Differs(Grab(), fan);
 
-    // Shift and the left button: the very same window, the pivot not moved.
+    // Shift and the left button, held while frames pass (the line half drawn shows):
+    // the pivot stays, and the end is the very same window.
     Xdo("mousemove --window " + Win() + " 300 300 keydown shift mousedown 1 mousemove --window " + Win() +
-        " 400 283 mousemove --window " + Win() + " 500 265 mouseup 1 keyup shift");
+        " 400 283");
+    EXPECT_TRUE(WaitFor([&] { return RedAlong(Grab(), 300, 300, 400, 283); })) << "no line while dragging";
+    EXPECT_TRUE(FanAt(Grab(), 200, 300, kRed, kBlue)) << "the pivot followed the measuring drag";
+    Xdo("mousemove --window " + Win() + " 500 265 mouseup 1 keyup shift");
     EXPECT_TRUE(WaitFor([&] { return Differs(Grab(), measured).empty(); })) << Differs(Grab(), measured) << program->Log();
 
     // Z: the readout reads "0.0°", the fan's 0 line runs along the reference through
