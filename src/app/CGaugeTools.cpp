@@ -6,6 +6,7 @@
 #include "app/CSnapshot.h"
 #include "capture/CCaptureRenderer.h"
 #include "capture/CVideoCapture.h"
+#include "core/yLog.h"
 #include "framework/yFramework.h"
 #include "framework/yTimer.h"
 #include "gfx/yGfx.h"
@@ -130,9 +131,11 @@ int CGaugeTools::FilterEvent(const SDL_Event* event) {
     // holding every key before them.
     if (event && event->type == SDL_MOUSEBUTTONDOWN && event->button.button == SDL_BUTTON_LEFT) {
         if (t.queuedCount == kQueuedPresses) {
-            // More presses than are ever queued between two frames: the oldest goes.
+            // More presses than a person makes between two frames: the oldest goes
+            // (that press, should it still come, goes by the key events).
             for (int i = 1; i < kQueuedPresses; ++i) t.queued[i - 1] = t.queued[i];
             --t.queuedCount;
+            yLog("CGaugeTools:FilterEvent, more than %d left presses queued, the oldest dropped", kQueuedPresses);
         }
         CQueuedPress& p = t.queued[t.queuedCount++];
         p.x = int16_t(event->button.x);
@@ -315,7 +318,9 @@ void CGaugeTools::RefreshReadout() {
     yGfx* gfx = yGfx::Instance();
     if (!gfx) return;
     int w = 0, h = 0;
-    if (yFontSystem* fonts = gfx->GetFontSystem()) {
+    yFontSystem* fonts = gfx->GetFontSystem();
+    if (!fonts) yLog("CGaugeTools:RefreshReadout, no font system to measure the readout");
+    if (fonts) {
         KeepFontState keep(fonts);
         fonts->SelectFont(yTextCache::kDefaultFont);
         fonts->SetCurrentSize(kReadoutSize);
@@ -357,7 +362,13 @@ bool CGaugeTools::Frozen() {
 }
 
 void CGaugeTools::ToggleFreeze() {
-    if (CCaptureRenderer* renderer = Renderer()) renderer->SetFrozen(!renderer->Frozen());
+    // Only a picture that is there can be held; a held one can always be let go.
+    CCaptureRenderer* renderer = Renderer();
+    if (!renderer || (!renderer->Frozen() && renderer->pictureSurfaceId() == -1)) {
+        yLog("CGaugeTools:ToggleFreeze, no camera picture to hold");
+        return;
+    }
+    renderer->SetFrozen(!renderer->Frozen());
 }
 
 yPoint CGaugeTools::NudgedPivot(int16_t x, int16_t y, int dx, int dy, int w, int h) {

@@ -17,7 +17,8 @@
 //            it about the pivot (its labels keep their numbers) and the readout shows
 //            the angle relative to it. Z without a measuring line, and Shift+Z, clear it.
 //   F        holds the picture (the camera keeps running); F again lets it go. A newly
-//            chosen camera starts unheld.
+//            chosen camera starts unheld. Without a picture there is nothing to hold
+//            (logged).
 //   S        saves the window as shown, without the snapshot's own message, into the
 //            next free numbered file of the pictures folder (CSnapshot); "saved <file>"
 //            or "cannot save <file>" shows for kMessageTime ms.

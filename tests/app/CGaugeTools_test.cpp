@@ -39,6 +39,7 @@
 #include "yCaptureTestSupport.h"
 #include "yGaugeFixture.h"
 #include "yTestDir.h"
+#include "yTestLog.h"
 
 namespace {
 
@@ -715,6 +716,16 @@ TEST_F(ToolsTest, FreezeHoldsThePictureWhileTheCameraRuns) {
     EXPECT_EQ(FrameDiffers({}), "");
 }
 
+TEST_F(ToolsTest, FWithoutACameraSaysSoInTheLogAndShowsNothing) {
+    StartWithoutCamera();
+    app->Frame();
+    yTestLog log;
+    Key(SDLK_f);
+    app->Frame();
+    EXPECT_TRUE(log.Has("CGaugeTools:ToggleFreeze, no camera picture to hold")) << log.Dump();
+    EXPECT_EQ(FrameDiffers({}), "") << "a note shows without a picture to hold";
+}
+
 // ---- snapshots -----------------------------------------------------------------------------
 
 // The pixels of a BMP file against a picture read back; "" when every pixel is the same.
@@ -781,8 +792,10 @@ TEST_F(ToolsTest, SnapshotsSaveTheFrameShownWithoutTheirMessage) {
     ASSERT_TRUE(pictures.Write("plain", "not a folder"));
     const std::string bad = pictures.File("plain/shots");
     setenv("XDG_PICTURES_DIR", bad.c_str(), 1);
+    yTestLog log;
     Key(SDLK_s);
     app->Frame();
+    EXPECT_TRUE(log.Has("CSnapshot:Save, cannot create '" + bad + "/pitchgauge0000.bmp'")) << log.Dump();
     EXPECT_EQ(FilesIn(pictures.Path()), (std::set<std::string>{"pitchgauge0000.bmp", "pitchgauge0001.bmp", "plain"}));
     const std::u16string refused = u"cannot save " + Wide(bad + "/pitchgauge0000.bmp");
     EXPECT_TRUE(Holds(Tools().messageText, refused)) << Utf8(Tools().messageText);
