@@ -43,8 +43,9 @@ struct CGaugeState {
 // Operation table (yApplication's slots):
 //   ~CGaugeApp()   puts SDL's event filter back, destroys the capture manager, releases
 //                  the scale surface, destroys the GUI, frees the arrow
-//   Init()         cursor and tools' event filters, the fonts "Arial" and "Courier", the GUI, the first
-//                  scale, the capture manager running the first camera, the camera menu
+//   Init()         cursor and tools' event filters, the fonts "Arial" and "Courier",
+//                  the GUI, the first scale, the capture manager running the first
+//                  camera, the camera menu
 //   Frame()        25 ms pause, pivot and scale while the left button is held (unless
 //                  it measures), the measuring drag following the pointer, then the
 //                  frame: camera picture (stretched to 800 x 600 unless it has that
