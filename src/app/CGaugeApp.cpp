@@ -121,8 +121,10 @@ bool CGaugeApp::RegisterGameDefaults(ySettings* settings) {
 }
 
 void CGaugeApp::Init() {
-    // 1. The cursor filter, chained in front of whatever filter SDL had.
+    // 1. The cursor filter, chained in front of whatever filter SDL had, and the tools'
+    //    filter in front of it.
     CArrowCursor::InstallFilter();
+    CGaugeTools::InstallFilter();
 
     // 2. Fonts: "Arial" becomes font 0; "Courier" falls back to Arial when missing.
     yGfx* gfx = yGfx::Instance();
@@ -153,6 +155,7 @@ void CGaugeApp::Init() {
 CGaugeApp::~CGaugeApp() {
     CGaugeState& s = State();
     // 1. SDL's event filter back as it was.
+    CGaugeTools::RemoveFilter();
     CArrowCursor::RemoveFilter();
 
     // 2. The capture manager: its pipeline stops before its picture surface goes.
@@ -182,8 +185,8 @@ void CGaugeApp::Frame() {
     if (!gfx) return;
 
     // 2. The pivot follows the held left button, kept between row 200 and 50 rows
-    //    above the bottom; x is not limited.
-    if (fw && fw->leftButtonDown) {
+    //    above the bottom; x is not limited. A left button that measures leaves it.
+    if (fw && fw->leftButtonDown && !CGaugeTools::LeftButtonMeasures()) {
         s.pivotX = fw->mouseX;
         s.pivotY = fw->mouseY;
         if (s.pivotY < kPivotTop) s.pivotY = kPivotTop;
@@ -191,6 +194,9 @@ void CGaugeApp::Frame() {
         if (s.pivotY > bottom) s.pivotY = bottom;
         DrawScale();
     }
+    // A measuring drag follows the pointer (the GUI takes the motion over its elements,
+    // so the pointer comes from the framework, as the pivot's does).
+    if (fw) CGaugeTools::Follow(fw->mouseX, fw->mouseY, fw->leftButtonDown);
 
     // 3. The frame; a failed begin does not stop the drawing calls.
     gfx->Frame_Begin();
@@ -220,14 +226,15 @@ void CGaugeApp::Frame() {
     // 6. The scale, unscaled at the origin.
     gfx->DrawSurfaceById(s.scaleSurfaceId, 0, 0);
 
-    // 7. The help lines, white with a shadow, right-aligned.
+    // 7. The help lines, white with a shadow, right-aligned; their texts are made once.
+    //    Under them the measuring line's readout and the tools' notes.
     if (yTextCache* cache = gfx->GetTextCache()) {
         for (int i = 0; i < 3; ++i) {
-            // Made once: no string is built per frame.
-            yString& text = s.helpTexts[i];
-            if (text.Length() == 0) text = kHelpLines[i].text;
-            cache->Print(s.helpTextIds[i], &text, -2, kHelpLines[i].y, kHelpLines[i].pointSize, 1, 1, kWhite, -1);
+            if (s.helpTexts[i].Length() == 0) s.helpTexts[i] = kHelpLines[i].text;
+            cache->Print(s.helpTextIds[i], &s.helpTexts[i], -2, kHelpLines[i].y, kHelpLines[i].pointSize, 1, 1,
+                         kWhite, -1);
         }
+        CGaugeTools::Draw(gfx, cache);
     }
 
     // 8. The GUI on top: the camera menu.
@@ -238,11 +245,16 @@ void CGaugeApp::Frame() {
 
     // 9.
     gfx->Frame_End();
+
+    // A snapshot asked for is taken of the frame just shown.
+    CGaugeTools::AfterPresent(gfx);
 }
 
 void CGaugeApp::HandleEvent(SDL_Event* event) {
     if (!event) return;
     CGaugeState& s = State();
+    // The Shift keys as they go down and up, for the measuring press.
+    CGaugeTools::TrackModifiers(event);
 
     // 1. Quit keys: Escape with any modifiers, 'q' with left Alt (right Alt does not).
     if (event->type == SDL_KEYDOWN) {
@@ -252,6 +264,9 @@ void CGaugeApp::HandleEvent(SDL_Event* event) {
             return;
         }
     }
+
+    // The release that ends a measuring drag is the drag's: it clicks no camera button.
+    if (CGaugeTools::EndDrag(event)) return;
 
     // 2. The GUI: what it consumes goes no further. It never consumes the right
     //    button, so a right click on a camera button still cycles the colour.
@@ -266,6 +281,9 @@ void CGaugeApp::HandleEvent(SDL_Event* event) {
         for (int c = 0; c < 3; ++c) s.lineColour[c] = kCycleColours[s.colourStep][c];
         DrawScale();
     }
+
+    // 4. The tools: their keys and the press of a measuring drag.
+    CGaugeTools::HandleEvent(event);
 }
 
 void CGaugeApp::DrawScale() {
@@ -298,11 +316,14 @@ void CGaugeApp::DrawScale() {
     pivot.x = s.pivotX;
     pivot.y = s.pivotY;
 
+    // With a zero reference the fan turns by it; without one every angle is its label's.
+    const float zero = static_cast<float>(s.tools.zero);
     float a = -10.0f;
     for (int i = 0; i < 10; ++i, a += 2.0f) {
+        const float turned = s.tools.zeroSet ? a + zero : a;
         // 3.1, 3.2 The ends: 100 pixels left of the screen and x 770 at 0 degrees.
-        yPoint start = Offset(pivot, Rotate(static_cast<int16_t>(-100 - s.pivotX), 0, a));
-        yPoint end = Offset(pivot, Rotate(static_cast<int16_t>(770 - s.pivotX), 0, a));
+        yPoint start = Offset(pivot, Rotate(static_cast<int16_t>(-100 - s.pivotX), 0, turned));
+        yPoint end = Offset(pivot, Rotate(static_cast<int16_t>(770 - s.pivotX), 0, turned));
         // 3.3, 3.4 Clipped at the display's edges; both tests use the unclipped ends.
         const yLine line(start.x, start.y, end.x, end.y);
         yPoint left = start, right = end, crossing;
@@ -315,5 +336,19 @@ void CGaugeApp::DrawScale() {
         }
         // 3.8 The label at the unclipped right end.
         if (fonts) DrawLabel(fonts, surface, a, end);
+    }
+
+    // The measuring line over the fan. Straight lines leave out the end with the larger
+    // coordinate; both ends belong to the measuring line all the same.
+    const CGaugeToolState& t = s.tools;
+    if (t.lineShown && surface->Lock(0)) {
+        const yPoint& p = t.line.start;
+        const yPoint& q = t.line.end;
+        surface->DrawLineInside(p.x, p.y, q.x, q.y, s.lineColour);
+        if (p.x == q.x || p.y == q.y) {
+            for (const yPoint* e : {&p, &q})
+                if (surface->Inside(e->x, e->y)) surface->SetPixel24(e->x, e->y, s.lineColour);
+        }
+        surface->Unlock();
     }
 }

@@ -156,7 +156,7 @@ bool CCaptureRenderer::DoRenderSample(const uint8_t* data, size_t size) {
 }
 
 bool CCaptureRenderer::RenderFrame(const uint8_t* data, size_t size, CRowOrder order) {
-    if (!data || !m_surfaces) return false;
+    if (m_frozen.load() || !data || !m_surfaces) return false;
     CCaptureBitmapHeader h;
     {
         std::lock_guard<std::mutex> hold(m_formatMutex);
@@ -224,7 +224,8 @@ void CCaptureRenderer::Update() {
         h = m_header;
         serial = m_formatSerial;
     }
-    if (serial == m_appliedSerial) return;
+    // A held picture keeps its surface until it is let go.
+    if (serial == m_appliedSerial || m_frozen.load()) return;
     m_appliedSerial = serial;
     m_pictureWidth = uint16_t(h.biWidth);
     m_pictureHeight = uint16_t(h.biHeight);

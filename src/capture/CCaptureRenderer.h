@@ -88,9 +88,10 @@ public:
     virtual bool ShouldDrawSampleNow() const;
     // Copies one frame of the last accepted format into the picture surface: the bytes
     // at r x stride + 3 x c (blue, green, red) become pixel (c, height - 1 - r). True
-    // when the frame was copied. Nothing is written (false) for a null or short frame,
-    // without a picture surface, while the surface's size differs from the format's (a
-    // new size waits for Update), and for formats without a positive width and height.
+    // when the frame was copied. Nothing is written (false) while frozen, for a null or
+    // short frame, without a picture surface, while the surface's size differs from the
+    // format's (a new size waits for Update), and for formats without a positive width
+    // and height.
     virtual bool DoRenderSample(const uint8_t* data, size_t size);
     // DoRenderSample's copy for frames whose rows come in the order given: BottomUp is
     // DoRenderSample; TopDown makes the bytes at r x stride + 3 x c pixel (c, r). The
@@ -107,7 +108,7 @@ public:
     // 16-bit); the picture surface is created at that size when there is none, or made
     // anew when its size differs. A format without a positive width and height (or wider
     // or higher than 65535) leaves the surface as it is; a surface that cannot be made
-    // leaves pictureSurfaceId -1.
+    // leaves pictureSurfaceId -1. While frozen nothing is applied yet.
     void Update();
 
     // Width of the last applied format; 0 until one is applied.
@@ -121,6 +122,12 @@ public:
     GstElement* Sink() const { return m_sink; }
     // Frames the sink has handed over so far (copied or not), counted after each copy.
     uint64_t SampleCount() const { return m_samples.load(); }
+
+    // Holds the picture (any thread): while frozen, frames still arrive and are counted
+    // but none is copied into the picture surface, and a new format waits in Update
+    // until the picture is let go. A new renderer is not frozen.
+    void SetFrozen(bool frozen) { m_frozen.store(frozen); }
+    bool Frozen() const { return m_frozen.load(); }
 
 private:
     // The sink's callback on the streaming thread.
@@ -146,4 +153,5 @@ private:
     GstCaps* m_lastCaps = nullptr;      // streaming thread: caps of the last frame; owned
     bool m_lastCapsAccepted = false;    // streaming thread: CheckMediaType's verdict on them
     std::atomic<uint64_t> m_samples{0}; // frames the sink handed over
+    std::atomic<bool> m_frozen{false};  // the picture is held: no frame is copied into it
 };

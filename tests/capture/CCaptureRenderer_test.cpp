@@ -438,3 +438,32 @@ TEST_F(Renderer, ThePictureNeverChangesWhileAnotherThreadHoldsTheSurfaceTable) {
     EXPECT_EQ(changedUnderLock, 0) << "of 40 holds";
     EXPECT_GT(copies.load(), 80u);
 }
+
+TEST_F(Renderer, AFrozenPictureTakesNoFrameAndNoNewFormatUntilLetGo) {
+    auto r = Ready(64, 48);
+    EXPECT_FALSE(r->Frozen()) << "a new renderer holds nothing";
+    const std::vector<uint8_t> held = RandomFrame(64, 48, 21), later = RandomFrame(64, 48, 22);
+    ASSERT_TRUE(r->DoRenderSample(held.data(), held.size()));
+
+    // Frozen: frames are refused and the picture stays; a new format waits.
+    r->SetFrozen(true);
+    EXPECT_TRUE(r->Frozen());
+    EXPECT_FALSE(r->DoRenderSample(later.data(), later.size()));
+    EXPECT_EQ(CompareSurface(Picture(*r), [&](int x, int y) { return Expected(held, 64, 48, x, y); }), "");
+    const int id = r->pictureSurfaceId();
+    ASSERT_TRUE(r->CheckMediaType(Bgr(32, 16)));
+    r->Update();
+    EXPECT_EQ(r->pictureSurfaceId(), id);
+    EXPECT_EQ(r->pictureWidth(), 64);
+    EXPECT_EQ(CompareOnScreen(*r, held, 64, 48), "") << "the held picture is not what is drawn";
+
+    // Let go: the waiting format is applied and frames are copied again.
+    r->SetFrozen(false);
+    r->Update();
+    EXPECT_EQ(r->pictureWidth(), 32);
+    ASSERT_NE(Picture(*r), nullptr);
+    EXPECT_EQ(Picture(*r)->width, 32);
+    const std::vector<uint8_t> small = RandomFrame(32, 16, 23);
+    EXPECT_TRUE(r->DoRenderSample(small.data(), small.size()));
+    EXPECT_EQ(CompareOnScreen(*r, small, 32, 16), "");
+}

@@ -1,0 +1,222 @@
+#include "app/CSnapshot.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+
+#include "core/yLog.h"
+#include "gfx/ySurface.h"
+
+namespace {
+
+const char kPicturesKey[] = "XDG_PICTURES_DIR";
+const char kHomeVariable[] = "$HOME";
+
+std::string Env(const char* name) {
+    const char* v = std::getenv(name);
+    return v ? v : "";
+}
+
+// folder/name; the current folder adds nothing, a folder ending in "/" no second one.
+std::string Join(const std::string& folder, const std::string& name) {
+    if (folder.empty() || folder == ".") return name;
+    return folder.back() == '/' ? folder + name : folder + "/" + name;
+}
+
+bool IsFolder(const std::string& path) {
+    struct stat info;
+    return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+size_t SkipBlanks(const std::string& line, size_t i) {
+    while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) ++i;
+    return i;
+}
+
+// The folder one line of user-dirs.dirs gives for the pictures, or false when the line
+// is not a well-formed XDG_PICTURES_DIR line (or needs a $HOME that is not set).
+bool PicturesLine(const std::string& line, const std::string& home, std::string* folder) {
+    size_t i = SkipBlanks(line, 0);
+    const size_t keyLength = sizeof kPicturesKey - 1;
+    if (line.compare(i, keyLength, kPicturesKey) != 0) return false;
+    i = SkipBlanks(line, i + keyLength);
+    if (i >= line.size() || line[i] != '=') return false;
+    i = SkipBlanks(line, i + 1);
+    if (i >= line.size() || line[i] != '"') return false;
+    ++i;
+
+    // "$HOME", "$HOME/..." or an absolute path; nothing else.
+    const size_t homeLength = sizeof kHomeVariable - 1;
+    bool underHome = false;
+    if (line.compare(i, homeLength, kHomeVariable) == 0 &&
+        (i + homeLength < line.size() && (line[i + homeLength] == '/' || line[i + homeLength] == '"'))) {
+        underHome = true;
+        i += homeLength;
+        if (line[i] == '/') ++i;
+    } else if (i >= line.size() || line[i] != '/') {
+        return false;
+    }
+
+    // Up to the closing quote; a backslash takes the next character as it stands.
+    std::string value;
+    bool closed = false;
+    for (; i < line.size(); ++i) {
+        char c = line[i];
+        if (c == '"') {
+            closed = true;
+            break;
+        }
+        if (c == '\\' && i + 1 < line.size()) c = line[++i];
+        value += c;
+    }
+    if (!closed) return false;
+    if (underHome) {
+        if (home.empty()) return false;
+        value = value.empty() ? home : Join(home, value);
+    }
+    *folder = value;
+    return true;
+}
+
+// The pictures folder of the user-dirs.dirs file at path; the last good line counts.
+bool FromUserDirs(const std::string& path, const std::string& home, std::string* folder) {
+    std::ifstream in(path);
+    if (!in) return false;
+    bool found = false;
+    for (std::string line; std::getline(in, line);) {
+        std::string candidate;
+        if (PicturesLine(line, home, &candidate)) {
+            *folder = candidate;
+            found = true;
+        }
+    }
+    return found;
+}
+
+std::string NumberedName(int n) {
+    char name[40];
+    std::snprintf(name, sizeof name, "%s%04d.bmp", CSnapshot::kFilePrefix, n);
+    return name;
+}
+
+// Appends code point c as UTF-16.
+void AppendUnit(std::u16string* out, uint32_t c) {
+    if (c < 0x10000) {
+        out->push_back(char16_t(c));
+        return;
+    }
+    c -= 0x10000;
+    out->push_back(char16_t(0xD800 + (c >> 10)));
+    out->push_back(char16_t(0xDC00 + (c & 0x3FF)));
+}
+
+}  // namespace
+
+std::string CSnapshot::PicturesFolder() {
+    // 1. The environment.
+    const std::string fromEnvironment = Env(kPicturesKey);
+    if (!fromEnvironment.empty()) return fromEnvironment;
+
+    // 2. The user's user-dirs.dirs.
+    const std::string home = Env("HOME");
+    const std::string config = Env("XDG_CONFIG_HOME");
+    std::string dirs;
+    if (!config.empty() && config[0] == '/')
+        dirs = Join(config, "user-dirs.dirs");
+    else if (!home.empty())
+        dirs = Join(home, ".config/user-dirs.dirs");
+    std::string folder;
+    if (!dirs.empty() && FromUserDirs(dirs, home, &folder)) return folder;
+
+    // 3. ~/Pictures when it exists; 4. the current folder.
+    if (!home.empty()) {
+        const std::string pictures = Join(home, "Pictures");
+        if (IsFolder(pictures)) return pictures;
+    }
+    return ".";
+}
+
+bool CSnapshot::ClaimFile(const std::string& folder, std::string* path) {
+    std::string name;
+    for (int n = 0; n < kMaxFiles; ++n) {
+        name = Join(folder, NumberedName(n));
+        // O_EXCL: an existing name (a link among them) is never opened or followed.
+        const int fd = open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0) {
+            close(fd);
+            if (path) *path = name;
+            return true;
+        }
+        if (errno != EEXIST) break;
+    }
+    if (path) *path = name;
+    return false;
+}
+
+bool CSnapshot::Save(ySurface* screen, std::string* path) {
+    std::string name;
+    bool saved = false;
+    if (!ClaimFile(PicturesFolder(), &name)) {
+        yLog("CSnapshot:Save, cannot create '%s'", name.c_str());
+    } else if (!screen || !screen->SaveBitmap(name.c_str(), false)) {
+        // Nothing half written, and no empty file, stays behind.
+        unlink(name.c_str());
+        yLog("CSnapshot:Save, could not save '%s'", name.c_str());
+    } else {
+        saved = true;
+    }
+    if (path) *path = name;
+    return saved;
+}
+
+std::u16string CSnapshot::Utf8ToUtf16(const std::string& text) {
+    std::u16string out;
+    const size_t n = text.size();
+    for (size_t i = 0; i < n;) {
+        const uint8_t b = uint8_t(text[i]);
+        uint32_t c = 0;
+        size_t more = 0;
+        uint32_t lowest = 0;
+        if (b < 0x80) {
+            out.push_back(char16_t(b));
+            ++i;
+            continue;
+        } else if (b >= 0xC2 && b <= 0xDF) {
+            c = b & 0x1F;
+            more = 1;
+            lowest = 0x80;
+        } else if (b >= 0xE0 && b <= 0xEF) {
+            c = b & 0x0F;
+            more = 2;
+            lowest = 0x800;
+        } else if (b >= 0xF0 && b <= 0xF4) {
+            c = b & 0x07;
+            more = 3;
+            lowest = 0x10000;
+        } else {
+            out.push_back(u'\uFFFD');
+            ++i;
+            continue;
+        }
+        size_t k = 1;
+        for (; k <= more && i + k < n; ++k) {
+            const uint8_t t = uint8_t(text[i + k]);
+            if ((t & 0xC0) != 0x80) break;
+            c = (c << 6) | (t & 0x3F);
+        }
+        if (k <= more || c < lowest || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) {
+            // Not well formed: the lead byte stands for itself; what follows is read anew.
+            out.push_back(u'\uFFFD');
+            ++i;
+            continue;
+        }
+        AppendUnit(&out, c);
+        i += more + 1;
+    }
+    return out;
+}

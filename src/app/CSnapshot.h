@@ -1,0 +1,54 @@
+#pragma once
+
+// Snapshots: the window as it was last shown, saved as the next free numbered BMP file
+// "pitchgauge0000.bmp", "pitchgauge0001.bmp", ... of the user's pictures folder.
+//
+// The pictures folder, first found wins:
+//   1. XDG_PICTURES_DIR from the environment, when set and not empty, as it stands;
+//   2. the XDG_PICTURES_DIR line of the user's user-dirs.dirs
+//      ($XDG_CONFIG_HOME/user-dirs.dirs, or $HOME/.config/user-dirs.dirs when
+//      XDG_CONFIG_HOME is not set, empty or not an absolute path): a quoted value
+//      "$HOME/..." (or "$HOME") or "/...", backslashes taking the next character as it
+//      stands; the last such line counts. Only $HOME at the start is expanded, nothing
+//      else of the value is interpreted;
+//   3. $HOME/Pictures when that folder exists;
+//   4. the current folder.
+// A folder taken from 1 or 2 is used whether it exists or not: saving into a missing
+// folder fails and says so.
+//
+// A snapshot never replaces a file: the name is claimed by creating the file
+// exclusively, and a failed save removes what it had claimed.
+//
+// Main thread only.
+
+#include <cstdint>
+#include <string>
+
+class ySurface;
+
+class CSnapshot {
+public:
+    // File names: kFilePrefix, four digits, ".bmp"; kMaxFiles numbers are tried.
+    static constexpr const char* kFilePrefix = "pitchgauge";
+    static constexpr int kMaxFiles = 10000;
+
+    // The pictures folder by the rules above; "." for the current folder.
+    static std::string PicturesFolder();
+
+    // Claims the first free numbered name in folder by creating it, empty and
+    // exclusively. True with *path that name; false when none can be created, *path
+    // then the name whose creation failed last (for a folder that cannot be written,
+    // the first). Names in the current folder (".") carry no folder part.
+    static bool ClaimFile(const std::string& folder, std::string* path);
+
+    // Saves the picture last presented (SaveBitmap of the screen surface screen) into
+    // the next free numbered file of the pictures folder. True with *path the file
+    // written; false, logged, with *path the file that could not be written (nothing is
+    // left behind then).
+    static bool Save(ySurface* screen, std::string* path);
+
+    // UTF-16 of UTF-8 bytes, for showing a file name: a byte that does not begin a
+    // well-formed sequence (overlong forms, surrogates and values beyond U+10FFFF
+    // included) becomes U+FFFD; characters beyond U+FFFF become surrogate pairs.
+    static std::u16string Utf8ToUtf16(const std::string& text);
+};

@@ -1,0 +1,961 @@
+// The gauge's tools in the running application on a real display: the measuring line
+// and its readout (drawn either way, by the middle button or by Shift and the left
+// button, short drags, C), the zero reference turning the fan about the pivot, the
+// picture held by F while a test camera's ball moves, snapshots compared with the
+// picture read back, the pivot moved by the arrow keys, the panel of keys, and keys
+// and buttons the tools do not take changing nothing. Frames are compared with frames
+// the test draws itself through a text cache of its own.
+#include <SDL.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <dirent.h>
+#include <functional>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/CArrowCursor.h"
+#include "app/CGaugeApp.h"
+#include "app/CGaugeTools.h"
+#include "app/CMeasuringLine.h"
+#include "capture/CVideoCapture.h"
+#include "core/yString.h"
+#include "framework/yTimer.h"
+#include "gfx/yGfx.h"
+#include "gfx/ySurface.h"
+#include "gfx/ySurfaceManager.h"
+#include "gui/CGui.h"
+#include "gui/CGuiButton.h"
+#include "text/yFontSystem.h"
+#include "text/yFontSystem_SDL.h"
+#include "text/yTextCache.h"
+#include "yCaptureTestSupport.h"
+#include "yGaugeFixture.h"
+#include "yTestDir.h"
+#include "yTestLog.h"
+
+namespace {
+
+using namespace gaugetest;
+
+const char16_t kIssueReadout[] = u"\u22129.9\u00B0";  // "−9.9°"
+const uint8_t kWhite[3] = {255, 255, 255};
+const uint8_t kRed[3] = {200, 50, 50};
+
+// The panel of keys as the user reads it.
+const char* const kPanel[] = {
+    "LEFT drag: move lines",
+    "RIGHT click: change color",
+    "MIDDLE drag: measure angle",
+    "SHIFT+LEFT drag: measure angle",
+    "C: clear measuring line",
+    "Z: zero on measuring line",
+    "SHIFT+Z: clear zero",
+    "F: freeze picture",
+    "S: save picture",
+    "ARROWS: move lines, SHIFT: by 10",
+    "H, F1: show or hide keys",
+    "ESC, left ALT+Q: quit",
+};
+
+std::string Utf8(const yString& s) {
+    std::string out;
+    for (uint32_t i = 0; i < s.Length(); ++i) {
+        const uint32_t c = s.GetAtW(i);
+        if (c < 0x80) {
+            out += char(c);
+        } else if (c < 0x800) {
+            out += char(0xC0 | (c >> 6));
+            out += char(0x80 | (c & 0x3F));
+        } else {
+            out += char(0xE0 | (c >> 12));
+            out += char(0x80 | ((c >> 6) & 0x3F));
+            out += char(0x80 | (c & 0x3F));
+        }
+    }
+    return out;
+}
+
+bool Holds(const yString& s, const std::u16string& text) {
+    if (s.Length() != text.size()) return false;
+    for (uint32_t i = 0; i < s.Length(); ++i)
+        if (s.GetAtW(i) != text[i]) return false;
+    return true;
+}
+
+std::u16string Wide(const std::string& ascii) { return std::u16string(ascii.begin(), ascii.end()); }
+
+// Names of the files in folder.
+std::set<std::string> FilesIn(const std::string& folder) {
+    std::set<std::string> names;
+    if (DIR* d = opendir(folder.c_str())) {
+        while (dirent* e = readdir(d))
+            if (std::string(e->d_name) != "." && std::string(e->d_name) != "..") names.insert(e->d_name);
+        closedir(d);
+    }
+    return names;
+}
+
+// The font system's current font and style, put back at the end of the scope: the
+// fan's labels take the style last set, and what the test renders must not change it.
+class KeepFonts {
+public:
+    KeepFonts() : m_fonts(dynamic_cast<yFontSystem_SDL*>(yGfx::Instance()->GetFontSystem())) {
+        m_font = m_fonts->CurrentFontId();
+        m_style = m_fonts->CurrentStyle();
+    }
+    ~KeepFonts() {
+        if (m_font >= 0) m_fonts->SelectFont(m_font);
+        m_fonts->SetStyle(m_style);
+    }
+
+private:
+    yFontSystem_SDL* m_fonts;
+    int32_t m_font, m_style;
+};
+
+// A text the reference frame prints: at (x, y) or position codes, in size.
+struct RefText {
+    std::u16string text;
+    int16_t x, y;
+    int32_t size;
+};
+
+class ToolsTest : public GaugeTest {
+protected:
+    void SetUp() override {
+        const char* v = std::getenv("XDG_PICTURES_DIR");
+        m_hadPictures = v != nullptr;
+        if (v) m_pictures = v;
+        setenv("XDG_PICTURES_DIR", pictures.Path().c_str(), 1);
+    }
+    void TearDown() override {
+        // The test's text cache goes before the graphics system it draws with.
+        m_reference.reset();
+        GaugeTest::TearDown();
+        if (m_hadPictures)
+            setenv("XDG_PICTURES_DIR", m_pictures.c_str(), 1);
+        else
+            unsetenv("XDG_PICTURES_DIR");
+    }
+    CGaugeToolState& Tools() { return CGaugeApp::State().tools; }
+    CGui* Gui() { return CGaugeApp::State().gui.get(); }
+    CVideoCapture* Capture() { return CGaugeApp::State().capture.get(); }
+
+    // An event as the framework hands it on: its input state first, then the application.
+    void Send(SDL_Event e) {
+        if (e.type == SDL_MOUSEMOTION) {
+            framework->mouseX = int16_t(e.motion.x);
+            framework->mouseY = int16_t(e.motion.y);
+        }
+        if ((e.type == SDL_MOUSEBUTTONDOWN || e.type == SDL_MOUSEBUTTONUP) && e.button.button == SDL_BUTTON_LEFT)
+            framework->leftButtonDown = e.type == SDL_MOUSEBUTTONDOWN;
+        app->HandleEvent(&e);
+    }
+    void Key(SDLKey key, int mod = KMOD_NONE) {
+        Send(KeyDown(key, mod));
+        SDL_Event up = KeyUp(key);
+        up.key.keysym.mod = static_cast<SDLMod>(mod);
+        Send(up);
+    }
+    // A drag with button from (x1, y1) to (x2, y2), a frame at each step; with shift the
+    // left Shift key is held from before the press to after the release.
+    void Drag(Uint8 button, int x1, int y1, int x2, int y2, bool shift = false) {
+        if (shift) Send(KeyDown(SDLK_LSHIFT, KMOD_LSHIFT));
+        Send(Motion(x1, y1));
+        Send(MouseButton(SDL_MOUSEBUTTONDOWN, button, x1, y1));
+        app->Frame();
+        Send(Motion((x1 + x2) / 2, (y1 + y2) / 2));
+        app->Frame();
+        Send(Motion(x2, y2));
+        app->Frame();
+        Send(MouseButton(SDL_MOUSEBUTTONUP, button, x2, y2));
+        app->Frame();
+        if (shift) Send(KeyUp(SDLK_LSHIFT));
+    }
+    // Every pixel of the scale surface, rgba.
+    std::vector<uint8_t> ScalePixels() {
+        ySurface* s = Scale();
+        std::vector<uint8_t> p;
+        if (!s || !s->Lock(1)) return p;
+        p.resize(size_t(s->width) * s->height * 4);
+        s->ReadPixels32(p.data());
+        s->Unlock();
+        return p;
+    }
+    // The scale as a redraw without any tool gives it now. (The labels take the font
+    // style last set, so the scale Init drew before the first frame may differ.)
+    std::vector<uint8_t> Redrawn() {
+        CGaugeApp::DrawScale();
+        return ScalePixels();
+    }
+    // Where the cache puts the readout of text for a line whose right end is (rx, ry):
+    // 8 pixels right of it, centred on its row, kept inside the display.
+    yPoint ReadoutPlace(const std::u16string& text, int rx, int ry) {
+        KeepFonts keep;
+        yFontSystem* fonts = yGfx::Instance()->GetFontSystem();
+        fonts->SelectFont(0);
+        fonts->SetCurrentSize(CGaugeTools::kReadoutSize);
+        fonts->SetStyle(0);
+        const yString s(text.c_str());
+        const int w = fonts->GetTextWidth(&s) + 1, h = fonts->GetTextHeight(&s) + 1;
+        yPoint p;
+        p.x = int16_t(std::max(0, std::min(rx + 8, 800 - w)));
+        p.y = int16_t(std::max(0, std::min(ry - h / 2, 600 - h)));
+        return p;
+    }
+    // The app's next frame against one the test draws: the picture (when a camera gives
+    // one), the scale, the help lines and texts through a text cache of its own, the
+    // GUI. "" when every pixel is the same, else the first difference and the count.
+    std::string FrameDiffers(const std::vector<RefText>& texts) {
+        yGfx* gfx = yGfx::Instance();
+        app->Frame();
+        ScreenShot got(gfx);
+        if (!got.ok) return "no read-back of the application's frame";
+        KeepFonts keep;
+        int32_t help[3] = {-1, -1, -1};
+        std::vector<int32_t> ids(texts.size(), -1);
+        struct Line {
+            const char* text;
+            int16_t y;
+            int32_t size;
+        };
+        const Line lines[] = {{"Mouse Controls", 0, 20}, {"LEFT: move lines", 25, 15}, {"RIGHT: change color", 40, 15}};
+        gfx->Frame_Begin();
+        if (Capture() && Capture()->renderer() && Capture()->renderer()->pictureSurfaceId() != -1) {
+            const CCaptureRenderer* r = Capture()->renderer();
+            if (r->pictureWidth() != 800 || r->pictureHeight() != 600) gfx->SetTargetRect(0, 0, 800, 600);
+            gfx->DrawSurfaceById(r->pictureSurfaceId(), 0, 0);
+        }
+        gfx->DrawSurfaceById(CGaugeApp::State().scaleSurfaceId, 0, 0);
+        for (int i = 0; i < 3; ++i) {
+            const yString text(lines[i].text);
+            m_reference->Print(help[i], &text, -2, lines[i].y, lines[i].size, 1, 1, 0x00FFFFFF, -1);
+        }
+        for (size_t i = 0; i < texts.size(); ++i) {
+            const yString text(texts[i].text.c_str());
+            m_reference->Print(ids[i], &text, texts[i].x, texts[i].y, texts[i].size, 1, 1, 0x00FFFFFF, -1);
+        }
+        if (Gui()) Gui()->Draw(gfx->GetScreenSurface());
+        gfx->Frame_End();
+        ScreenShot want(gfx);
+        if (!want.ok) return "no read-back of the reference frame";
+        int mismatches = 0;
+        std::string first;
+        for (int y = 0; y < 600; ++y)
+            for (int x = 0; x < 800; ++x)
+                if (got.At(x, y) != want.At(x, y) && mismatches++ == 0) {
+                    std::ostringstream m;
+                    m << "(" << x << "," << y << "): expected 0x" << std::hex << want.At(x, y) << ", got 0x"
+                      << got.At(x, y);
+                    first = m.str();
+                }
+        if (mismatches == 0) return "";
+        return std::to_string(mismatches) + " pixels differ, first at " + first;
+    }
+    // Starts the application without a camera, its first frame drawn.
+    void StartWithoutCamera() {
+        yTestCameras::None();
+        Start();
+        m_reference = std::make_unique<yTextCache>(yGfx::Instance());
+        app->Frame();
+    }
+    void StartWith(const std::string& cameras) {
+        yTestCameras::Describe(cameras);
+        Start();
+        m_reference = std::make_unique<yTextCache>(yGfx::Instance());
+        app->Frame();
+    }
+    // Frames until the camera's picture exists and two more camera frames arrived.
+    bool WaitForPicture() {
+        auto ready = [&] {
+            return Capture() && Capture()->renderer() && Capture()->renderer()->pictureSurfaceId() != -1;
+        };
+        if (!WaitUntil(ready, [&] { app->Frame(); })) return false;
+        return FramesArrive(2);
+    }
+    bool FramesArrive(uint64_t n) {
+        const uint64_t seen = Capture()->renderer()->SampleCount();
+        return WaitUntil([&] { return Capture()->renderer()->SampleCount() >= seen + n; }, [&] { app->Frame(); });
+    }
+    std::vector<uint8_t> PicturePixels() {
+        std::vector<uint8_t> p;
+        ySurface* s = Capture() && Capture()->renderer()
+                          ? yGfx::Instance()->GetSurfaceManager()->Get(Capture()->renderer()->pictureSurfaceId())
+                          : nullptr;
+        if (!s) return p;
+        ySurfaceManagerLock hold(yGfx::Instance()->GetSurfaceManager());
+        if (!s->Lock(1)) return p;
+        p.resize(size_t(s->width) * s->height * 4);
+        s->ReadPixels32(p.data());
+        s->Unlock();
+        return p;
+    }
+
+    yTestDir pictures;
+    std::unique_ptr<yTextCache> m_reference;
+
+private:
+    bool m_hadPictures = false;
+    std::string m_pictures;
+};
+
+// ---- the measuring line ---------------------------------------------------------------------
+
+TEST_F(ToolsTest, AMiddleDragDrawsTheLineInTheLineColourAndReadsItsAngle) {
+    StartWithoutCamera();
+    // Red lines: the measuring line takes the line colour, the readout stays white.
+    Send(ButtonDown(SDL_BUTTON_RIGHT));
+    Send(ButtonDown(SDL_BUTTON_RIGHT));
+    const std::vector<uint8_t> fan = ScalePixels();
+    Drag(SDL_BUTTON_MIDDLE, 300, 300, 500, 265);
+    ASSERT_TRUE(Tools().lineShown);
+    EXPECT_FALSE(Tools().dragging);
+    EXPECT_TRUE(Holds(Tools().readoutText, kIssueReadout)) << "readout " << Utf8(Tools().readoutText);
+    EXPECT_EQ(CGaugeApp::State().pivotX, 200);
+    EXPECT_EQ(CGaugeApp::State().pivotY, 300);
+
+    // On the scale: both ends and the pixels between them, in red.
+    for (const auto& p : {std::make_pair(300, 300), std::make_pair(500, 265), std::make_pair(400, 283)})
+        EXPECT_TRUE(At(p.first, p.second).Is(kRed)) << "(" << p.first << "," << p.second << ") is "
+                                                    << At(p.first, p.second).Text();
+    for (int x = 301; x < 500; ++x) {
+        const double y = 300 - 35.0 * (x - 300) / 200.0;
+        EXPECT_GE(Count(x, int(std::floor(y)) - 1, x + 1, int(std::ceil(y)) + 2, [](const Pixel& p) { return p.Is(kRed); }),
+                  1)
+            << "column " << x << " of the line";
+    }
+    // Only the line was added to the fan: red pixels on it, some of them where fan
+    // lines cross it.
+    const std::vector<uint8_t> now = ScalePixels();
+    int added = 0, lost = 0, offLine = 0;
+    for (size_t i = 0; i < now.size(); i += 4) {
+        const int x = int(i / 4 % 800), y = int(i / 4 / 800);
+        if (fan[i + 3] && !now[i + 3]) ++lost;
+        if (now[i + 3] == fan[i + 3] && now[i] == fan[i] && now[i + 1] == fan[i + 1] && now[i + 2] == fan[i + 2])
+            continue;
+        ++added;
+        const double distance = std::fabs(35.0 * (x - 300) + 200.0 * (y - 300)) / std::hypot(35.0, 200.0);
+        if (!(now[i] == kRed[0] && now[i + 1] == kRed[1] && now[i + 2] == kRed[2] && now[i + 3] == 255) ||
+            distance > 1.0 || x < 300 || x > 500)
+            ++offLine;
+    }
+    EXPECT_EQ(lost, 0);
+    EXPECT_EQ(offLine, 0) << "pixels changed off the line";
+    EXPECT_GE(added, 150);
+    EXPECT_LE(added, 201);
+
+    // On the screen: the readout at the right end, white with its shadow, nothing else new.
+    const yPoint place = ReadoutPlace(kIssueReadout, 500, 265);
+    EXPECT_EQ(place.x, 508);
+    EXPECT_EQ(FrameDiffers({{kIssueReadout, place.x, place.y, CGaugeTools::kReadoutSize}}), "");
+}
+
+TEST_F(ToolsTest, RightToLeftShiftLeftAndShortDrags) {
+    StartWithoutCamera();
+    // Drawn right to left: the same angle, the readout at the same right end.
+    Drag(SDL_BUTTON_MIDDLE, 500, 265, 300, 300);
+    ASSERT_TRUE(Tools().lineShown);
+    EXPECT_TRUE(Holds(Tools().readoutText, kIssueReadout)) << Utf8(Tools().readoutText);
+    const yPoint place = ReadoutPlace(kIssueReadout, 500, 265);
+    EXPECT_EQ(Tools().readoutX, place.x);
+    EXPECT_EQ(Tools().readoutY, place.y);
+    const std::vector<uint8_t> first = ScalePixels();
+
+    // Presses that never come 5 pixels from their start leave that line as it was.
+    // A press without motion first (the framework's pointer still where the last
+    // motion left it, far from the press) is not a drag either.
+    Drag(SDL_BUTTON_MIDDLE, 100, 400, 103, 403);
+    Send(MouseButton(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_MIDDLE, 600, 450));
+    app->Frame();
+    app->Frame();
+    Send(MouseButton(SDL_MOUSEBUTTONUP, SDL_BUTTON_MIDDLE, 600, 450));
+    app->Frame();
+    EXPECT_TRUE(Tools().lineShown);
+    EXPECT_EQ(ScalePixels(), first) << "a short drag changed the scale";
+
+    // Shift and the left button measure the same line as the middle button; the pivot
+    // stays, though the left button is held over frames. The Shift key may go before
+    // the release.
+    Drag(SDL_BUTTON_MIDDLE, 300, 300, 500, 265);
+    const std::vector<uint8_t> middle = ScalePixels();
+    Drag(SDL_BUTTON_MIDDLE, 100, 500, 160, 520);  // another line between
+    ASSERT_NE(ScalePixels(), middle);
+    Send(KeyDown(SDLK_LSHIFT, KMOD_LSHIFT));
+    Send(Motion(300, 300));
+    Send(MouseButton(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 300, 300));
+    app->Frame();
+    Send(KeyUp(SDLK_LSHIFT));
+    Send(Motion(420, 280));
+    app->Frame();
+    Send(Motion(500, 265));
+    app->Frame();
+    EXPECT_EQ(CGaugeApp::State().pivotX, 200) << "the pivot followed a measuring left button";
+    EXPECT_EQ(CGaugeApp::State().pivotY, 300);
+    Send(MouseButton(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, 500, 265));
+    app->Frame();
+    EXPECT_EQ(ScalePixels(), middle) << "Shift and the left button did not draw the same line";
+    EXPECT_TRUE(Holds(Tools().readoutText, kIssueReadout)) << Utf8(Tools().readoutText);
+
+    // A drag that came 5 pixels far replaced the line; back within 5 pixels it shows
+    // none, and released there none stays.
+    Send(Motion(200, 450));
+    Send(MouseButton(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_MIDDLE, 200, 450));
+    Send(Motion(210, 450));
+    app->Frame();
+    EXPECT_TRUE(Tools().lineShown);
+    EXPECT_NE(ScalePixels(), middle);
+    Send(Motion(202, 451));
+    app->Frame();
+    EXPECT_FALSE(Tools().lineShown);
+    Send(MouseButton(SDL_MOUSEBUTTONUP, SDL_BUTTON_MIDDLE, 202, 451));
+    app->Frame();
+    EXPECT_FALSE(Tools().lineShown);
+
+    // Without Shift the left button moves the pivot as ever.
+    Drag(SDL_BUTTON_LEFT, 300, 400, 350, 420);
+    EXPECT_EQ(CGaugeApp::State().pivotX, 350);
+    EXPECT_EQ(CGaugeApp::State().pivotY, 420);
+    EXPECT_FALSE(Tools().lineShown);
+
+    // A key event without Shift in its modifiers says Shift is up, though its own
+    // release was not seen: the left button moves the pivot.
+    Send(KeyDown(SDLK_LSHIFT, KMOD_LSHIFT));
+    Key(SDLK_x);
+    Drag(SDL_BUTTON_LEFT, 300, 400, 330, 410);
+    EXPECT_EQ(CGaugeApp::State().pivotX, 330);
+    EXPECT_FALSE(Tools().lineShown);
+
+    // A measuring left release that never arrives (the button is up in the framework's
+    // state): the drag ends at the pointer and the left button moves the pivot again.
+    Send(KeyDown(SDLK_LSHIFT, KMOD_LSHIFT));
+    Send(Motion(100, 250));
+    Send(MouseButton(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 100, 250));
+    Send(KeyUp(SDLK_LSHIFT));
+    app->Frame();
+    Send(Motion(160, 250));
+    framework->leftButtonDown = false;
+    app->Frame();
+    EXPECT_FALSE(Tools().dragging);
+    EXPECT_TRUE(Tools().lineShown);
+    EXPECT_EQ(Tools().line.end.x, 160);
+    EXPECT_EQ(CGaugeApp::State().pivotX, 330) << "the pivot moved with a measuring left button";
+    Drag(SDL_BUTTON_LEFT, 300, 400, 310, 410);
+    EXPECT_EQ(CGaugeApp::State().pivotX, 310);
+}
+
+TEST_F(ToolsTest, CClearsTheLineAndAVerticalLineReadsPlus90) {
+    StartWithoutCamera();
+    const std::vector<uint8_t> today = Redrawn();
+    // Upward and downward vertical lines read +90.0°, the readout at the lower end.
+    for (const auto& ends : {std::make_pair(250, 450), std::make_pair(450, 250)}) {
+        Drag(SDL_BUTTON_MIDDLE, 600, ends.first, 600, ends.second);
+        ASSERT_TRUE(Tools().lineShown);
+        EXPECT_TRUE(Holds(Tools().readoutText, u"+90.0\u00B0")) << Utf8(Tools().readoutText);
+        EXPECT_EQ(Tools().readoutX, ReadoutPlace(u"+90.0\u00B0", 600, 450).x);
+        EXPECT_EQ(Tools().readoutY, ReadoutPlace(u"+90.0\u00B0", 600, 450).y);
+        // Both ends drawn, the far one too.
+        EXPECT_TRUE(At(600, 250).Is(kWhite));
+        EXPECT_TRUE(At(600, 450).Is(kWhite));
+    }
+    // A readout near the edges stays inside the display.
+    Drag(SDL_BUTTON_MIDDLE, 700, 20, 799, 2);
+    const yPoint corner = ReadoutPlace(u"\u221210.3\u00B0", 799, 2);
+    EXPECT_TRUE(Holds(Tools().readoutText, u"\u221210.3\u00B0")) << Utf8(Tools().readoutText);
+    EXPECT_EQ(Tools().readoutX, corner.x);
+    EXPECT_EQ(Tools().readoutY, 0);
+    EXPECT_LT(corner.x, 791);
+    EXPECT_EQ(FrameDiffers({{u"\u221210.3\u00B0", corner.x, 0, CGaugeTools::kReadoutSize}}), "");
+
+    Key(SDLK_c);
+    EXPECT_FALSE(Tools().lineShown);
+    EXPECT_EQ(ScalePixels(), today) << "C left something of the line";
+    EXPECT_EQ(FrameDiffers({}), "") << "the readout stayed";
+
+    // C during a drag ends it for good: moving on shows nothing.
+    Send(Motion(100, 100));
+    Send(MouseButton(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_MIDDLE, 100, 450));
+    Send(Motion(200, 450));
+    app->Frame();
+    ASSERT_TRUE(Tools().lineShown);
+    Key(SDLK_c);
+    Send(Motion(300, 470));
+    app->Frame();
+    Send(MouseButton(SDL_MOUSEBUTTONUP, SDL_BUTTON_MIDDLE, 300, 470));
+    app->Frame();
+    EXPECT_FALSE(Tools().lineShown);
+    EXPECT_EQ(ScalePixels(), today);
+}
+
+TEST_F(ToolsTest, AMeasuringReleaseOverACameraButtonClicksNothing) {
+    StartWith(CameraLine("Front", "/dev/video0", "blue", "", RgbCaps(320, 240)) +
+              CameraLine("Side", "/dev/video1", "green", "", RgbCaps(320, 240)));
+    ASSERT_EQ(Capture()->selectedDevice(), 0);
+    // Shift and the left button from the picture onto camera 1's button.
+    Send(KeyDown(SDLK_LSHIFT, KMOD_LSHIFT));
+    Send(Motion(300, 300));
+    Send(MouseButton(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 300, 300));
+    app->Frame();
+    Send(Motion(12, 63));
+    ASSERT_NE(Gui()->GetFocus(), nullptr) << "the pointer over camera 1's button gives it the focus";
+    app->Frame();
+    Send(MouseButton(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, 12, 63));
+    Send(KeyUp(SDLK_LSHIFT));
+    app->Frame();
+    EXPECT_EQ(Capture()->selectedDevice(), 0) << "the measuring release clicked the button";
+    EXPECT_TRUE(Tools().lineShown);
+    EXPECT_EQ(CGaugeApp::State().pivotX, 200);
+    // A plain click there still chooses the camera.
+    Send(MouseButton(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 12, 63));
+    Send(MouseButton(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, 12, 63));
+    EXPECT_EQ(Capture()->selectedDevice(), 1);
+}
+
+// SDL with Unicode on holds a key press back until the next key event, so a Shift press
+// reaches the program after the clicks made while it is held. The filter notes, as SDL
+// queues each left press, whether Shift is down then; the press goes by that note.
+TEST_F(ToolsTest, AShiftPressThatArrivesAfterTheDragStillMeasures) {
+    const SDL_EventFilter before = SDL_GetEventFilter();
+    StartWithoutCamera();
+    Drag(SDL_BUTTON_MIDDLE, 300, 300, 500, 265);
+    const std::vector<uint8_t> middle = ScalePixels();
+    Key(SDLK_c);
+    ASSERT_FALSE(Tools().lineShown);
+
+    // The tools' filter stands in front of the cursor's, which still sees every event.
+    const SDL_EventFilter filter = SDL_GetEventFilter();
+    ASSERT_EQ(filter, &CGaugeTools::FilterEvent);
+    CArrowCursor::State().wanted = false;
+    SDL_Event active{};
+    active.type = SDL_ACTIVEEVENT;
+    EXPECT_EQ(filter(&active), 1);
+    EXPECT_TRUE(CArrowCursor::State().wanted) << "the cursor filter no longer sees the events";
+    CArrowCursor::State().wanted = false;
+
+    // Queued with Shift held (and another press before it that never arrives); then, in
+    // the order SDL hands them on: press, motions, release, and only then the Shift keys.
+    auto queue = [&](int x, int y, SDLMod mod) {
+        const SDL_Event press = MouseButton(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, x, y);
+        SDL_SetModState(mod);
+        EXPECT_EQ(filter(&press), 1);
+        SDL_SetModState(KMOD_NONE);
+    };
+    queue(50, 500, KMOD_NONE);
+    queue(300, 300, KMOD_LSHIFT);
+    Send(Motion(300, 300));
+    Send(MouseButton(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 300, 300));
+    app->Frame();
+    Send(Motion(420, 280));
+    app->Frame();
+    Send(Motion(500, 265));
+    app->Frame();
+    EXPECT_EQ(CGaugeApp::State().pivotX, 200) << "the pivot followed a left button pressed with Shift";
+    EXPECT_EQ(CGaugeApp::State().pivotY, 300);
+    Send(MouseButton(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, 500, 265));
+    Send(KeyDown(SDLK_LSHIFT, KMOD_LSHIFT));
+    Send(KeyUp(SDLK_LSHIFT));
+    app->Frame();
+    ASSERT_TRUE(Tools().lineShown) << "a left press queued with Shift did not measure";
+    EXPECT_EQ(ScalePixels(), middle);
+    EXPECT_TRUE(Holds(Tools().readoutText, kIssueReadout)) << Utf8(Tools().readoutText);
+    EXPECT_EQ(Tools().queuedCount, 0);
+
+    // Queued without Shift, a press moves the pivot even though the key events last said
+    // Shift was down (its release still held back).
+    Key(SDLK_c);
+    Send(KeyDown(SDLK_RSHIFT, KMOD_RSHIFT));
+    queue(350, 420, KMOD_NONE);
+    Drag(SDL_BUTTON_LEFT, 350, 420, 380, 430);
+    EXPECT_EQ(CGaugeApp::State().pivotX, 380) << "a left press queued without Shift measured";
+    EXPECT_EQ(CGaugeApp::State().pivotY, 430);
+    EXPECT_FALSE(Tools().lineShown) << "a left press queued without Shift measured";
+    Send(KeyUp(SDLK_RSHIFT));
+
+    // The application's end puts the filter SDL had back.
+    app.reset();
+    EXPECT_EQ(SDL_GetEventFilter(), before);
+}
+
+// ---- the zero reference ---------------------------------------------------------------------
+
+TEST_F(ToolsTest, ZeroTurnsTheFanAboutThePivotAndShiftZBringsTodaysPixelsBack) {
+    StartWithoutCamera();
+    const std::vector<uint8_t> today = Redrawn();
+    Drag(SDL_BUTTON_MIDDLE, 300, 300, 500, 265);
+    const std::vector<uint8_t> withLine = ScalePixels();
+    const double reference = Tools().line.Angle();
+
+    Key(SDLK_z);
+    ASSERT_TRUE(Tools().zeroSet);
+    EXPECT_EQ(Tools().zero, reference);
+    EXPECT_TRUE(Holds(Tools().readoutText, u"0.0\u00B0")) << Utf8(Tools().readoutText);
+    EXPECT_TRUE(Holds(Tools().zeroText, u"zero: \u22129.9\u00B0")) << Utf8(Tools().zeroText);
+
+    // The "0" line runs through the pivot along the reference: the 0 deg row is empty
+    // right of the measuring line, and every column of the turned line holds a pixel.
+    EXPECT_EQ(Count(310, 300, 760, 301, [](const Pixel& p) { return p.a != 0; }), 0) << "the fan did not turn";
+    const double slope = std::tan(reference * M_PI / 180.0);
+    for (int x = 0; x <= 750; x += 10) {
+        const double y = 300 + (x - 200) * slope;
+        EXPECT_GE(Count(x, int(y) - 2, x + 1, int(y) + 3, [](const Pixel& p) { return p.Is(kWhite); }), 1)
+            << "no line through the pivot along the reference at column " << x;
+    }
+    // The labels keep their numbers at the turned right ends: drawn by the test at
+    // (E.x + d + 10, E.y - 10), E the end of each turned line, they are the scale's
+    // pixels right of column 770, where no line reaches.
+    ySurfaceManager* surfaces = yGfx::Instance()->GetSurfaceManager();
+    int referenceId = surfaces->Create(800, 800);
+    ySurface* labels = surfaces->Get(referenceId);
+    ASSERT_NE(labels, nullptr);
+    labels->ClearTransparent(255);
+    yFontSystem* fonts = yGfx::Instance()->GetFontSystem();
+    int highestEnd = 0;
+    for (int a = -10; a <= 8; a += 2) {
+        const float turned = float(a) + float(reference);
+        const double t = double(turned) * double(0.017453292f);
+        const int ex = 200 + int(570 * std::cos(t)), ey = 300 + int(570 * std::sin(t));
+        highestEnd = std::max(highestEnd, ex);
+        char text[8], negated[8];
+        std::snprintf(text, sizeof text, "%d", a);
+        std::snprintf(negated, sizeof negated, "-%d", a);
+        const int16_t d = a >= 0 ? int16_t(TextWidth(negated) - TextWidth(text)) : 0;
+        fonts->SelectFont(0);
+        fonts->SetColor(0x00FFFFFF);
+        fonts->SetSize(0, 16);
+        const yString label(text);
+        fonts->DrawTextToSurface(labels, int16_t(ex + d + 10), int16_t(ey - 10), &label);
+    }
+    ASSERT_LE(highestEnd, 770);
+    ySurface* scale = Scale();
+    ASSERT_TRUE(scale->Lock(1));
+    ASSERT_TRUE(labels->Lock(1));
+    int mismatches = 0, labelPixels = 0;
+    for (int y = 0; y < 800; ++y)
+        for (int x = 771; x < 800; ++x) {
+            uint8_t got[4], want[4];
+            scale->GetPixel32(int16_t(x), int16_t(y), got);
+            labels->GetPixel32(int16_t(x), int16_t(y), want);
+            labelPixels += want[3] != 0;
+            mismatches += got[3] != want[3] || (want[3] != 0 && (got[0] != want[0] || got[1] != want[1] || got[2] != want[2]));
+        }
+    labels->Unlock();
+    scale->Unlock();
+    surfaces->Release(referenceId);
+    EXPECT_GT(labelPixels, 100);
+    EXPECT_EQ(mismatches, 0) << "the labels are not at the ends of the turned lines";
+
+    // On the screen: the readout "0.0°" and the note under the help lines.
+    EXPECT_EQ(FrameDiffers({{u"0.0\u00B0", Tools().readoutX, Tools().readoutY, CGaugeTools::kReadoutSize},
+                            {u"zero: \u22129.9\u00B0", -2, CGaugeTools::kNotesTop, CGaugeTools::kNoteSize}}),
+              "");
+    EXPECT_EQ(Tools().readoutX, ReadoutPlace(u"0.0\u00B0", 500, 265).x);
+
+    // Another line reads relative to the reference.
+    Drag(SDL_BUTTON_MIDDLE, 100, 500, 300, 500);
+    EXPECT_TRUE(Holds(Tools().readoutText, u"+9.9\u00B0")) << Utf8(Tools().readoutText);
+
+    // Shift+Z clears it: the fan is today's again, the readout the line's own.
+    Key(SDLK_z, KMOD_LSHIFT);
+    EXPECT_FALSE(Tools().zeroSet);
+    EXPECT_TRUE(Holds(Tools().readoutText, u"0.0\u00B0")) << Utf8(Tools().readoutText);
+    Drag(SDL_BUTTON_MIDDLE, 300, 300, 500, 265);
+    EXPECT_EQ(ScalePixels(), withLine) << "the fan did not come back exactly";
+    // Z without a measuring line clears it too, and without the line every pixel is
+    // today's.
+    Key(SDLK_z);
+    ASSERT_TRUE(Tools().zeroSet);
+    Key(SDLK_c);
+    Key(SDLK_z);
+    EXPECT_FALSE(Tools().zeroSet);
+    EXPECT_EQ(ScalePixels(), today);
+    EXPECT_EQ(FrameDiffers({}), "");
+}
+
+// ---- freeze --------------------------------------------------------------------------------
+
+TEST_F(ToolsTest, FreezeHoldsThePictureWhileTheCameraRuns) {
+    StartWith(CameraLine("Ball", "/dev/video0", "ball", "", RgbCaps(320, 240)) +
+              CameraLine("Side", "/dev/video1", "green", "", RgbCaps(320, 240)));
+    ASSERT_TRUE(WaitForPicture());
+    // The ball moves.
+    const std::vector<uint8_t> moving = PicturePixels();
+    ASSERT_FALSE(moving.empty());
+    ASSERT_TRUE(WaitUntil([&] { return PicturePixels() != moving; }, [&] { app->Frame(); }))
+        << "the test camera's ball does not move";
+
+    Key(SDLK_f);
+    ASSERT_TRUE(Capture()->renderer()->Frozen());
+    ASSERT_TRUE(FramesArrive(2));  // a copy that ran when F came has ended
+    const std::vector<uint8_t> held = PicturePixels();
+    ASSERT_TRUE(FramesArrive(15)) << "the camera stopped while the picture was held";
+    EXPECT_EQ(PicturePixels(), held) << "the held picture changed";
+    EXPECT_EQ(FrameDiffers({{u"FROZEN", -2, CGaugeTools::kNotesTop, CGaugeTools::kNoteSize}}), "");
+
+    // F again: the picture moves on and the note goes.
+    Key(SDLK_f);
+    EXPECT_FALSE(Capture()->renderer()->Frozen());
+    EXPECT_TRUE(WaitUntil([&] { return PicturePixels() != held; }, [&] { app->Frame(); }));
+    Key(SDLK_f);
+    ASSERT_TRUE(Capture()->renderer()->Frozen());
+
+    // Another camera starts unheld: its picture comes, no note.
+    Send(Motion(12, 63));
+    Key(SDLK_RETURN);
+    ASSERT_EQ(Capture()->selectedDevice(), 1);
+    ASSERT_NE(Capture()->renderer(), nullptr);
+    EXPECT_FALSE(Capture()->renderer()->Frozen());
+    ASSERT_TRUE(WaitForPicture());
+    Send(Motion(400, 450));
+    EXPECT_EQ(FrameDiffers({}), "");
+}
+
+TEST_F(ToolsTest, FWithoutACameraSaysSoInTheLogAndShowsNothing) {
+    StartWithoutCamera();
+    app->Frame();
+    yTestLog log;
+    Key(SDLK_f);
+    app->Frame();
+    EXPECT_TRUE(log.Has("CGaugeTools:ToggleFreeze, no camera picture to hold")) << log.Dump();
+    EXPECT_EQ(FrameDiffers({}), "") << "a note shows without a picture to hold";
+}
+
+// ---- snapshots -----------------------------------------------------------------------------
+
+// The pixels of a BMP file against a picture read back; "" when every pixel is the same.
+std::string BitmapDiffers(const std::string& file, const ScreenShot& shot) {
+    SDL_Surface* bmp = SDL_LoadBMP(file.c_str());
+    if (!bmp) return "cannot load " + file + ": " + SDL_GetError();
+    std::string out;
+    if (bmp->w != 800 || bmp->h != 600) out = "size " + std::to_string(bmp->w) + "x" + std::to_string(bmp->h);
+    SDL_LockSurface(bmp);
+    int bad = 0;
+    for (int y = 0; y < 600 && out.empty(); ++y)
+        for (int x = 0; x < 800; ++x) {
+            const uint8_t* p = static_cast<const uint8_t*>(bmp->pixels) + y * bmp->pitch + x * bmp->format->BytesPerPixel;
+            uint32_t v = 0;
+            std::memcpy(&v, p, bmp->format->BytesPerPixel);
+            uint8_t r, g, b;
+            SDL_GetRGB(v, bmp->format, &r, &g, &b);
+            const uint32_t got = uint32_t(r) | uint32_t(g) << 8 | uint32_t(b) << 16;
+            if (got != shot.At(x, y) && bad++ == 0) {
+                std::ostringstream m;
+                m << "(" << x << "," << y << "): window 0x" << std::hex << shot.At(x, y) << ", file 0x" << got;
+                out = m.str();
+            }
+        }
+    SDL_UnlockSurface(bmp);
+    SDL_FreeSurface(bmp);
+    return out;
+}
+
+TEST_F(ToolsTest, SnapshotsSaveTheFrameShownWithoutTheirMessage) {
+    StartWithoutCamera();
+    // Something of every kind on the screen: the line, its readout, the zero note.
+    Drag(SDL_BUTTON_MIDDLE, 300, 300, 500, 265);
+    Key(SDLK_z);
+    app->Frame();
+
+    Key(SDLK_s);
+    EXPECT_TRUE(FilesIn(pictures.Path()).empty()) << "saved before the frame was shown";
+    app->Frame();
+    ScreenShot shown(yGfx::Instance());
+    ASSERT_TRUE(shown.ok);
+    const std::string first = pictures.File("pitchgauge0000.bmp");
+    EXPECT_EQ(FilesIn(pictures.Path()), std::set<std::string>{"pitchgauge0000.bmp"});
+    EXPECT_EQ(BitmapDiffers(first, shown), "");
+    EXPECT_TRUE(Holds(Tools().messageText, u"saved " + Wide(first))) << Utf8(Tools().messageText);
+
+    // The message shows under the zero note from the next frame on.
+    const std::vector<RefText> notes = {
+        {u"0.0\u00B0", Tools().readoutX, Tools().readoutY, CGaugeTools::kReadoutSize},
+        {u"zero: \u22129.9\u00B0", -2, CGaugeTools::kNotesTop, CGaugeTools::kNoteSize}};
+    std::vector<RefText> withMessage = notes;
+    withMessage.push_back({u"saved " + Wide(first), -2, CGaugeTools::kNotesTop + CGaugeTools::kNoteStep,
+                           CGaugeTools::kNoteSize});
+    EXPECT_EQ(FrameDiffers(withMessage), "");
+
+    // A second snapshot while it shows: the file has no message, the same picture.
+    Key(SDLK_s);
+    app->Frame();
+    ScreenShot second(yGfx::Instance());
+    EXPECT_EQ(BitmapDiffers(pictures.File("pitchgauge0001.bmp"), shown), "");
+    EXPECT_EQ(BitmapDiffers(pictures.File("pitchgauge0001.bmp"), second), "");
+
+    // A folder that cannot be written: the message says so, nothing is written.
+    ASSERT_TRUE(pictures.Write("plain", "not a folder"));
+    const std::string bad = pictures.File("plain/shots");
+    setenv("XDG_PICTURES_DIR", bad.c_str(), 1);
+    yTestLog log;
+    Key(SDLK_s);
+    app->Frame();
+    EXPECT_TRUE(log.Has("CSnapshot:Save, cannot create '" + bad + "/pitchgauge0000.bmp'")) << log.Dump();
+    EXPECT_EQ(FilesIn(pictures.Path()), (std::set<std::string>{"pitchgauge0000.bmp", "pitchgauge0001.bmp", "plain"}));
+    const std::u16string refused = u"cannot save " + Wide(bad + "/pitchgauge0000.bmp");
+    EXPECT_TRUE(Holds(Tools().messageText, refused)) << Utf8(Tools().messageText);
+    std::vector<RefText> withRefusal = notes;
+    withRefusal.push_back({refused, -2, CGaugeTools::kNotesTop + CGaugeTools::kNoteStep, CGaugeTools::kNoteSize});
+    EXPECT_EQ(FrameDiffers(withRefusal), "");
+
+    // The message goes after three seconds of the frame timer.
+    ASSERT_TRUE(WaitUntil([&] { return !Tools().messageShown; },
+                          [&] {
+                              SDL_Delay(50);
+                              yTimer::Instance()->Update();
+                              app->Frame();
+                          }));
+    EXPECT_EQ(FrameDiffers(notes), "");
+}
+
+// ---- pivot keys -----------------------------------------------------------------------------
+
+TEST(PivotKeys, NudgesStayWithinTheLimitsOfDragging) {
+    struct Case {
+        const char* name;
+        int x, y, dx, dy, w, h;
+        int px, py;
+    };
+    const Case cases[] = {
+        {"one to the right", 200, 300, 1, 0, 800, 600, 201, 300},
+        {"ten up", 200, 300, 0, -10, 800, 600, 200, 290},
+        {"up against row 200", 200, 205, 0, -10, 800, 600, 200, 200},
+        {"down against 50 above the bottom", 200, 545, 0, 10, 800, 600, 200, 550},
+        {"the bottom of a smaller display", 200, 425, 0, 10, 640, 480, 200, 430},
+        {"left against column 0", 4, 300, -10, 0, 800, 600, 0, 300},
+        {"right against the last column", 795, 300, 10, 0, 800, 600, 799, 300},
+        {"the last column of a smaller display", 700, 300, 1, 0, 640, 480, 639, 300},
+        {"a pivot outside comes inside", -700, 300, -1, 0, 800, 600, 0, 300},
+        {"a display too low for the rows: its bottom limit wins", 10, 300, 0, -1, 800, 240, 10, 190},
+    };
+    for (const Case& c : cases) {
+        const yPoint p = CGaugeTools::NudgedPivot(int16_t(c.x), int16_t(c.y), c.dx, c.dy, c.w, c.h);
+        EXPECT_EQ(p.x, c.px) << c.name << ": expected x " << c.px << ", got " << p.x;
+        EXPECT_EQ(p.y, c.py) << c.name << ": expected y " << c.py << ", got " << p.y;
+    }
+}
+
+TEST_F(ToolsTest, ArrowsMoveThePivotOnlyWithoutAFocusedElement) {
+    StartWith(CameraLine("Front", "/dev/video0", "blue", "", RgbCaps(320, 240)) +
+              CameraLine("Side", "/dev/video1", "green", "", RgbCaps(320, 240)) +
+              CameraLine("Top", "/dev/video2", "red", "", RgbCaps(320, 240)));
+    Send(Motion(400, 450));
+    ASSERT_EQ(Gui()->GetFocus(), nullptr);
+    struct Step {
+        const char* name;
+        SDLKey key;
+        int mod;
+        int px, py;
+    };
+    const Step steps[] = {
+        {"right", SDLK_RIGHT, KMOD_NONE, 201, 300},
+        {"Shift+right", SDLK_RIGHT, KMOD_LSHIFT, 211, 300},
+        {"Shift+down", SDLK_DOWN, KMOD_RSHIFT, 211, 310},
+        {"up", SDLK_UP, KMOD_NONE, 211, 309},
+        {"Shift+left", SDLK_LEFT, KMOD_LSHIFT, 201, 309},
+        {"Ctrl+left is not the pivot's", SDLK_LEFT, KMOD_LCTRL, 201, 309},
+        {"Alt+up is not the pivot's", SDLK_UP, KMOD_LALT, 201, 309},
+    };
+    for (const Step& s : steps) {
+        Key(s.key, s.mod);
+        EXPECT_EQ(CGaugeApp::State().pivotX, s.px) << s.name;
+        EXPECT_EQ(CGaugeApp::State().pivotY, s.py) << s.name;
+    }
+    // The scale followed: its 0 deg line on row 309, from the left edge.
+    EXPECT_TRUE(At(5, 309).Is(kWhite));
+    EXPECT_EQ(At(5, 300).a, 0);
+    // Held against the limits.
+    for (int i = 0; i < 20; ++i) Key(SDLK_UP, KMOD_LSHIFT);
+    EXPECT_EQ(CGaugeApp::State().pivotY, 200);
+    for (int i = 0; i < 40; ++i) Key(SDLK_DOWN, KMOD_LSHIFT);
+    EXPECT_EQ(CGaugeApp::State().pivotY, 550);
+
+    // With camera 1's button focused the arrows are the menu's, as before.
+    Key(SDLK_UP, KMOD_LSHIFT);
+    const int16_t x = CGaugeApp::State().pivotX, y = CGaugeApp::State().pivotY;
+    ASSERT_EQ(y, 540);
+    Send(Motion(12, 63));
+    ASSERT_NE(Gui()->GetFocus(), nullptr);
+    for (SDLKey k : {SDLK_LEFT, SDLK_RIGHT, SDLK_UP}) Send(KeyDown(k, KMOD_LSHIFT));
+    EXPECT_EQ(CGaugeApp::State().pivotX, x);
+    EXPECT_EQ(CGaugeApp::State().pivotY, y);
+    Key(SDLK_DOWN, KMOD_LSHIFT);
+    EXPECT_EQ(CGaugeApp::State().pivotY, y);
+    ASSERT_NE(Gui()->GetFocus(), nullptr);
+    EXPECT_STREQ(Gui()->GetFocus()->GetName(), "ButtonCam02") << "the down arrow did not move the focus";
+}
+
+// ---- the panel of keys ----------------------------------------------------------------------
+
+TEST_F(ToolsTest, HOrF1ShowsAndHidesThePanelBelowTheNotes) {
+    StartWithoutCamera();
+    EXPECT_FALSE(Tools().panelShown) << "the panel shows at start";
+    EXPECT_EQ(FrameDiffers({}), "");
+    auto panel = [](int16_t top) {
+        std::vector<RefText> texts;
+        for (size_t i = 0; i < sizeof kPanel / sizeof kPanel[0]; ++i)
+            texts.push_back({Wide(kPanel[i]), -2, int16_t(top + CGaugeTools::kNoteStep * int(i)), CGaugeTools::kNoteSize});
+        return texts;
+    };
+    const int16_t top = CGaugeTools::kNotesTop + CGaugeTools::kPanelGap;
+    Key(SDLK_h);
+    EXPECT_EQ(FrameDiffers(panel(top)), "");
+    Key(SDLK_h);
+    EXPECT_EQ(FrameDiffers({}), "") << "H again did not hide the panel";
+    Key(SDLK_F1);
+    EXPECT_EQ(FrameDiffers(panel(top)), "");
+
+    // Under a note it moves down by a row.
+    Drag(SDL_BUTTON_MIDDLE, 300, 300, 500, 265);
+    Key(SDLK_z);
+    std::vector<RefText> texts = panel(int16_t(top + CGaugeTools::kNoteStep));
+    texts.push_back({u"zero: \u22129.9\u00B0", -2, CGaugeTools::kNotesTop, CGaugeTools::kNoteSize});
+    texts.push_back({u"0.0\u00B0", Tools().readoutX, Tools().readoutY, CGaugeTools::kReadoutSize});
+    EXPECT_EQ(FrameDiffers(texts), "");
+    Key(SDLK_F1);
+    Key(SDLK_c);
+    Key(SDLK_z, KMOD_RSHIFT);
+    EXPECT_EQ(FrameDiffers({}), "");
+}
+
+// ---- nothing else --------------------------------------------------------------------------
+
+TEST_F(ToolsTest, KeysAndButtonsTheToolsDoNotTakeChangeNothing) {
+    StartWithoutCamera();
+    const std::vector<uint8_t> today = Redrawn();
+    app->Frame();
+    ScreenShot before(yGfx::Instance());
+    ASSERT_TRUE(before.ok);
+    // Clicks of the middle button and the wheel, keys of no tool, the tools' letters
+    // with Ctrl, Alt or Meta.
+    Send(Motion(300, 300));
+    Send(MouseButton(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_MIDDLE, 300, 300));
+    Send(MouseButton(SDL_MOUSEBUTTONUP, SDL_BUTTON_MIDDLE, 300, 300));
+    Send(MouseButton(SDL_MOUSEBUTTONDOWN, 4, 300, 300));
+    Send(MouseButton(SDL_MOUSEBUTTONUP, 4, 300, 300));
+    for (SDLKey k : {SDLK_x, SDLK_q, SDLK_TAB, SDLK_F2, SDLK_RETURN, SDLK_SPACE, SDLK_1})
+        Key(k);
+    for (SDLKey k : {SDLK_c, SDLK_z, SDLK_f, SDLK_s, SDLK_h, SDLK_F1})
+        for (int mod : {KMOD_LCTRL, KMOD_RALT, KMOD_LMETA}) Key(k, mod);
+    app->Frame();
+    app->Frame();
+    ScreenShot after(yGfx::Instance());
+    ASSERT_TRUE(after.ok);
+    int differ = 0;
+    for (int y = 0; y < 600; ++y)
+        for (int x = 0; x < 800; ++x) differ += before.At(x, y) != after.At(x, y);
+    EXPECT_EQ(differ, 0) << "pixels changed";
+    EXPECT_EQ(ScalePixels(), today);
+    EXPECT_TRUE(FilesIn(pictures.Path()).empty());
+    const CGaugeToolState& t = Tools();
+    EXPECT_FALSE(t.lineShown || t.zeroSet || t.panelShown || t.snapshotPending || t.messageShown);
+    EXPECT_EQ(CGaugeApp::State().pivotX, 200);
+    EXPECT_EQ(CGaugeApp::State().pivotY, 300);
+}
+
+}  // namespace

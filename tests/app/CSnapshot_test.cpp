@@ -1,0 +1,237 @@
+// Where snapshots go and under which name: the pictures folder from the environment,
+// from user-dirs.dirs (only $HOME expanded), ~/Pictures, the current folder, each with a
+// temporary HOME; the next free numbered name claimed without ever replacing a file;
+// file names shown as UTF-16.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <sstream>
+#include <string>
+
+#include "app/CSnapshot.h"
+#include "yTestDir.h"
+
+namespace {
+
+// Puts the variables the pictures folder depends on back as they were.
+class SavedEnvironment {
+public:
+    SavedEnvironment() {
+        for (const char* name : {"HOME", "XDG_PICTURES_DIR", "XDG_CONFIG_HOME"}) {
+            const char* v = std::getenv(name);
+            m_saved[name] = v ? std::make_pair(true, std::string(v)) : std::make_pair(false, std::string());
+        }
+    }
+    ~SavedEnvironment() {
+        for (const auto& e : m_saved) {
+            if (e.second.first)
+                setenv(e.first.c_str(), e.second.second.c_str(), 1);
+            else
+                unsetenv(e.first.c_str());
+        }
+    }
+
+private:
+    std::map<std::string, std::pair<bool, std::string>> m_saved;
+};
+
+std::string ReadAll(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+bool Exists(const std::string& path) {
+    struct stat info;
+    return lstat(path.c_str(), &info) == 0;
+}
+
+TEST(SnapshotFolder, ChoiceByEnvironmentUserDirsPicturesAndCurrentFolder) {
+    SavedEnvironment keep;
+    struct Case {
+        const char* name;
+        // Prepares the temporary home (its path given) and the variables.
+        std::function<void(const yTestDir& home)> setUp;
+        // The folder expected, with "~" standing for the temporary home.
+        std::string expected;
+    };
+    const std::string dirsFile = ".config/user-dirs.dirs";
+    const Case cases[] = {
+        {"the environment wins, as it stands",
+         [&](const yTestDir& h) {
+             setenv("XDG_PICTURES_DIR", "/no/such/folder", 1);
+             h.Write(dirsFile, "XDG_PICTURES_DIR=\"$HOME/Bilder\"\n");
+             h.MakeDir("Pictures");
+         },
+         "/no/such/folder"},
+        {"an empty environment value does not count",
+         [&](const yTestDir& h) {
+             setenv("XDG_PICTURES_DIR", "", 1);
+             h.Write(dirsFile, "XDG_PICTURES_DIR=\"$HOME/Bilder\"\n");
+         },
+         "~/Bilder"},
+        {"user-dirs.dirs under $HOME, even when the folder is missing",
+         [&](const yTestDir& h) {
+             h.Write(dirsFile,
+                     "# written by xdg-user-dirs-update\nXDG_DESKTOP_DIR=\"$HOME/Desktop\"\n"
+                     "XDG_PICTURES_DIR=\"$HOME/Bilder\"\nXDG_VIDEOS_DIR=\"$HOME/Videos\"\n");
+             h.MakeDir("Pictures");
+         },
+         "~/Bilder"},
+        {"$HOME alone is the home folder",
+         [&](const yTestDir& h) { h.Write(dirsFile, "XDG_PICTURES_DIR=\"$HOME\"\n"); }, "~"},
+        {"an absolute value, blanks around the sign, CR LF ends",
+         [&](const yTestDir& h) { h.Write(dirsFile, "  XDG_PICTURES_DIR =\t\"/srv/shots\"\r\n"); }, "/srv/shots"},
+        {"backslashes take the next character; nothing but $HOME is expanded",
+         [&](const yTestDir& h) {
+             h.Write(dirsFile, "XDG_PICTURES_DIR=\"$HOME/My \\\"Pics\\\" \\\\ $USER/$(rm -rf x)/`id`\"\n");
+         },
+         "~/My \"Pics\" \\ $USER/$(rm -rf x)/`id`"},
+        {"the last good line counts; malformed ones are passed over",
+         [&](const yTestDir& h) {
+             h.Write(dirsFile,
+                     "XDG_PICTURES_DIR=\"$HOME/first\"\nXDG_PICTURES_DIR=\"$HOME/second\"\n"
+                     "XDG_PICTURES_DIR=relative\nXDG_PICTURES_DIR=\"relative/too\"\n"
+                     "XDG_PICTURES_DIR=\"$HOMEX/nope\"\nXDG_PICTURES_DIR=\"$HOME/unclosed\n"
+                     "XDG_PICTURES_DIRS=\"$HOME/other key\"\n#XDG_PICTURES_DIR=\"$HOME/comment\"\n");
+         },
+         "~/second"},
+        {"XDG_CONFIG_HOME names the folder of user-dirs.dirs",
+         [&](const yTestDir& h) {
+             h.Write("elsewhere/user-dirs.dirs", "XDG_PICTURES_DIR=\"$HOME/from-config-home\"\n");
+             h.Write(dirsFile, "XDG_PICTURES_DIR=\"$HOME/from-dot-config\"\n");
+             setenv("XDG_CONFIG_HOME", h.File("elsewhere").c_str(), 1);
+         },
+         "~/from-config-home"},
+        {"a relative XDG_CONFIG_HOME does not count",
+         [&](const yTestDir& h) {
+             h.Write("elsewhere/user-dirs.dirs", "XDG_PICTURES_DIR=\"$HOME/from-config-home\"\n");
+             h.Write(dirsFile, "XDG_PICTURES_DIR=\"$HOME/from-dot-config\"\n");
+             setenv("XDG_CONFIG_HOME", "elsewhere", 1);
+         },
+         "~/from-dot-config"},
+        {"user-dirs.dirs without pictures: ~/Pictures",
+         [&](const yTestDir& h) {
+             h.Write(dirsFile, "XDG_MUSIC_DIR=\"$HOME/Music\"\n");
+             h.MakeDir("Pictures");
+         },
+         "~/Pictures"},
+        {"no user-dirs.dirs: ~/Pictures when it exists", [&](const yTestDir& h) { h.MakeDir("Pictures"); },
+         "~/Pictures"},
+        {"~/Pictures as a plain file does not count", [&](const yTestDir& h) { h.Write("Pictures", "x"); }, "."},
+        {"nothing at all: the current folder", [&](const yTestDir&) {}, "."},
+        {"no HOME: a $HOME value cannot be used",
+         [&](const yTestDir& h) {
+             h.Write("cfg/user-dirs.dirs", "XDG_PICTURES_DIR=\"$HOME/Bilder\"\n");
+             setenv("XDG_CONFIG_HOME", h.File("cfg").c_str(), 1);
+             unsetenv("HOME");
+         },
+         "."},
+        {"no HOME: an absolute value still is",
+         [&](const yTestDir& h) {
+             h.Write("cfg/user-dirs.dirs", "XDG_PICTURES_DIR=\"/srv/shots\"\n");
+             setenv("XDG_CONFIG_HOME", h.File("cfg").c_str(), 1);
+             unsetenv("HOME");
+         },
+         "/srv/shots"},
+    };
+    for (const Case& c : cases) {
+        yTestDir home;
+        ASSERT_FALSE(home.Path().empty());
+        setenv("HOME", home.Path().c_str(), 1);
+        unsetenv("XDG_PICTURES_DIR");
+        unsetenv("XDG_CONFIG_HOME");
+        c.setUp(home);
+        std::string expected = c.expected;
+        if (!expected.empty() && expected[0] == '~') expected = home.Path() + expected.substr(1);
+        const std::string got = CSnapshot::PicturesFolder();
+        EXPECT_EQ(got, expected) << c.name << ": expected \"" << expected << "\", got \"" << got << "\"";
+    }
+}
+
+TEST(SnapshotFile, TheNextFreeNumberIsClaimedAndNothingIsReplaced) {
+    yTestDir dir;
+    const std::string folder = dir.Path();
+    std::string path;
+
+    // An empty folder: number 0, created empty.
+    ASSERT_TRUE(CSnapshot::ClaimFile(folder, &path));
+    EXPECT_EQ(path, folder + "/pitchgauge0000.bmp");
+    EXPECT_TRUE(Exists(path));
+    EXPECT_EQ(ReadAll(path), "");
+
+    // Taken names, a link to nowhere among them, are passed over and kept as they are.
+    ASSERT_TRUE(dir.Write("pitchgauge0001.bmp", "keep me"));
+    ASSERT_EQ(symlink((folder + "/target-of-link").c_str(), (folder + "/pitchgauge0002.bmp").c_str()), 0);
+    ASSERT_TRUE(CSnapshot::ClaimFile(folder + "/", &path));
+    EXPECT_EQ(path, folder + "/pitchgauge0003.bmp") << "a folder ending in / gets no second one";
+    EXPECT_EQ(ReadAll(folder + "/pitchgauge0001.bmp"), "keep me");
+    EXPECT_FALSE(Exists(folder + "/target-of-link")) << "the link was followed";
+
+    // The current folder: the name alone.
+    {
+        yTestDir here(true);
+        ASSERT_TRUE(CSnapshot::ClaimFile(".", &path));
+        EXPECT_EQ(path, "pitchgauge0000.bmp");
+        EXPECT_TRUE(Exists(here.File("pitchgauge0000.bmp")));
+    }
+
+    // Folders that cannot be written: missing, a plain file, (unless root) read-only.
+    ASSERT_TRUE(dir.Write("plain", "x"));
+    for (const std::string& bad : {folder + "/missing", folder + "/plain", folder + "/plain/below"}) {
+        EXPECT_FALSE(CSnapshot::ClaimFile(bad, &path)) << bad;
+        EXPECT_EQ(path, bad + "/pitchgauge0000.bmp") << bad;
+    }
+    if (geteuid() != 0) {
+        ASSERT_TRUE(dir.MakeDir("readonly"));
+        ASSERT_EQ(chmod(dir.File("readonly").c_str(), 0555), 0);
+        EXPECT_FALSE(CSnapshot::ClaimFile(dir.File("readonly"), &path));
+        EXPECT_FALSE(Exists(dir.File("readonly/pitchgauge0000.bmp")));
+        chmod(dir.File("readonly").c_str(), 0755);
+    }
+}
+
+TEST(SnapshotFile, EveryNumberTakenClaimsNothing) {
+    yTestDir dir;
+    char name[32];
+    for (int n = 0; n < CSnapshot::kMaxFiles; ++n) {
+        std::snprintf(name, sizeof name, "pitchgauge%04d.bmp", n);
+        std::ofstream(dir.File(name)) << n;
+    }
+    std::string path;
+    EXPECT_FALSE(CSnapshot::ClaimFile(dir.Path(), &path));
+    EXPECT_EQ(path, dir.File("pitchgauge9999.bmp"));
+    EXPECT_EQ(ReadAll(dir.File("pitchgauge9999.bmp")), "9999");
+    EXPECT_FALSE(Exists(dir.File("pitchgauge.bmp")));
+}
+
+TEST(SnapshotFile, NamesAreShownAsUtf16) {
+    struct Case {
+        const char* name;
+        std::string bytes;
+        std::u16string text;
+    };
+    const Case cases[] = {
+        {"ASCII", "/home/a/Pictures/pitchgauge0000.bmp", u"/home/a/Pictures/pitchgauge0000.bmp"},
+        {"two-byte letters", "/home/a/Im\xC3\xA1genes", u"/home/a/Im\u00E1genes"},
+        {"three bytes", "\xE5\x86\x99\xE7\x9C\x9F", u"\u5199\u771F"},
+        {"four bytes make a pair", "\xF0\x9F\x93\xB7", u"\U0001F4F7"},
+        {"a Latin-1 byte alone", "Bild\xE9r", u"Bild\uFFFDr"},
+        {"a cut sequence", "a\xE5\x86", u"a\uFFFD\uFFFD"},
+        {"an overlong slash", "\xC0\xAF", u"\uFFFD\uFFFD"},
+        {"an overlong three-byte form", "\xE0\x80\xAF", u"\uFFFD\uFFFD\uFFFD"},
+        {"a surrogate", "\xED\xA0\x80", u"\uFFFD\uFFFD\uFFFD"},
+        {"beyond U+10FFFF", "\xF4\x90\x80\x80", u"\uFFFD\uFFFD\uFFFD\uFFFD"},
+        {"a continuation byte alone", "\x80x", u"\uFFFDx"},
+        {"empty", "", u""},
+    };
+    for (const Case& c : cases) EXPECT_EQ(CSnapshot::Utf8ToUtf16(c.bytes), c.text) << c.name;
+}
+
+}  // namespace

@@ -1,0 +1,501 @@
+// The real pitchgauge under its own Xvfb with the test cameras, driven with real X
+// input, its tools read back with XGetImage: a measuring line by the middle button and
+// by Shift and the left button with its readout, the zero reference, freezing the
+// picture while the test camera's ball moves, snapshots compared with the window, an
+// unwritable pictures folder, the pivot moved by the arrow keys, the panel of keys, and
+// input the tools do not take changing nothing. Texts are compared with the same text
+// rendered by the test with the same font file, shadow and composition.
+#include <SDL.h>
+#include <SDL_ttf.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <array>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+// The capture tests' support code before the X headers, whose None would clash with them.
+#include "yCaptureTestSupport.h"
+#include "yFontTestSupport.h"
+#include "PitchGaugeE2E.h"
+
+// Last: Xlib's macros (None, Bool, Status) would clash with the headers above.
+#include <X11/keysym.h>
+
+using namespace e2e;
+
+namespace {
+
+const std::u16string kIssueReadout = u"\u22129.9\u00B0";  // "−9.9°"
+constexpr int kReadoutSize = 18, kNoteSize = 15;
+constexpr int kNotesTop = 60, kNoteStep = 18, kPanelTop = 66;
+
+const char* const kPanel[] = {
+    "LEFT drag: move lines",
+    "RIGHT click: change color",
+    "MIDDLE drag: measure angle",
+    "SHIFT+LEFT drag: measure angle",
+    "C: clear measuring line",
+    "Z: zero on measuring line",
+    "SHIFT+Z: clear zero",
+    "F: freeze picture",
+    "S: save picture",
+    "ARROWS: move lines, SHIFT: by 10",
+    "H, F1: show or hide keys",
+    "ESC, left ALT+Q: quit",
+};
+
+std::u16string Wide(const std::string& ascii) { return std::u16string(ascii.begin(), ascii.end()); }
+
+// A text as the program shows it, rendered here: the font's blended rendering in white
+// over the same in (10, 10, 10) one pixel right and down, composed pixel by pixel as
+// the program composes surfaces in memory. Pixels red, green, blue, alpha.
+struct TextImage {
+    int w = 0, h = 0;
+    std::vector<std::array<int, 4>> px;
+    const std::array<int, 4>& At(int x, int y) const { return px[size_t(y) * w + x]; }
+};
+
+TextImage Shadowed(const std::u16string& text, int size) {
+    TextImage out;
+    if (TTF_Init() != 0) return out;
+    const std::string file = pgtest::MatchFontFile("Liberation Sans:style=Regular");
+    TTF_Font* font = file.empty() ? nullptr : TTF_OpenFont(file.c_str(), size);
+    SDL_Surface* body = nullptr;
+    SDL_Surface* shadow = nullptr;
+    if (font) {
+        const Uint16* units = reinterpret_cast<const Uint16*>(text.c_str());
+        body = TTF_RenderUNICODE_Blended(font, units, SDL_Color{255, 255, 255, 0});
+        shadow = TTF_RenderUNICODE_Blended(font, units, SDL_Color{10, 10, 10, 0});
+    }
+    if (body && shadow) {
+        out.w = shadow->w + 1;
+        out.h = shadow->h + 1;
+        out.px.assign(size_t(out.w) * out.h, {255, 255, 255, 0});
+        auto over = [&](SDL_Surface* s, int dx, int dy) {
+            SDL_LockSurface(s);
+            for (int y = 0; y < s->h && y + dy < out.h; ++y)
+                for (int x = 0; x < s->w && x + dx < out.w; ++x) {
+                    Uint32 v;
+                    std::memcpy(&v, static_cast<const uint8_t*>(s->pixels) + y * s->pitch + x * 4, 4);
+                    Uint8 r, g, b, a;
+                    SDL_GetRGBA(v, s->format, &r, &g, &b, &a);
+                    std::array<int, 4>& d = out.px[size_t(y + dy) * out.w + x + dx];
+                    if (d[3] == 0) {
+                        d = {r, g, b, a};
+                        continue;
+                    }
+                    const unsigned m = a, o = ((255u - m) * unsigned(d[3])) >> 8;
+                    const int src[3] = {r, g, b};
+                    for (int c = 0; c < 3; ++c) d[c] = int(((unsigned(d[c]) * o) >> 8) + ((unsigned(src[c]) * m) >> 8));
+                    d[3] = int(((unsigned(d[3]) * o) >> 8) + ((m * m) >> 8));
+                }
+            SDL_UnlockSurface(s);
+        };
+        over(shadow, 1, 1);
+        over(body, 0, 0);
+    }
+    if (body) SDL_FreeSurface(body);
+    if (shadow) SDL_FreeSurface(shadow);
+    if (font) TTF_CloseFont(font);
+    TTF_Quit();
+    return out;
+}
+
+// Pixels where shot differs from the text blended at (x, y) over ground by more than 3
+// in a channel; -1 when the text lies outside or drew nothing.
+int Mismatches(const Shot& shot, const Shot& ground, const TextImage& t, int x, int y) {
+    if (t.w == 0 || x < 0 || y < 0 || x + t.w > shot.w || y + t.h > shot.h) return -1;
+    int bad = 0;
+    for (int j = 0; j < t.h; ++j)
+        for (int i = 0; i < t.w; ++i) {
+            const std::array<int, 4>& p = t.At(i, j);
+            const Rgb g = ground.At(x + i, y + j);
+            const int a = p[3];
+            const Rgb want{(p[0] * a + g.r * (255 - a)) / 255, (p[1] * a + g.g * (255 - a)) / 255,
+                           (p[2] * a + g.b * (255 - a)) / 255};
+            bad += !shot.At(x + i, y + j).Near(want, 3);
+        }
+    return bad;
+}
+
+// Where near (x, y), within 3 pixels each way, the text matches best, and how well.
+struct Placing {
+    int x = -1, y = -1, mismatches = -1;
+};
+Placing BestPlace(const Shot& shot, const Shot& ground, const TextImage& t, int x, int y) {
+    Placing best;
+    for (int dy = -3; dy <= 3; ++dy)
+        for (int dx = -3; dx <= 3; ++dx) {
+            const int m = Mismatches(shot, ground, t, x + dx, y + dy);
+            if (m >= 0 && (best.mismatches < 0 || m < best.mismatches)) best = {x + dx, y + dy, m};
+        }
+    return best;
+}
+
+// The readout's place: 8 pixels right of the right end (rx, ry), centred on its row.
+std::pair<int, int> ReadoutPlace(const TextImage& t, int rx, int ry) { return {rx + 8, ry - t.h / 2}; }
+// A note's place: right-aligned 5 pixels from the right edge of the 800-pixel window.
+std::pair<int, int> NotePlace(const TextImage& t, int y) { return {800 - t.w - 5, y}; }
+
+class ToolsE2E : public PitchGaugeE2E {
+protected:
+    // Whether text stands exactly at place in shot over ground (the window without it).
+    ::testing::AssertionResult TextAt(const Shot& shot, const Shot& ground, const std::u16string& text, int size,
+                                      std::pair<int, int> place) {
+        const TextImage t = Shadowed(text, size);
+        const Placing p = BestPlace(shot, ground, t, place.first, place.second);
+        if (p.mismatches == 0 && p.x == place.first && p.y == place.second) return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << "expected the text at (" << place.first << "," << place.second
+                                             << "), best at (" << p.x << "," << p.y << ") with " << p.mismatches
+                                             << " pixels off";
+    }
+    bool TextShows(const Shot& ground, const std::u16string& text, int size, std::pair<int, int> place) {
+        const TextImage t = Shadowed(text, size);
+        return WaitFor([&] { return Mismatches(Grab(), ground, t, place.first, place.second) == 0; });
+    }
+    // The same shot compared pixel by pixel; "" when equal.
+    static std::string Differs(const Shot& a, const Shot& b) {
+        if (a.w != b.w || a.h != b.h) return "sizes differ";
+        int n = 0;
+        std::string first;
+        for (int y = 0; y < a.h; ++y)
+            for (int x = 0; x < a.w; ++x)
+                if (a.At(x, y) != b.At(x, y) && n++ == 0)
+                    first = "(" + std::to_string(x) + "," + std::to_string(y) + ") " + a.At(x, y).Text() + " vs " +
+                            b.At(x, y).Text();
+        return n ? std::to_string(n) + " pixels differ, first " + first : "";
+    }
+    // Waits until two grabs in a row are the same and returns the last.
+    Shot Settled() {
+        Shot last = Grab();
+        WaitFor([&] {
+            std::this_thread::sleep_for(60ms);
+            Shot now = Grab();
+            const bool same = Differs(now, last).empty();
+            last = now;
+            return same;
+        });
+        return last;
+    }
+    // The right clicks that make the lines red; done once they show.
+    void RedLines() {
+        Xdo("click 3 click 3");
+        ASSERT_TRUE(WaitFor([&] { return FanAt(Grab(), 200, 300, kRed, kBlue); })) << "no red lines";
+    }
+    void Key(const std::string& keys) { Xdo("key --window " + Win() + " " + keys); }
+    void Quit() {
+        Key("Escape");
+        EXPECT_TRUE(EndsWith(0)) << "Escape: expected exit code 0, got " << program->code << "\n" << program->Log();
+    }
+};
+
+// Whether a red pixel lies within a pixel of the line from (x1, y1) to (x2, y2) in every
+// tenth column between them.
+bool RedAlong(const Shot& s, int x1, int y1, int x2, int y2) {
+    for (int x = x1 + 5; x < x2; x += 10) {
+        const int y = int(std::lround(y1 + double(y2 - y1) * (x - x1) / (x2 - x1)));
+        if (s.Count(x, y - 1, x + 1, y + 2, kRed) == 0) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+// ---- the measuring line and the zero reference -----------------------------------------------
+
+TEST_F(ToolsE2E, MeasuringLineByMiddleButtonAndByShiftWithTheZeroReference) {
+    Launch();
+    ASSERT_TRUE(PictureBecomes(kBlue)) << program->Log();
+    PointAt(400, 450);
+    RedLines();
+    const Shot fan = Settled();
+
+    // The middle button from (300, 300) to (500, 265): the line in red, "−9.9°" at its
+    // right end, the pivot where it was.
+    Xdo("mousemove --window " + Win() + " 300 300 mousedown 2 mousemove --window " + Win() +
+        " 400 283 mousemove --window " + Win() + " 500 265 mouseup 2");
+    const TextImage readout = Shadowed(kIssueReadout, kReadoutSize);
+    ASSERT_GT(readout.w, 20);
+    const auto place = ReadoutPlace(readout, 500, 265);
+    ASSERT_TRUE(TextShows(fan, kIssueReadout, kReadoutSize, place)) << program->Log();
+    const Shot measured = Settled();
+    EXPECT_TRUE(RedAlong(measured, 300, 300, 500, 265)) << "no red line from (300, 300) to (500, 265)";
+    EXPECT_EQ(measured.At(500, 265), kRed);
+    EXPECT_TRUE(FanAt(measured, 200, 300, kRed, kBlue)) << "the pivot moved";
+    EXPECT_TRUE(TextAt(measured, fan, kIssueReadout, kReadoutSize, place));
+    // Nothing that reads like another value stands there.
+    for (const std::u16string& other : {std::u16string(u"\u22129.8\u00B0"), std::u16string(u"+9.9\u00B0"),
+                                        std::u16string(u"\u221210.0\u00B0"), std::u16string(u"9.9\u00B0")})
+        EXPECT_GT(BestPlace(measured, fan, Shadowed(other, kReadoutSize), place.first, place.second).mismatches, 0);
+
+    // C clears line and readout: the window is the fan's again.
+    Key("c");
+    ASSERT_TRUE(WaitFor([&] { return Differs(Grab(), fan).empty(); })) << Differs(Grab(), fan);
+
+    // Shift and the left button, held while frames pass (the line half drawn shows):
+    // the pivot stays, and the end is the very same window.
+    Xdo("mousemove --window " + Win() + " 300 300 keydown shift mousedown 1 mousemove --window " + Win() +
+        " 400 283");
+    EXPECT_TRUE(WaitFor([&] { return RedAlong(Grab(), 300, 300, 400, 283); })) << "no line while dragging";
+    EXPECT_TRUE(FanAt(Grab(), 200, 300, kRed, kBlue)) << "the pivot followed the measuring drag";
+    Xdo("mousemove --window " + Win() + " 500 265 mouseup 1 keyup shift");
+    EXPECT_TRUE(WaitFor([&] { return Differs(Grab(), measured).empty(); })) << Differs(Grab(), measured) << program->Log();
+
+    // Z: the readout reads "0.0°", the fan's 0 line runs along the reference through
+    // the pivot, the note stands under the help lines.
+    Key("z");
+    const auto zeroPlace = ReadoutPlace(Shadowed(u"0.0\u00B0", kReadoutSize), 500, 265);
+    const std::u16string zeroNote = u"zero: \u22129.9\u00B0";
+    const auto notePlace = NotePlace(Shadowed(zeroNote, kNoteSize), kNotesTop);
+    EXPECT_TRUE(WaitFor([&] { return Grab().Count(320, 300, 760, 301, kRed) == 0; })) << "the fan did not turn";
+    const Shot zeroed = Settled();
+    const double slope = std::tan(std::atan2(-35.0, 200.0));
+    for (int x = 250; x <= 750; x += 50) {
+        const int y = int(std::lround(300 + (x - 200) * slope));
+        EXPECT_GT(zeroed.Count(x, y - 1, x + 1, y + 2, kRed), 0) << "the 0 line misses column " << x;
+    }
+    EXPECT_EQ(zeroed.Count(320, 300, 760, 301, kRed), 0) << "a line is left on the 0 deg row";
+    EXPECT_TRUE(RedAlong(zeroed, 300, 300, 500, 265)) << "the measuring line went";
+    EXPECT_TRUE(TextAt(zeroed, fan, zeroNote, kNoteSize, notePlace));
+    // The readout, against the turned fan without the line (C clears only the line).
+    Key("c");
+    ASSERT_TRUE(WaitFor([&] { return !RedAlong(Grab(), 300, 300, 500, 265); }));
+    const Shot turned = Settled();
+    EXPECT_TRUE(TextAt(zeroed, turned, u"0.0\u00B0", kReadoutSize, zeroPlace));
+    EXPECT_TRUE(TextAt(turned, fan, zeroNote, kNoteSize, notePlace)) << "C cleared the reference";
+
+    // The line again, then Shift+Z: the window as it was before Z.
+    Xdo("mousemove --window " + Win() + " 300 300 mousedown 2 mousemove --window " + Win() +
+        " 400 283 mousemove --window " + Win() + " 500 265 mouseup 2");
+    ASSERT_TRUE(WaitFor([&] { return Differs(Grab(), zeroed).empty(); })) << Differs(Grab(), zeroed);
+    Key("shift+z");
+    EXPECT_TRUE(WaitFor([&] { return Differs(Grab(), measured).empty(); })) << Differs(Grab(), measured);
+    Quit();
+}
+
+// ---- freeze --------------------------------------------------------------------------------------
+
+TEST_F(ToolsE2E, FreezeHoldsThePictureWhileTheBallMoves) {
+    yTestCameras::Describe(CameraLine("Ball", "/dev/video0", "ball", "", RgbCaps(640, 480)));
+    Launch();
+    PointAt(400, 450);
+    // The picture moves: two grabs in a row differ within a few tries.
+    auto movesWithin = [&](int tries) {
+        Shot last = Grab();
+        for (int i = 0; i < tries; ++i) {
+            std::this_thread::sleep_for(60ms);
+            Shot now = Grab();
+            if (!Differs(now, last).empty()) return i + 1;
+            last = now;
+        }
+        return 0;
+    };
+    const int moving = movesWithin(50);
+    ASSERT_GT(moving, 0) << "the ball does not move\n" << program->Log();
+
+    const Shot before = Grab();
+    Key("f");
+    const std::u16string frozen = u"FROZEN";
+    const auto place = NotePlace(Shadowed(frozen, kNoteSize), kNotesTop);
+    // Over the moving picture the note is found by its own pixels: its solid white core.
+    ASSERT_TRUE(WaitFor([&] {
+        const Shot s = Grab();
+        return s.Count(place.first, place.second, 800, place.second + 20, kWhite) > 30;
+    })) << "no FROZEN note";
+    const Shot held = Settled();
+    // Many times the tries the moving picture needed: nothing changes.
+    EXPECT_EQ(movesWithin(10 * moving + 20), 0) << "the held picture changed";
+    EXPECT_TRUE(Differs(Grab(), held).empty());
+    EXPECT_FALSE(Differs(held, before).empty()) << "no note over the held picture";
+
+    // F again: it moves again and the note goes.
+    Key("f");
+    EXPECT_GT(movesWithin(50), 0) << "the picture did not move on";
+    EXPECT_TRUE(WaitFor([&] { return Grab().Count(place.first, place.second, 800, place.second + 20, kWhite) < 5; }));
+    Quit();
+}
+
+// ---- snapshots -----------------------------------------------------------------------------------
+
+// The pixels of a BMP file against a window picture; "" when every pixel is the same.
+std::string BitmapDiffers(const std::string& file, const Shot& shot) {
+    SDL_Surface* bmp = SDL_LoadBMP(file.c_str());
+    if (!bmp) return "cannot load " + file;
+    std::string out;
+    if (bmp->w != shot.w || bmp->h != shot.h) out = "size " + std::to_string(bmp->w) + "x" + std::to_string(bmp->h);
+    SDL_LockSurface(bmp);
+    int bad = 0;
+    for (int y = 0; y < shot.h && out.empty(); ++y)
+        for (int x = 0; x < shot.w; ++x) {
+            Uint32 v = 0;
+            std::memcpy(&v, static_cast<const uint8_t*>(bmp->pixels) + y * bmp->pitch + x * bmp->format->BytesPerPixel,
+                        bmp->format->BytesPerPixel);
+            Uint8 r, g, b;
+            SDL_GetRGB(v, bmp->format, &r, &g, &b);
+            if (Rgb{r, g, b} != shot.At(x, y) && bad++ == 0)
+                out = "(" + std::to_string(x) + "," + std::to_string(y) + "): window " + shot.At(x, y).Text() +
+                      ", file " + Rgb{r, g, b}.Text();
+        }
+    SDL_UnlockSurface(bmp);
+    SDL_FreeSurface(bmp);
+    return out;
+}
+
+bool Exists(const std::string& path) {
+    struct stat info;
+    return stat(path.c_str(), &info) == 0;
+}
+
+// Every snapshot file ("pitchgauge*.bmp") below folder.
+std::vector<std::string> Bitmaps(const std::string& folder) {
+    std::vector<std::string> found;
+    std::error_code ec;
+    for (auto it = std::filesystem::recursive_directory_iterator(folder, ec);
+         !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (name.rfind("pitchgauge", 0) == 0 && it->path().extension() == ".bmp") found.push_back(it->path().string());
+    }
+    return found;
+}
+
+TEST_F(ToolsE2E, SnapshotsAreTheWindowWithoutTheirMessage) {
+    const std::string shots = folder.Path() + "/shots";
+    ASSERT_TRUE(folder.MakeDir("shots"));
+    Launch({"XDG_PICTURES_DIR=" + shots});
+    ASSERT_TRUE(PictureBecomes(kBlue)) << program->Log();
+    PointAt(400, 450);
+    RedLines();
+    const Shot fan = Settled();
+    // A line, its readout and the zero note on the window.
+    Xdo("mousemove --window " + Win() + " 300 300 mousedown 2 mousemove --window " + Win() +
+        " 500 265 mouseup 2");
+    ASSERT_TRUE(TextShows(fan, kIssueReadout, kReadoutSize, ReadoutPlace(Shadowed(kIssueReadout, kReadoutSize), 500, 265)));
+    Key("z");
+    const std::u16string zeroNote = u"zero: \u22129.9\u00B0";
+    ASSERT_TRUE(TextShows(fan, zeroNote, kNoteSize, NotePlace(Shadowed(zeroNote, kNoteSize), kNotesTop)));
+    const Shot shown = Settled();
+
+    Key("s");
+    const std::string first = shots + "/pitchgauge0000.bmp";
+    const std::u16string saved = u"saved " + Wide(first);
+    const auto messagePlace = NotePlace(Shadowed(saved, kNoteSize), kNotesTop + kNoteStep);
+    ASSERT_TRUE(TextShows(shown, saved, kNoteSize, messagePlace)) << "no \"saved\" message\n" << program->Log();
+    ASSERT_TRUE(Exists(first));
+    EXPECT_EQ(BitmapDiffers(first, shown), "");
+
+    // Again while the message shows: the file has none of it.
+    Key("s");
+    const std::string second = shots + "/pitchgauge0001.bmp";
+    ASSERT_TRUE(WaitFor([&] { return Exists(second) && BitmapDiffers(second, shown).empty(); }))
+        << BitmapDiffers(second, shown) << "\n" << program->Log();
+    EXPECT_TRUE(TextShows(shown, u"saved " + Wide(second), kNoteSize,
+                          NotePlace(Shadowed(u"saved " + Wide(second), kNoteSize), kNotesTop + kNoteStep)));
+    // After its three seconds the message goes.
+    EXPECT_TRUE(WaitFor([&] { return Differs(Grab(), shown).empty(); })) << Differs(Grab(), shown);
+    EXPECT_EQ(Bitmaps(folder.Path()).size(), 2u);
+    Quit();
+}
+
+TEST_F(ToolsE2E, AFolderThatCannotBeWrittenShowsTheMessageAndWritesNothing) {
+    ASSERT_TRUE(folder.Write("plain", "a file, not a folder"));
+    const std::string shots = folder.Path() + "/plain/shots";
+    Launch({"XDG_PICTURES_DIR=" + shots});
+    ASSERT_TRUE(PictureBecomes(kBlue)) << program->Log();
+    PointAt(400, 450);
+    const Shot shown = Settled();
+    Key("s");
+    const std::u16string refused = u"cannot save " + Wide(shots + "/pitchgauge0000.bmp");
+    EXPECT_TRUE(TextShows(shown, refused, kNoteSize, NotePlace(Shadowed(refused, kNoteSize), kNotesTop)))
+        << program->Log();
+    EXPECT_TRUE(Bitmaps(folder.Path()).empty());
+    EXPECT_TRUE(WaitFor([&] { return Differs(Grab(), shown).empty(); })) << "the message stayed";
+    EXPECT_FALSE(program->Ended());
+    Quit();
+}
+
+// ---- the pivot by keys -------------------------------------------------------------------------
+
+TEST_F(ToolsE2E, ArrowsWithShiftMoveThePivotByTenUnlessAButtonIsFocused) {
+    yTestCameras::Describe(CameraLine("Blue camera", "/dev/video0", "blue", "", RgbCaps(640, 480)) +
+                           CameraLine("Red camera", "/dev/video1", "red", "", RgbCaps(640, 480)));
+    Launch();
+    ASSERT_TRUE(PictureBecomes(kBlue)) << program->Log();
+    PointAt(400, 450);
+    Key("shift+Right");
+    EXPECT_TRUE(WaitFor([&] { return FanAt(Grab(), 210, 300, kWhite, kBlue); })) << "Shift+Right did not move by 10";
+    Key("shift+Down");
+    EXPECT_TRUE(WaitFor([&] { return FanAt(Grab(), 210, 310, kWhite, kBlue); })) << "Shift+Down did not move by 10";
+    Key("Left");
+    EXPECT_TRUE(WaitFor([&] { return FanAt(Grab(), 209, 310, kWhite, kBlue); })) << "Left did not move by 1";
+
+    // On camera 1's button the arrows are the menu's: after them a right click makes the
+    // lines black where they were.
+    PointAtButton(1);
+    Key("shift+Right shift+Up");
+    Xdo("click 3");
+    EXPECT_TRUE(WaitFor([&] { return FanAt(Grab(), 209, 310, kBlack, kBlue); })) << "the pivot moved";
+    Quit();
+}
+
+// ---- the panel of keys ---------------------------------------------------------------------------
+
+TEST_F(ToolsE2E, HShowsAndHidesThePanelOfKeys) {
+    Launch();
+    ASSERT_TRUE(PictureBecomes(kBlue)) << program->Log();
+    PointAt(400, 450);
+    const Shot plain = Settled();
+    Key("h");
+    const std::u16string last = Wide(kPanel[sizeof kPanel / sizeof kPanel[0] - 1]);
+    const int lastY = kPanelTop + kNoteStep * int(sizeof kPanel / sizeof kPanel[0] - 1);
+    ASSERT_TRUE(TextShows(plain, last, kNoteSize, NotePlace(Shadowed(last, kNoteSize), lastY))) << program->Log();
+    const Shot panel = Settled();
+    for (size_t i = 0; i < sizeof kPanel / sizeof kPanel[0]; ++i) {
+        const std::u16string line = Wide(kPanel[i]);
+        EXPECT_TRUE(TextAt(panel, plain, line, kNoteSize,
+                           NotePlace(Shadowed(line, kNoteSize), kPanelTop + kNoteStep * int(i))))
+            << kPanel[i];
+    }
+    Key("h");
+    EXPECT_TRUE(WaitFor([&] { return Differs(Grab(), plain).empty(); })) << "H again left " << Differs(Grab(), plain);
+    Key("F1");
+    EXPECT_TRUE(WaitFor([&] { return Differs(Grab(), panel).empty(); })) << "F1 did not show the same panel";
+    Quit();
+}
+
+// ---- nothing else ----------------------------------------------------------------------------------
+
+TEST_F(ToolsE2E, InputTheToolsDoNotTakeChangesNothing) {
+    const std::string shots = folder.Path() + "/shots";
+    ASSERT_TRUE(folder.MakeDir("shots"));
+    Launch({"XDG_PICTURES_DIR=" + shots});
+    ASSERT_TRUE(PictureBecomes(kBlue)) << program->Log();
+    PointAt(400, 450);
+    // Three right clicks, whose white lines after black and red mark the moment
+    // everything before them was handled. (They also redraw the scale, whose labels
+    // take the font style last set: the picture to compare with is one after them.)
+    auto cycle = [&] {
+        Xdo("click 3");
+        ASSERT_TRUE(WaitFor([&] { return FanAt(Grab(), 200, 300, kBlack, kBlue); }));
+        Xdo("click 3");
+        ASSERT_TRUE(WaitFor([&] { return FanAt(Grab(), 200, 300, kRed, kBlue); }));
+        Xdo("click 3");
+        ASSERT_TRUE(WaitFor([&] { return FanAt(Grab(), 200, 300, kWhite, kBlue); }));
+    };
+    cycle();
+    const Shot before = Settled();
+    // A middle click, the wheel, keys of no tool, the tools' letters with Ctrl or Alt.
+    Xdo("mousemove --window " + Win() + " 300 300 click 2 click 4 click 5 mousemove --window " + Win() + " 400 450");
+    Key("x Tab F2 1 ctrl+c ctrl+z ctrl+f ctrl+s ctrl+h alt+c alt+z alt+f alt+s alt+h");
+    cycle();
+    EXPECT_EQ(Differs(Settled(), before), "");
+    EXPECT_TRUE(Bitmaps(folder.Path()).empty());
+    EXPECT_FALSE(program->Ended());
+    Quit();
+}
