@@ -522,8 +522,11 @@ TEST_F(ToolsTest, AMeasuringReleaseOverACameraButtonClicksNothing) {
 // reaches the program after the clicks made while it is held. The filter notes, as SDL
 // queues each left press, whether Shift is down then; the press goes by that note.
 TEST_F(ToolsTest, AShiftPressThatArrivesAfterTheDragStillMeasures) {
-    const SDL_EventFilter before = SDL_GetEventFilter();
     StartWithoutCamera();
+    // The filter in front of which the application put its own (the display's, which
+    // counts the window's exposures).
+    const SDL_EventFilter before = CArrowCursor::State().previousFilter;
+    ASSERT_NE(before, nullptr);
     Drag(SDL_BUTTON_MIDDLE, 300, 300, 500, 265);
     const std::vector<uint8_t> middle = ScalePixels();
     Key(SDLK_c);
