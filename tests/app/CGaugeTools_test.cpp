@@ -40,6 +40,7 @@
 #include "yGaugeFixture.h"
 #include "yTestDir.h"
 #include "yTestLog.h"
+#include "yTestUtf8.h"
 
 namespace {
 
@@ -66,21 +67,9 @@ const char* const kPanel[] = {
 };
 
 std::string Utf8(const yString& s) {
-    std::string out;
-    for (uint32_t i = 0; i < s.Length(); ++i) {
-        const uint32_t c = s.GetAtW(i);
-        if (c < 0x80) {
-            out += char(c);
-        } else if (c < 0x800) {
-            out += char(0xC0 | (c >> 6));
-            out += char(0x80 | (c & 0x3F));
-        } else {
-            out += char(0xE0 | (c >> 12));
-            out += char(0x80 | ((c >> 6) & 0x3F));
-            out += char(0x80 | (c & 0x3F));
-        }
-    }
-    return out;
+    std::u16string text;
+    for (uint32_t i = 0; i < s.Length(); ++i) text += char16_t(s.GetAtW(i));
+    return yTestUtf8(text);
 }
 
 bool Holds(const yString& s, const std::u16string& text) {

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "app/CMeasuringLine.h"
+#include "yTestUtf8.h"
 
 namespace {
 
@@ -18,22 +19,7 @@ std::u16string Format(double degrees) {
 }
 
 // UTF-16 shown as UTF-8 in failure messages.
-std::string Show(const std::u16string& s) {
-    std::string out;
-    for (char16_t c : s) {
-        if (c < 0x80) {
-            out += char(c);
-        } else if (c < 0x800) {
-            out += char(0xC0 | (c >> 6));
-            out += char(0x80 | (c & 0x3F));
-        } else {
-            out += char(0xE0 | (c >> 12));
-            out += char(0x80 | ((c >> 6) & 0x3F));
-            out += char(0x80 | (c & 0x3F));
-        }
-    }
-    return out;
-}
+std::string Show(const std::u16string& s) { return yTestUtf8(s); }
 
 CMeasuringLine Line(int x1, int y1, int x2, int y2) {
     CMeasuringLine l;
