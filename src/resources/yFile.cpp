@@ -1,6 +1,7 @@
 #include "resources/yFile.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <fnmatch.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -9,6 +10,7 @@
 #include <new>
 #include <string>
 
+#include "core/yLog.h"
 #include "resources/ySTF.h"
 
 // An open disk directory search: the directory stream, the directory's path (to stat
@@ -120,16 +122,33 @@ bool yFile::AdoptEntry(ySTF* archive, int32_t handle, const yString& path) {
 }
 
 bool yFile::OpenDisk(const char* path) {
-    FILE* stream = std::fopen(DiskPath(path).c_str(), "rb");
-    if (!stream) return false;
-    // This C runtime opens directories for reading; the file layer does not.
-    struct stat info;
-    if (fstat(fileno(stream), &info) != 0 || S_ISDIR(info.st_mode)) {
-        std::fclose(stream);
+    const int fd = OpenRegularFile(DiskPath(path).c_str(), "yFile:Open");
+    if (fd == -1) return false;
+    FILE* stream = fdopen(fd, "rb");
+    if (!stream) {
+        close(fd);
         return false;
     }
     m_stream = stream;
     return true;
+}
+
+int yFile::OpenRegularFile(const char* path, const char* operation) {
+    if (IsNullPath(path)) return -1;
+    // O_NONBLOCK: opening a FIFO for reading would otherwise wait for a writer.
+    const int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd == -1) return -1;
+    struct stat info;
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        close(fd);
+        yLog("%s, '%s' is not a regular file!", operation ? operation : "yFile:OpenRegularFile", path);
+        return -1;
+    }
+    // Reads of a regular file never wait anyway; the flag goes so that the descriptor
+    // behaves as any other.
+    const int status = fcntl(fd, F_GETFL);
+    if (status != -1) fcntl(fd, F_SETFL, status & ~O_NONBLOCK);
+    return fd;
 }
 
 void yFile::Close() {
@@ -221,13 +240,11 @@ bool yFile::Exists(const char* path, int flags) {
         yString text(path);
         if (archive->ExistsEntry(text, flags)) return true;
     }
-    // A disk file exists when it opens for reading; directories are not files.
-    FILE* stream = std::fopen(DiskPath(path).c_str(), "r");
-    if (stream) {
-        struct stat info;
-        bool isFile = fstat(fileno(stream), &info) == 0 && !S_ISDIR(info.st_mode);
-        std::fclose(stream);
-        if (isFile) return true;
+    // A disk file exists when it opens for reading as a regular file.
+    const int fd = OpenRegularFile(DiskPath(path).c_str(), "yFile:Exists");
+    if (fd != -1) {
+        close(fd);
+        return true;
     }
     // As in Open: an archive entry whose disk copy is spelled differently still counts.
     if (!archive || (flags & (YF_DISK_ONLY | YF_PREFER_ARCHIVE))) return false;

@@ -34,8 +34,9 @@ class ySTF;
 // with delete[]. With keep = true they belong to the file object (or to the archive)
 // and stay valid until Close.
 //
-// Failures are reported by the result alone (false, null, 0); nothing is logged.
-// Main thread only.
+// Failures are reported by the result alone (false, null, 0). Only a disk name that
+// is there but is not a regular file is logged (see OpenRegularFile).
+// Main thread only, but for OpenRegularFile, which any thread may call.
 class yFile {
 public:
     yFile();
@@ -51,7 +52,8 @@ public:
     // An entry the archive leaves to its disk copy is still served from the archive
     // when that disk copy does not open under this spelling (disk names are
     // case-sensitive, archive names are not). A null or empty path, or a disk path
-    // that names a directory, gives false; a failed open leaves the file closed.
+    // that names anything but a regular file (a directory, a FIFO, a device) gives
+    // false; a failed open leaves the file closed.
     bool Open(const yString& path, int flags);
     bool Open(const char* path, int flags);
 
@@ -88,6 +90,15 @@ public:
     // do not count), or when Open would fall back to the archive as described there.
     static bool Exists(const yString& path, int flags);
     static bool Exists(const char* path, int flags);
+
+    // The one way a disk file is opened by name for reading. Opens path (already in its
+    // disk form) without blocking, so that a FIFO or a device never holds the caller up,
+    // and keeps it only when what was opened is a regular file; anything else (a FIFO, a
+    // device, a socket, a directory) is closed again and refused with a log line naming
+    // the caller's operation. A name that is not there, or cannot be opened, gives -1
+    // without a log line (callers log what that means to them). The descriptor returned
+    // blocks again as usual, is close-on-exec, and belongs to the caller.
+    static int OpenRegularFile(const char* path, const char* operation);
 
     // True when path names a directory that could be entered (the current directory
     // is not changed). A null or empty path gives false.

@@ -1,5 +1,6 @@
 #include "resources/yFile.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -12,6 +13,7 @@
 #include "resources/ySTF.h"
 #include "ySTFWriter.h"
 #include "yTestDir.h"
+#include "yTestLog.h"
 
 namespace {
 
@@ -164,6 +166,45 @@ TEST_F(DiskFileTest, ExistsOnDisk) {
     for (const Case& c : cases) {
         EXPECT_EQ(yFile::Exists(c.path, YF_READ), c.expected) << (c.path ? c.path : "(null)");
     }
+}
+
+// Only regular files are read: a FIFO would block the open (and every read) until a
+// writer comes, a device such as /dev/zero never ends. Each is refused at once, with a
+// log line, by Open, Exists and the helper itself; the test would hang on the FIFO if
+// the open waited.
+TEST_F(DiskFileTest, OnlyRegularFilesOpenAndNothingBlocks) {
+    ASSERT_TRUE(dir.Write("data/a.txt", "abc"));
+    ASSERT_TRUE(dir.MakeDir("data/folder"));
+    ASSERT_EQ(mkfifo(dir.File("data/fifo").c_str(), 0600), 0);
+    ASSERT_TRUE(dir.Link("data/fifo-link", "fifo"));
+    ASSERT_TRUE(dir.Link("data/zero", "/dev/zero"));
+    ASSERT_TRUE(dir.Link("data/a-link", "a.txt"));
+    struct Case {
+        const char* path;
+        bool regular;
+    };
+    const Case cases[] = {
+        {"data/a.txt", true},  {"data/a-link", true}, {"data/fifo", false},
+        {"data/fifo-link", false}, {"data/zero", false}, {"data/folder", false},
+    };
+    for (const Case& c : cases) {
+        yTestLog log;
+        const int fd = yFile::OpenRegularFile(c.path, "Test:Open");
+        EXPECT_EQ(fd != -1, c.regular) << c.path;
+        if (fd != -1) {
+            EXPECT_EQ(fcntl(fd, F_GETFL) & O_NONBLOCK, 0) << c.path << ": blocking again";
+            EXPECT_NE(fcntl(fd, F_GETFD) & FD_CLOEXEC, 0) << c.path;
+            close(fd);
+        }
+        EXPECT_EQ(log.Has(std::string("Test:Open, '") + c.path + "' is not a regular file!"), !c.regular)
+            << log.Dump();
+        yFile file(c.path, YF_READ);
+        EXPECT_EQ(file.IsOpen(), c.regular) << c.path;
+        EXPECT_EQ(yFile::Exists(c.path, YF_READ), c.regular) << c.path;
+    }
+    yTestLog log;
+    EXPECT_EQ(yFile::OpenRegularFile("data/missing", "Test:Open"), -1);
+    EXPECT_TRUE(log.Messages().empty()) << "a missing name is the caller's to report: " << log.Dump();
 }
 
 TEST_F(DiskFileTest, IsDirectoryAnswersWithoutMovingTheCurrentDirectory) {
