@@ -141,35 +141,41 @@ std::string CSnapshot::PicturesFolder() {
     return ".";
 }
 
-bool CSnapshot::ClaimFile(const std::string& folder, std::string* path) {
+int CSnapshot::ClaimFile(const std::string& folder, std::string* path) {
     std::string name;
     for (int n = 0; n < kMaxFiles; ++n) {
         name = Join(folder, NumberedName(n));
         // O_EXCL: an existing name (a link among them) is never opened or followed.
         const int fd = open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd >= 0) {
-            close(fd);
             if (path) *path = name;
-            return true;
+            return fd;
         }
         if (errno != EEXIST) break;
     }
     if (path) *path = name;
-    return false;
+    return -1;
+}
+
+bool CSnapshot::SaveInto(ySurface* screen, int fd, const std::string& path) {
+    close(fd);
+    if (!screen || !screen->SaveBitmap(path.c_str(), false)) {
+        // Nothing half written, and no empty file, stays behind.
+        unlink(path.c_str());
+        yLog("CSnapshot:Save, could not save '%s'", path.c_str());
+        return false;
+    }
+    return true;
 }
 
 bool CSnapshot::Save(ySurface* screen, std::string* path) {
     std::string name;
     bool saved = false;
-    if (!ClaimFile(PicturesFolder(), &name)) {
+    const int fd = ClaimFile(PicturesFolder(), &name);
+    if (fd == -1)
         yLog("CSnapshot:Save, cannot create '%s'", name.c_str());
-    } else if (!screen || !screen->SaveBitmap(name.c_str(), false)) {
-        // Nothing half written, and no empty file, stays behind.
-        unlink(name.c_str());
-        yLog("CSnapshot:Save, could not save '%s'", name.c_str());
-    } else {
-        saved = true;
-    }
+    else
+        saved = SaveInto(screen, fd, name);
     if (path) *path = name;
     return saved;
 }

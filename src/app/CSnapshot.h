@@ -36,15 +36,21 @@ public:
     static std::string PicturesFolder();
 
     // Claims the first free numbered name in folder by creating it, empty and
-    // exclusively. True with *path that name; false when none can be created, *path
-    // then the name whose creation failed last (for a folder that cannot be written,
-    // the first). Names in the current folder (".") carry no folder part.
-    static bool ClaimFile(const std::string& folder, std::string* path);
+    // exclusively, and keeps it open for writing. The descriptor (close-on-exec, the
+    // caller's to close) with *path that name; -1 when none can be created, *path then
+    // the name whose creation failed last (for a folder that cannot be written, the
+    // first). Names in the current folder (".") carry no folder part.
+    static int ClaimFile(const std::string& folder, std::string* path);
+
+    // Writes the picture last presented (the screen surface screen) into the file path
+    // that ClaimFile opened as fd, and closes fd. True when written; false, logged, when
+    // not (what had been claimed is removed then).
+    static bool SaveInto(ySurface* screen, int fd, const std::string& path);
 
     // Saves the picture last presented (SaveBitmap of the screen surface screen) into
-    // the next free numbered file of the pictures folder. True with *path the file
-    // written; false, logged, with *path the file that could not be written (nothing is
-    // left behind then).
+    // the next free numbered file of the pictures folder: ClaimFile, then SaveInto. True
+    // with *path the file written; false, logged, with *path the file that could not be
+    // written (nothing is left behind then).
     static bool Save(ySurface* screen, std::string* path);
 
     // UTF-16 of UTF-8 bytes, for showing a file name: a byte that does not begin a

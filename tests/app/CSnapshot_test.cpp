@@ -3,8 +3,11 @@
 // temporary HOME; the next free numbered name claimed without ever replacing a file;
 // file names shown as UTF-16.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <csignal>
 
 #include <cstdlib>
 #include <fstream>
@@ -14,7 +17,9 @@
 #include <string>
 
 #include "app/CSnapshot.h"
+#include "gfx/ySurface_SDL.h"
 #include "yTestDir.h"
+#include "yTestLog.h"
 
 namespace {
 
@@ -50,6 +55,13 @@ std::string ReadAll(const std::string& path) {
 bool Exists(const std::string& path) {
     struct stat info;
     return lstat(path.c_str(), &info) == 0;
+}
+
+// ClaimFile with its descriptor closed again: whether a name was claimed.
+bool Claimed(const std::string& folder, std::string* path) {
+    const int fd = CSnapshot::ClaimFile(folder, path);
+    if (fd != -1) close(fd);
+    return fd != -1;
 }
 
 TEST(SnapshotFolder, ChoiceByEnvironmentUserDirsPicturesAndCurrentFolder) {
@@ -161,7 +173,7 @@ TEST(SnapshotFile, TheNextFreeNumberIsClaimedAndNothingIsReplaced) {
     std::string path;
 
     // An empty folder: number 0, created empty.
-    ASSERT_TRUE(CSnapshot::ClaimFile(folder, &path));
+    ASSERT_TRUE(Claimed(folder, &path));
     EXPECT_EQ(path, folder + "/pitchgauge0000.bmp");
     EXPECT_TRUE(Exists(path));
     EXPECT_EQ(ReadAll(path), "");
@@ -169,7 +181,7 @@ TEST(SnapshotFile, TheNextFreeNumberIsClaimedAndNothingIsReplaced) {
     // Taken names, a link to nowhere among them, are passed over and kept as they are.
     ASSERT_TRUE(dir.Write("pitchgauge0001.bmp", "keep me"));
     ASSERT_EQ(symlink((folder + "/target-of-link").c_str(), (folder + "/pitchgauge0002.bmp").c_str()), 0);
-    ASSERT_TRUE(CSnapshot::ClaimFile(folder + "/", &path));
+    ASSERT_TRUE(Claimed(folder + "/", &path));
     EXPECT_EQ(path, folder + "/pitchgauge0003.bmp") << "a folder ending in / gets no second one";
     EXPECT_EQ(ReadAll(folder + "/pitchgauge0001.bmp"), "keep me");
     EXPECT_FALSE(Exists(folder + "/target-of-link")) << "the link was followed";
@@ -177,7 +189,7 @@ TEST(SnapshotFile, TheNextFreeNumberIsClaimedAndNothingIsReplaced) {
     // The current folder: the name alone.
     {
         yTestDir here(true);
-        ASSERT_TRUE(CSnapshot::ClaimFile(".", &path));
+        ASSERT_TRUE(Claimed(".", &path));
         EXPECT_EQ(path, "pitchgauge0000.bmp");
         EXPECT_TRUE(Exists(here.File("pitchgauge0000.bmp")));
     }
@@ -185,13 +197,13 @@ TEST(SnapshotFile, TheNextFreeNumberIsClaimedAndNothingIsReplaced) {
     // Folders that cannot be written: missing, a plain file, (unless root) read-only.
     ASSERT_TRUE(dir.Write("plain", "x"));
     for (const std::string& bad : {folder + "/missing", folder + "/plain", folder + "/plain/below"}) {
-        EXPECT_FALSE(CSnapshot::ClaimFile(bad, &path)) << bad;
+        EXPECT_FALSE(Claimed(bad, &path)) << bad;
         EXPECT_EQ(path, bad + "/pitchgauge0000.bmp") << bad;
     }
     if (geteuid() != 0) {
         ASSERT_TRUE(dir.MakeDir("readonly"));
         ASSERT_EQ(chmod(dir.File("readonly").c_str(), 0555), 0);
-        EXPECT_FALSE(CSnapshot::ClaimFile(dir.File("readonly"), &path));
+        EXPECT_FALSE(Claimed(dir.File("readonly"), &path));
         EXPECT_FALSE(Exists(dir.File("readonly/pitchgauge0000.bmp")));
         chmod(dir.File("readonly").c_str(), 0755);
     }
@@ -205,10 +217,59 @@ TEST(SnapshotFile, EveryNumberTakenClaimsNothing) {
         std::ofstream(dir.File(name)) << n;
     }
     std::string path;
-    EXPECT_FALSE(CSnapshot::ClaimFile(dir.Path(), &path));
+    EXPECT_FALSE(Claimed(dir.Path(), &path));
     EXPECT_EQ(path, dir.File("pitchgauge9999.bmp"));
     EXPECT_EQ(ReadAll(dir.File("pitchgauge9999.bmp")), "9999");
     EXPECT_FALSE(Exists(dir.File("pitchgauge.bmp")));
+}
+
+// A picture of w x h whose pixel (x, y) is (x * 20, y * 30, 200), for telling files apart.
+bool Paint(ySurface_SDL& s, uint16_t w, uint16_t h) {
+    if (!s.Init(w, h, 0) || !s.Lock(YLOCK_WRITE)) return false;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const uint8_t c[3] = {uint8_t(x * 20), uint8_t(y * 30), 200};
+            s.SetPixel24(int16_t(x), int16_t(y), c);
+        }
+    s.Unlock();
+    return true;
+}
+
+// A write that fails after the claim leaves no file behind and says so: no picture at
+// all, and a file that cannot grow past 100 bytes (the file size limit), so that it
+// would stay half written.
+TEST(SnapshotFile, AFailedWriteRemovesTheClaimedFile) {
+    ySurface_SDL picture;
+    ASSERT_TRUE(Paint(picture, 40, 30));
+    struct Case {
+        const char* name;
+        ySurface* screen;
+        rlim_t sizeLimit;  // RLIM_INFINITY: none
+    };
+    const Case cases[] = {
+        {"no picture", nullptr, RLIM_INFINITY},
+        {"the file stops growing at 100 bytes", &picture, 100},
+    };
+    for (const Case& c : cases) {
+        yTestDir dir;
+        std::string path;
+        const int fd = CSnapshot::ClaimFile(dir.Path(), &path);
+        ASSERT_NE(fd, -1) << c.name;
+        rlimit before;
+        ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &before), 0);
+        rlimit limit = before;
+        limit.rlim_cur = c.sizeLimit;
+        // Past the limit a write fails with EFBIG instead of the signal ending the process.
+        void (*previous)(int) = std::signal(SIGXFSZ, SIG_IGN);
+        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
+        yTestLog log;
+        const bool saved = CSnapshot::SaveInto(c.screen, fd, path);
+        setrlimit(RLIMIT_FSIZE, &before);
+        std::signal(SIGXFSZ, previous);
+        EXPECT_FALSE(saved) << c.name;
+        EXPECT_FALSE(Exists(path)) << c.name << ": " << ReadAll(path).size() << " bytes left behind";
+        EXPECT_TRUE(log.Has("CSnapshot:Save, could not save '" + path + "'")) << c.name << "\n" << log.Dump();
+    }
 }
 
 TEST(SnapshotFile, NamesAreShownAsUtf16) {
