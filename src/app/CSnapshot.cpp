@@ -158,14 +158,27 @@ int CSnapshot::ClaimFile(const std::string& folder, std::string* path) {
 }
 
 bool CSnapshot::SaveInto(ySurface* screen, int fd, const std::string& path) {
-    close(fd);
-    if (!screen || !screen->SaveBitmap(path.c_str(), false)) {
-        // Nothing half written, and no empty file, stays behind.
-        unlink(path.c_str());
+    // The picture goes through the descriptor of the claim: the name is never opened
+    // again, so that whatever was put in its place meanwhile (a link to another file)
+    // is never followed.
+    struct stat claimed;
+    const bool identified = fstat(fd, &claimed) == 0;
+    std::FILE* out = fdopen(fd, "wb");
+    bool written = out && screen && screen->WriteBitmap(out);
+    if (!out)
+        close(fd);
+    else if (std::fclose(out) != 0)
+        written = false;
+    if (!written) {
+        // Nothing half written, and no empty file, stays behind: the name goes while it
+        // still names the file claimed.
+        struct stat now;
+        if (identified && lstat(path.c_str(), &now) == 0 && now.st_dev == claimed.st_dev &&
+            now.st_ino == claimed.st_ino)
+            unlink(path.c_str());
         yLog("CSnapshot:Save, could not save '%s'", path.c_str());
-        return false;
     }
-    return true;
+    return written;
 }
 
 bool CSnapshot::Save(ySurface* screen, std::string* path) {

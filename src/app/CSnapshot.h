@@ -17,7 +17,9 @@
 // folder fails and says so.
 //
 // A snapshot never replaces a file: the name is claimed by creating the file
-// exclusively, and a failed save removes what it had claimed.
+// exclusively, the picture is written through the descriptor of that creation (a link
+// put in the name's place afterwards is never followed), and a failed save removes what
+// it had claimed.
 //
 // Main thread only.
 
@@ -42,12 +44,13 @@ public:
     // first). Names in the current folder (".") carry no folder part.
     static int ClaimFile(const std::string& folder, std::string* path);
 
-    // Writes the picture last presented (the screen surface screen) into the file path
-    // that ClaimFile opened as fd, and closes fd. True when written; false, logged, when
-    // not (what had been claimed is removed then).
+    // Writes the picture last presented (WriteBitmap of the screen surface screen)
+    // through fd, the descriptor ClaimFile gave for path, and closes fd; path itself is
+    // never opened again. True when written; false, logged, when not: path is removed
+    // then, as long as it still names the file claimed.
     static bool SaveInto(ySurface* screen, int fd, const std::string& path);
 
-    // Saves the picture last presented (SaveBitmap of the screen surface screen) into
+    // Saves the picture last presented (the screen surface screen) into
     // the next free numbered file of the pictures folder: ClaimFile, then SaveInto. True
     // with *path the file written; false, logged, with *path the file that could not be
     // written (nothing is left behind then).

@@ -235,12 +235,54 @@ bool Paint(ySurface_SDL& s, uint16_t w, uint16_t h) {
     return true;
 }
 
+// "" when the BMP file at path holds the picture Paint makes, else what differs.
+std::string DiffersFromPainted(const std::string& path, uint16_t w, uint16_t h) {
+    ySurface_SDL back;
+    if (!back.Load(path.c_str())) return "no picture in " + path;
+    if (back.width != w || back.height != h)
+        return "size " + std::to_string(back.width) + " x " + std::to_string(back.height);
+    std::string out;
+    if (!back.Lock(YLOCK_READ)) return "cannot lock";
+    for (int y = 0; y < h && out.empty(); ++y)
+        for (int x = 0; x < w && out.empty(); ++x) {
+            uint8_t c[3];
+            back.GetPixel24(int16_t(x), int16_t(y), c);
+            if (c[0] != uint8_t(x * 20) || c[1] != uint8_t(y * 30) || c[2] != 200)
+                out = "pixel (" + std::to_string(x) + "," + std::to_string(y) + ")";
+        }
+    back.Unlock();
+    return out;
+}
+
+// Another process swaps the claimed, still empty file for a link to a file of the user
+// after the claim and before the picture is written: the picture goes into the file that
+// was claimed (moved aside here, so that it can be read), never through the link.
+TEST(SnapshotFile, ThePictureGoesIntoTheClaimedFileNeverThroughALinkPutInItsPlace) {
+    yTestDir dir;
+    ySurface_SDL picture;
+    ASSERT_TRUE(Paint(picture, 6, 4));
+    ASSERT_TRUE(dir.Write("precious.txt", "keep me"));
+    std::string path;
+    const int fd = CSnapshot::ClaimFile(dir.Path(), &path);
+    ASSERT_NE(fd, -1);
+    ASSERT_EQ(path, dir.File("pitchgauge0000.bmp"));
+
+    ASSERT_EQ(rename(path.c_str(), dir.File("claimed").c_str()), 0);
+    ASSERT_TRUE(dir.Link("pitchgauge0000.bmp", dir.File("precious.txt")));
+
+    EXPECT_TRUE(CSnapshot::SaveInto(&picture, fd, path));
+    EXPECT_EQ(ReadAll(dir.File("precious.txt")), "keep me") << "the picture went through the link";
+    EXPECT_EQ(DiffersFromPainted(dir.File("claimed"), 6, 4), "");
+}
+
 // A write that fails after the claim leaves no file behind and says so: no picture at
 // all, and a file that cannot grow past 100 bytes (the file size limit), so that it
 // would stay half written.
 TEST(SnapshotFile, AFailedWriteRemovesTheClaimedFile) {
+    // Small enough for its first bytes to wait in the stream's buffer, so that the
+    // failure shows only when they go to the file.
     ySurface_SDL picture;
-    ASSERT_TRUE(Paint(picture, 40, 30));
+    ASSERT_TRUE(Paint(picture, 6, 4));
     struct Case {
         const char* name;
         ySurface* screen;
