@@ -7,10 +7,10 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 
 #include "core/yLog.h"
 #include "gfx/ySurface.h"
+#include "resources/yFile.h"
 
 namespace {
 
@@ -38,9 +38,57 @@ size_t SkipBlanks(const std::string& line, size_t i) {
     return i;
 }
 
-// The folder one line of user-dirs.dirs gives for the pictures, or false when the line
-// is not a well-formed XDG_PICTURES_DIR line (or needs a $HOME that is not set).
-bool PicturesLine(const std::string& line, const std::string& home, std::string* folder) {
+// The pictures folder of the user-dirs.dirs file at path: at most kUserDirsLimit bytes
+// of it, and only when it is a regular file (a FIFO would hold the snapshot up).
+bool FromUserDirs(const std::string& path, const std::string& home, std::string* folder) {
+    const int fd = yFile::OpenRegularFile(path.c_str(), "CSnapshot:PicturesFolder");
+    if (fd == -1) return false;
+    // One byte more than the bound tells whether the file goes on beyond it.
+    std::string text(CSnapshot::kUserDirsLimit + 1, '\0');
+    size_t size = 0;
+    bool failed = false;
+    while (size < text.size()) {
+        const ssize_t n = read(fd, &text[size], text.size() - size);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) failed = true;
+        if (n <= 0) break;
+        size += size_t(n);
+    }
+    close(fd);
+    if (failed) {
+        yLog("CSnapshot:PicturesFolder, cannot read '%s'", path.c_str());
+        return false;
+    }
+    const bool whole = size <= CSnapshot::kUserDirsLimit;
+    if (!whole) {
+        yLog("CSnapshot:PicturesFolder, '%s' is longer than %u bytes; the rest is not read", path.c_str(),
+             unsigned(CSnapshot::kUserDirsLimit));
+        size = CSnapshot::kUserDirsLimit;
+    }
+    text.resize(size);
+    return CSnapshot::PicturesFromUserDirs(text, whole, home, folder);
+}
+
+std::string NumberedName(int n) {
+    char name[40];
+    std::snprintf(name, sizeof name, "%s%04d.bmp", CSnapshot::kFilePrefix, n);
+    return name;
+}
+
+// Appends code point c as UTF-16.
+void AppendUnit(std::u16string* out, uint32_t c) {
+    if (c < 0x10000) {
+        out->push_back(char16_t(c));
+        return;
+    }
+    c -= 0x10000;
+    out->push_back(char16_t(0xD800 + (c >> 10)));
+    out->push_back(char16_t(0xDC00 + (c & 0x3FF)));
+}
+
+}  // namespace
+
+bool CSnapshot::PicturesLine(const std::string& line, const std::string& home, std::string* folder) {
     size_t i = SkipBlanks(line, 0);
     const size_t keyLength = sizeof kPicturesKey - 1;
     if (line.compare(i, keyLength, kPicturesKey) != 0) return false;
@@ -62,7 +110,8 @@ bool PicturesLine(const std::string& line, const std::string& home, std::string*
         return false;
     }
 
-    // Up to the closing quote; a backslash takes the next character as it stands.
+    // Up to the closing quote; a backslash takes the next character as it stands. No
+    // folder name holds a NUL byte: such a value is not used.
     std::string value;
     bool closed = false;
     for (; i < line.size(); ++i) {
@@ -72,50 +121,38 @@ bool PicturesLine(const std::string& line, const std::string& home, std::string*
             break;
         }
         if (c == '\\' && i + 1 < line.size()) c = line[++i];
+        if (c == '\0') return false;
         value += c;
     }
     if (!closed) return false;
     if (underHome) {
+        // $HOME as it stands, whatever it is ("." included), then the rest.
         if (home.empty()) return false;
-        value = value.empty() ? home : Join(home, value);
+        value = value.empty() ? home : (home.back() == '/' ? home + value : home + "/" + value);
     }
     *folder = value;
     return true;
 }
 
-// The pictures folder of the user-dirs.dirs file at path; the last good line counts.
-bool FromUserDirs(const std::string& path, const std::string& home, std::string* folder) {
-    std::ifstream in(path);
-    if (!in) return false;
+bool CSnapshot::PicturesFromUserDirs(const std::string& text, bool whole, const std::string& home,
+                                     std::string* folder) {
     bool found = false;
-    for (std::string line; std::getline(in, line);) {
+    for (size_t start = 0; start < text.size();) {
+        size_t end = text.find('\n', start);
+        // A last line without its end of line is a line only when the text is whole.
+        if (end == std::string::npos) {
+            if (!whole) break;
+            end = text.size();
+        }
         std::string candidate;
-        if (PicturesLine(line, home, &candidate)) {
+        if (PicturesLine(text.substr(start, end - start), home, &candidate)) {
             *folder = candidate;
             found = true;
         }
+        start = end + 1;
     }
     return found;
 }
-
-std::string NumberedName(int n) {
-    char name[40];
-    std::snprintf(name, sizeof name, "%s%04d.bmp", CSnapshot::kFilePrefix, n);
-    return name;
-}
-
-// Appends code point c as UTF-16.
-void AppendUnit(std::u16string* out, uint32_t c) {
-    if (c < 0x10000) {
-        out->push_back(char16_t(c));
-        return;
-    }
-    c -= 0x10000;
-    out->push_back(char16_t(0xD800 + (c >> 10)));
-    out->push_back(char16_t(0xDC00 + (c & 0x3FF)));
-}
-
-}  // namespace
 
 std::string CSnapshot::PicturesFolder() {
     // 1. The environment.

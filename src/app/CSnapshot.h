@@ -10,7 +10,9 @@
 //      XDG_CONFIG_HOME is not set, empty or not an absolute path): a quoted value
 //      "$HOME/..." (or "$HOME") or "/...", backslashes taking the next character as it
 //      stands; the last such line counts. Only $HOME at the start is expanded, nothing
-//      else of the value is interpreted;
+//      else of the value is interpreted. Only a regular file is read (anything else is
+//      refused with a log line), and of it at most kUserDirsLimit bytes: a line that
+//      runs on past them is not used;
 //   3. $HOME/Pictures when that folder exists;
 //   4. the current folder.
 // A folder taken from 1 or 2 is used whether it exists or not: saving into a missing
@@ -23,6 +25,7 @@
 //
 // Main thread only.
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -33,6 +36,8 @@ public:
     // File names: kFilePrefix, four digits, ".bmp"; kMaxFiles numbers are tried.
     static constexpr const char* kFilePrefix = "pitchgauge";
     static constexpr int kMaxFiles = 10000;
+    // Bytes of user-dirs.dirs read at most.
+    static constexpr size_t kUserDirsLimit = 64 * 1024;
 
     // The pictures folder by the rules above; "." for the current folder.
     static std::string PicturesFolder();
@@ -55,6 +60,18 @@ public:
     // with *path the file written; false, logged, with *path the file that could not be
     // written (nothing is left behind then).
     static bool Save(ySurface* screen, std::string* path);
+
+    // The folder one line of user-dirs.dirs (without its end of line) gives for the
+    // pictures, by rule 2 above with home standing for $HOME; false when the line is not
+    // a well-formed XDG_PICTURES_DIR line, or needs an empty home.
+    static bool PicturesLine(const std::string& line, const std::string& home, std::string* folder);
+
+    // The pictures folder of user-dirs.dirs text (lines end at LF; a CR before it is
+    // passed over with the rest after the closing quote): the last line PicturesLine
+    // takes. whole = false: the text is the file's beginning only, and its last line,
+    // which runs on past it, is not used. False when no line gives a folder.
+    static bool PicturesFromUserDirs(const std::string& text, bool whole, const std::string& home,
+                                     std::string* folder);
 
     // UTF-16 of UTF-8 bytes, for showing a file name: a byte that does not begin a
     // well-formed sequence (overlong forms, surrogates and values beyond U+10FFFF

@@ -2,16 +2,19 @@
 // from user-dirs.dirs (only $HOME expanded), ~/Pictures, the current folder, each with a
 // temporary HOME; the next free numbered name claimed without ever replacing a file;
 // file names shown as UTF-16.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <csignal>
 
 #include <cstdlib>
 #include <fstream>
 #include <functional>
+#include <future>
 #include <map>
 #include <sstream>
 #include <string>
@@ -114,6 +117,14 @@ TEST(SnapshotFolder, ChoiceByEnvironmentUserDirsPicturesAndCurrentFolder) {
                      "XDG_PICTURES_DIRS=\"$HOME/other key\"\n#XDG_PICTURES_DIR=\"$HOME/comment\"\n");
          },
          "~/second"},
+        {"a value with a NUL byte is not used",
+         [&](const yTestDir& h) {
+             static const char text[] =
+                 "XDG_PICTURES_DIR=\"$HOME/good\"\nXDG_PICTURES_DIR=\"$HOME/a\0b\"\n"
+                 "XDG_PICTURES_DIR=\"/srv/a\\\0b\"\n";
+             h.Write(dirsFile, std::string(text, sizeof text - 1));
+         },
+         "~/good"},
         {"XDG_CONFIG_HOME names the folder of user-dirs.dirs",
          [&](const yTestDir& h) {
              h.Write("elsewhere/user-dirs.dirs", "XDG_PICTURES_DIR=\"$HOME/from-config-home\"\n");
@@ -164,6 +175,95 @@ TEST(SnapshotFolder, ChoiceByEnvironmentUserDirsPicturesAndCurrentFolder) {
         if (!expected.empty() && expected[0] == '~') expected = home.Path() + expected.substr(1);
         const std::string got = CSnapshot::PicturesFolder();
         EXPECT_EQ(got, expected) << c.name << ": expected \"" << expected << "\", got \"" << got << "\"";
+    }
+}
+
+// A user-dirs.dirs that is no regular file is not read: a FIFO (which would hold the
+// snapshot up until some process wrote to it), a folder and devices are refused with a
+// log line, and ~/Pictures is used. The FIFO is opened for writing when the look-up has
+// not returned by the end of a generous wait, so that a blocked look-up still ends.
+TEST(SnapshotFolder, AUserDirsFileThatIsNoRegularFileIsRefused) {
+    SavedEnvironment keep;
+    struct Case {
+        const char* name;
+        std::function<bool(const yTestDir& home, const std::string& dirs)> make;
+    };
+    const Case cases[] = {
+        {"a FIFO", [](const yTestDir&, const std::string& dirs) { return mkfifo(dirs.c_str(), 0600) == 0; }},
+        {"a folder", [](const yTestDir& h, const std::string&) { return h.MakeDir(".config/user-dirs.dirs"); }},
+        {"a link to /dev/null",
+         [](const yTestDir& h, const std::string&) { return h.Link(".config/user-dirs.dirs", "/dev/null"); }},
+        {"a link to /dev/zero",
+         [](const yTestDir& h, const std::string&) { return h.Link(".config/user-dirs.dirs", "/dev/zero"); }},
+    };
+    for (const Case& c : cases) {
+        yTestDir home;
+        setenv("HOME", home.Path().c_str(), 1);
+        unsetenv("XDG_PICTURES_DIR");
+        unsetenv("XDG_CONFIG_HOME");
+        ASSERT_TRUE(home.MakeDir(".config"));
+        ASSERT_TRUE(home.MakeDir("Pictures"));
+        const std::string dirs = home.File(".config/user-dirs.dirs");
+        ASSERT_TRUE(c.make(home, dirs)) << c.name;
+        yTestLog log;
+        std::future<std::string> folder = std::async(std::launch::async, [] { return CSnapshot::PicturesFolder(); });
+        if (folder.wait_for(std::chrono::seconds(20)) != std::future_status::ready) {
+            ADD_FAILURE() << c.name << ": the look-up is held up";
+            const int writer = open(dirs.c_str(), O_WRONLY | O_NONBLOCK);
+            if (writer != -1) close(writer);
+        }
+        EXPECT_EQ(folder.get(), home.File("Pictures")) << c.name;
+        EXPECT_TRUE(log.Has("CSnapshot:PicturesFolder, '" + dirs + "' is not a regular file!")) << c.name << "\n"
+                                                                                                << log.Dump();
+    }
+}
+
+// At most the first 64 KiB of user-dirs.dirs are read: a line that runs past them is not
+// used (whatever lies beyond is never seen), a line that ends within them is.
+TEST(SnapshotFolder, OnlyTheFirst64KiBOfUserDirsAreRead) {
+    SavedEnvironment keep;
+    const size_t bound = CSnapshot::kUserDirsLimit;
+    ASSERT_EQ(bound, 65536u);
+    const std::string first = "XDG_PICTURES_DIR=\"$HOME/first\"\n";
+    const std::string last = "XDG_PICTURES_DIR=\"$HOME/last\"";
+    // Comment lines of 64 bytes up to n bytes (n - first.size() a multiple of 64 or not).
+    auto padding = [&](size_t n) {
+        std::string text;
+        while (text.size() + 64 <= n) text += "#" + std::string(62, '-') + "\n";
+        if (text.size() < n) text += std::string(n - text.size() - 1, '#') + "\n";
+        return text;
+    };
+    struct Case {
+        const char* name;
+        std::string text;
+        std::string expected;  // "~/..."
+    };
+    const Case cases[] = {
+        {"a line far beyond the bound, after a line longer than it",
+         first + std::string(100000, 'x') + "\n" + last + "\n", "~/first"},
+        {"a line beyond the bound, after short lines",
+         first + padding(bound) + last + "\n", "~/first"},
+        {"a line whose end of line is the bound's last byte",
+         first + padding(bound - first.size() - last.size() - 1) + last + "\n", "~/last"},
+        {"a file of exactly the bound whose last line has no end of line",
+         first + padding(bound - first.size() - last.size()) + last, "~/last"},
+        {"a line whose end of line is the first byte past the bound",
+         first + padding(bound - first.size() - last.size()) + last + "\n", "~/first"},
+        {"a line whose quote closes within the bound, the line running on past it",
+         first + padding(bound - first.size() - last.size()) + last + std::string(100, ' ') + "\n", "~/first"},
+    };
+    for (const Case& c : cases) {
+        yTestDir home;
+        setenv("HOME", home.Path().c_str(), 1);
+        unsetenv("XDG_PICTURES_DIR");
+        unsetenv("XDG_CONFIG_HOME");
+        ASSERT_TRUE(home.Write(".config/user-dirs.dirs", c.text));
+        yTestLog log;
+        EXPECT_EQ(CSnapshot::PicturesFolder(), home.Path() + c.expected.substr(1))
+            << c.name << " (" << c.text.size() << " bytes)";
+        const std::string cut = "CSnapshot:PicturesFolder, '" + home.File(".config/user-dirs.dirs") +
+                                "' is longer than 65536 bytes; the rest is not read";
+        EXPECT_EQ(log.Has(cut), c.text.size() > bound) << c.name << "\n" << log.Dump();
     }
 }
 
