@@ -178,19 +178,25 @@ std::string CSnapshot::PicturesFolder() {
     return ".";
 }
 
-int CSnapshot::ClaimFile(const std::string& folder, std::string* path) {
+int CSnapshot::ClaimFile(const std::string& folder, std::string* path, bool* allTaken) {
     std::string name;
+    bool taken = true;
     for (int n = 0; n < kMaxFiles; ++n) {
         name = Join(folder, NumberedName(n));
         // O_EXCL: an existing name (a link among them) is never opened or followed.
         const int fd = open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd >= 0) {
             if (path) *path = name;
+            if (allTaken) *allTaken = false;
             return fd;
         }
-        if (errno != EEXIST) break;
+        if (errno != EEXIST) {
+            taken = false;
+            break;
+        }
     }
     if (path) *path = name;
+    if (allTaken) *allTaken = taken;
     return -1;
 }
 
@@ -218,16 +224,40 @@ bool CSnapshot::SaveInto(ySurface* screen, int fd, const std::string& path) {
     return written;
 }
 
-bool CSnapshot::Save(ySurface* screen, std::string* path) {
+CSnapshot::Outcome CSnapshot::Save(ySurface* screen, std::string* path) {
+    const std::string folder = PicturesFolder();
     std::string name;
-    bool saved = false;
-    const int fd = ClaimFile(PicturesFolder(), &name);
-    if (fd == -1)
+    bool allTaken = false;
+    const int fd = ClaimFile(folder, &name, &allTaken);
+    Outcome outcome = Outcome::kCannotSave;
+    if (fd != -1) {
+        if (SaveInto(screen, fd, name)) outcome = Outcome::kSaved;
+    } else if (allTaken) {
+        // The folder is named, not a file that is there; the current one by its name.
+        name = folder;
+        if (folder == ".") {
+            char here[4096];
+            if (getcwd(here, sizeof here)) name = here;
+        }
+        yLog("CSnapshot:Save, no free number in '%s'", name.c_str());
+        outcome = Outcome::kNoFreeNumber;
+    } else {
         yLog("CSnapshot:Save, cannot create '%s'", name.c_str());
-    else
-        saved = SaveInto(screen, fd, name);
+    }
     if (path) *path = name;
-    return saved;
+    return outcome;
+}
+
+std::u16string CSnapshot::Message(Outcome outcome, const std::string& path) {
+    switch (outcome) {
+        case Outcome::kSaved:
+            return u"saved " + Utf8ToUtf16(path);
+        case Outcome::kNoFreeNumber:
+            return u"cannot save: no free " + Utf8ToUtf16(kFilePrefix) + u" number in " + Utf8ToUtf16(path);
+        case Outcome::kCannotSave:
+            break;
+    }
+    return u"cannot save " + Utf8ToUtf16(path);
 }
 
 std::u16string CSnapshot::Utf8ToUtf16(const std::string& text) {

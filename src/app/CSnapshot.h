@@ -42,12 +42,20 @@ public:
     // The pictures folder by the rules above; "." for the current folder.
     static std::string PicturesFolder();
 
+    // What a save came to.
+    enum class Outcome {
+        kSaved,         // the picture is in the file named
+        kCannotSave,    // the file named could not be created or written; nothing is left of it
+        kNoFreeNumber,  // every numbered name in the folder named is taken
+    };
+
     // Claims the first free numbered name in folder by creating it, empty and
     // exclusively, and keeps it open for writing. The descriptor (close-on-exec, the
     // caller's to close) with *path that name; -1 when none can be created, *path then
     // the name whose creation failed last (for a folder that cannot be written, the
-    // first). Names in the current folder (".") carry no folder part.
-    static int ClaimFile(const std::string& folder, std::string* path);
+    // first; the last number when all are taken), *allTaken telling whether every
+    // number was taken. Names in the current folder (".") carry no folder part.
+    static int ClaimFile(const std::string& folder, std::string* path, bool* allTaken = nullptr);
 
     // Writes the picture last presented (WriteBitmap of the screen surface screen)
     // through fd, the descriptor ClaimFile gave for path, and closes fd; path itself is
@@ -55,11 +63,15 @@ public:
     // then, as long as it still names the file claimed.
     static bool SaveInto(ySurface* screen, int fd, const std::string& path);
 
-    // Saves the picture last presented (the screen surface screen) into
-    // the next free numbered file of the pictures folder: ClaimFile, then SaveInto. True
-    // with *path the file written; false, logged, with *path the file that could not be
-    // written (nothing is left behind then).
-    static bool Save(ySurface* screen, std::string* path);
+    // Saves the picture last presented (the screen surface screen) into the next free
+    // numbered file of the pictures folder: ClaimFile, then SaveInto. Logged unless
+    // saved. *path: the file written (kSaved) or the file that could not be
+    // (kCannotSave); for kNoFreeNumber the folder, the current one by its full name.
+    static Outcome Save(ySurface* screen, std::string* path);
+
+    // What the tools show for a save: "saved <file>", "cannot save <file>", or
+    // "cannot save: no free pitchgauge number in <folder>", path as Save gave it.
+    static std::u16string Message(Outcome outcome, const std::string& path);
 
     // The folder one line of user-dirs.dirs (without its end of line) gives for the
     // pictures, by rule 2 above with home standing for $HOME; false when the line is not

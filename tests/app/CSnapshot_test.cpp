@@ -67,6 +67,37 @@ bool Claimed(const std::string& folder, std::string* path) {
     return fd != -1;
 }
 
+// A picture of w x h whose pixel (x, y) is (x * 20, y * 30, 200), for telling files apart.
+bool Paint(ySurface_SDL& s, uint16_t w, uint16_t h) {
+    if (!s.Init(w, h, 0) || !s.Lock(YLOCK_WRITE)) return false;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const uint8_t c[3] = {uint8_t(x * 20), uint8_t(y * 30), 200};
+            s.SetPixel24(int16_t(x), int16_t(y), c);
+        }
+    s.Unlock();
+    return true;
+}
+
+// "" when the BMP file at path holds the picture Paint makes, else what differs.
+std::string DiffersFromPainted(const std::string& path, uint16_t w, uint16_t h) {
+    ySurface_SDL back;
+    if (!back.Load(path.c_str())) return "no picture in " + path;
+    if (back.width != w || back.height != h)
+        return "size " + std::to_string(back.width) + " x " + std::to_string(back.height);
+    std::string out;
+    if (!back.Lock(YLOCK_READ)) return "cannot lock";
+    for (int y = 0; y < h && out.empty(); ++y)
+        for (int x = 0; x < w && out.empty(); ++x) {
+            uint8_t c[3];
+            back.GetPixel24(int16_t(x), int16_t(y), c);
+            if (c[0] != uint8_t(x * 20) || c[1] != uint8_t(y * 30) || c[2] != 200)
+                out = "pixel (" + std::to_string(x) + "," + std::to_string(y) + ")";
+        }
+    back.Unlock();
+    return out;
+}
+
 TEST(SnapshotFolder, ChoiceByEnvironmentUserDirsPicturesAndCurrentFolder) {
     SavedEnvironment keep;
     struct Case {
@@ -309,49 +340,46 @@ TEST(SnapshotFile, TheNextFreeNumberIsClaimedAndNothingIsReplaced) {
     }
 }
 
-TEST(SnapshotFile, EveryNumberTakenClaimsNothing) {
-    yTestDir dir;
+// With every number taken nothing is claimed and nothing replaced, and a save names
+// the folder: as the pictures folder gave it, the current folder by its full name.
+TEST(SnapshotFile, EveryNumberTakenClaimsNothingAndASaveNamesTheFolder) {
+    SavedEnvironment keep;
+    yTestDir dir(true);
     char name[32];
     for (int n = 0; n < CSnapshot::kMaxFiles; ++n) {
         std::snprintf(name, sizeof name, "pitchgauge%04d.bmp", n);
         std::ofstream(dir.File(name)) << n;
     }
     std::string path;
-    EXPECT_FALSE(Claimed(dir.Path(), &path));
+    bool allTaken = false;
+    EXPECT_EQ(CSnapshot::ClaimFile(dir.Path(), &path, &allTaken), -1);
+    EXPECT_TRUE(allTaken);
     EXPECT_EQ(path, dir.File("pitchgauge9999.bmp"));
     EXPECT_EQ(ReadAll(dir.File("pitchgauge9999.bmp")), "9999");
     EXPECT_FALSE(Exists(dir.File("pitchgauge.bmp")));
-}
+    EXPECT_FALSE(Exists(dir.File("pitchgauge10000.bmp")));
 
-// A picture of w x h whose pixel (x, y) is (x * 20, y * 30, 200), for telling files apart.
-bool Paint(ySurface_SDL& s, uint16_t w, uint16_t h) {
-    if (!s.Init(w, h, 0) || !s.Lock(YLOCK_WRITE)) return false;
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-            const uint8_t c[3] = {uint8_t(x * 20), uint8_t(y * 30), 200};
-            s.SetPixel24(int16_t(x), int16_t(y), c);
-        }
-    s.Unlock();
-    return true;
-}
+    ySurface_SDL picture;
+    ASSERT_TRUE(Paint(picture, 2, 2));
+    char here[4096];
+    ASSERT_NE(getcwd(here, sizeof here), nullptr);
+    for (const std::string& folder : {dir.Path(), std::string(".")}) {
+        setenv("XDG_PICTURES_DIR", folder.c_str(), 1);
+        const std::string shown = folder == "." ? std::string(here) : folder;
+        yTestLog log;
+        EXPECT_EQ(CSnapshot::Save(&picture, &path), CSnapshot::Outcome::kNoFreeNumber) << folder;
+        EXPECT_EQ(path, shown);
+        EXPECT_TRUE(log.Has("CSnapshot:Save, no free number in '" + shown + "'")) << log.Dump();
+        EXPECT_EQ(CSnapshot::Message(CSnapshot::Outcome::kNoFreeNumber, path),
+                  u"cannot save: no free pitchgauge number in " + CSnapshot::Utf8ToUtf16(shown));
+    }
 
-// "" when the BMP file at path holds the picture Paint makes, else what differs.
-std::string DiffersFromPainted(const std::string& path, uint16_t w, uint16_t h) {
-    ySurface_SDL back;
-    if (!back.Load(path.c_str())) return "no picture in " + path;
-    if (back.width != w || back.height != h)
-        return "size " + std::to_string(back.width) + " x " + std::to_string(back.height);
-    std::string out;
-    if (!back.Lock(YLOCK_READ)) return "cannot lock";
-    for (int y = 0; y < h && out.empty(); ++y)
-        for (int x = 0; x < w && out.empty(); ++x) {
-            uint8_t c[3];
-            back.GetPixel24(int16_t(x), int16_t(y), c);
-            if (c[0] != uint8_t(x * 20) || c[1] != uint8_t(y * 30) || c[2] != 200)
-                out = "pixel (" + std::to_string(x) + "," + std::to_string(y) + ")";
-        }
-    back.Unlock();
-    return out;
+    // A folder that cannot be written is no folder whose numbers are used up.
+    setenv("XDG_PICTURES_DIR", dir.File("missing").c_str(), 1);
+    EXPECT_EQ(CSnapshot::Save(&picture, &path), CSnapshot::Outcome::kCannotSave);
+    EXPECT_EQ(path, dir.File("missing/pitchgauge0000.bmp"));
+    EXPECT_EQ(CSnapshot::ClaimFile(dir.File("missing"), &path, &allTaken), -1);
+    EXPECT_FALSE(allTaken);
 }
 
 // Another process swaps the claimed, still empty file for a link to a file of the user
