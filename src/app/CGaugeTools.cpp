@@ -450,8 +450,8 @@ void CGaugeTools::AfterPresent(yGfx* gfx) {
     if (!t.snapshotPending || !gfx) return;
     t.snapshotPending = false;
     std::string path;
-    const bool saved = CSnapshot::Save(gfx->GetScreenSurface(), &path);
-    const std::u16string text = (saved ? u"saved " : u"cannot save ") + CSnapshot::Utf8ToUtf16(path);
+    const CSnapshot::Outcome outcome = CSnapshot::Save(gfx->GetScreenSurface(), &path);
+    const std::u16string text = CSnapshot::Message(outcome, path);
     Keep(t.messageText, text.c_str());
     t.messageShown = true;
     const yTimer* timer = yTimer::Instance();

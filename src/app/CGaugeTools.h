@@ -20,8 +20,9 @@
 //            chosen camera starts unheld. Without a picture there is nothing to hold
 //            (logged).
 //   S        saves the window as shown, without the snapshot's own message, into the
-//            next free numbered file of the pictures folder (CSnapshot); "saved <file>"
-//            or "cannot save <file>" shows for kMessageTime ms.
+//            next free numbered file of the pictures folder (CSnapshot); "saved <file>",
+//            "cannot save <file>" or, when every number is taken, "cannot save: no free
+//            pitchgauge number in <folder>" shows for kMessageTime ms.
 //   arrows   with no GUI element focused, move the pivot by 1 pixel, by 10 with Shift,
 //            within the limits of dragging it; with a camera button focused the GUI
 //            navigates as before.
@@ -96,7 +97,7 @@ struct CGaugeToolState {
     int32_t zeroId = -1;
     yString frozenText;              // "FROZEN"
     int32_t frozenId = -1;
-    yString messageText;             // "saved <file>" or "cannot save <file>"
+    yString messageText;             // the snapshot's message (CSnapshot::Message)
     int32_t messageId = -1;
     yString panelTexts[kToolPanelLines];  // the panel, one entry a line
     int32_t panelIds[kToolPanelLines] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};

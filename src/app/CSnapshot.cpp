@@ -7,10 +7,10 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 
 #include "core/yLog.h"
 #include "gfx/ySurface.h"
+#include "resources/yFile.h"
 
 namespace {
 
@@ -38,9 +38,57 @@ size_t SkipBlanks(const std::string& line, size_t i) {
     return i;
 }
 
-// The folder one line of user-dirs.dirs gives for the pictures, or false when the line
-// is not a well-formed XDG_PICTURES_DIR line (or needs a $HOME that is not set).
-bool PicturesLine(const std::string& line, const std::string& home, std::string* folder) {
+// The pictures folder of the user-dirs.dirs file at path: at most kUserDirsLimit bytes
+// of it, and only when it is a regular file (a FIFO would hold the snapshot up).
+bool FromUserDirs(const std::string& path, const std::string& home, std::string* folder) {
+    const int fd = yFile::OpenRegularFile(path.c_str(), "CSnapshot:PicturesFolder");
+    if (fd == -1) return false;
+    // One byte more than the bound tells whether the file goes on beyond it.
+    std::string text(CSnapshot::kUserDirsLimit + 1, '\0');
+    size_t size = 0;
+    bool failed = false;
+    while (size < text.size()) {
+        const ssize_t n = read(fd, &text[size], text.size() - size);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) failed = true;
+        if (n <= 0) break;
+        size += size_t(n);
+    }
+    close(fd);
+    if (failed) {
+        yLog("CSnapshot:PicturesFolder, cannot read '%s'", path.c_str());
+        return false;
+    }
+    const bool whole = size <= CSnapshot::kUserDirsLimit;
+    if (!whole) {
+        yLog("CSnapshot:PicturesFolder, '%s' is longer than %u bytes; the rest is not read", path.c_str(),
+             unsigned(CSnapshot::kUserDirsLimit));
+        size = CSnapshot::kUserDirsLimit;
+    }
+    text.resize(size);
+    return CSnapshot::PicturesFromUserDirs(text, whole, home, folder);
+}
+
+std::string NumberedName(int n) {
+    char name[40];
+    std::snprintf(name, sizeof name, "%s%04d.bmp", CSnapshot::kFilePrefix, n);
+    return name;
+}
+
+// Appends code point c as UTF-16.
+void AppendUnit(std::u16string* out, uint32_t c) {
+    if (c < 0x10000) {
+        out->push_back(char16_t(c));
+        return;
+    }
+    c -= 0x10000;
+    out->push_back(char16_t(0xD800 + (c >> 10)));
+    out->push_back(char16_t(0xDC00 + (c & 0x3FF)));
+}
+
+}  // namespace
+
+bool CSnapshot::PicturesLine(const std::string& line, const std::string& home, std::string* folder) {
     size_t i = SkipBlanks(line, 0);
     const size_t keyLength = sizeof kPicturesKey - 1;
     if (line.compare(i, keyLength, kPicturesKey) != 0) return false;
@@ -62,7 +110,8 @@ bool PicturesLine(const std::string& line, const std::string& home, std::string*
         return false;
     }
 
-    // Up to the closing quote; a backslash takes the next character as it stands.
+    // Up to the closing quote; a backslash takes the next character as it stands. No
+    // folder name holds a NUL byte: such a value is not used.
     std::string value;
     bool closed = false;
     for (; i < line.size(); ++i) {
@@ -72,50 +121,38 @@ bool PicturesLine(const std::string& line, const std::string& home, std::string*
             break;
         }
         if (c == '\\' && i + 1 < line.size()) c = line[++i];
+        if (c == '\0') return false;
         value += c;
     }
     if (!closed) return false;
     if (underHome) {
+        // $HOME as it stands, whatever it is ("." included), then the rest.
         if (home.empty()) return false;
-        value = value.empty() ? home : Join(home, value);
+        value = value.empty() ? home : (home.back() == '/' ? home + value : home + "/" + value);
     }
     *folder = value;
     return true;
 }
 
-// The pictures folder of the user-dirs.dirs file at path; the last good line counts.
-bool FromUserDirs(const std::string& path, const std::string& home, std::string* folder) {
-    std::ifstream in(path);
-    if (!in) return false;
+bool CSnapshot::PicturesFromUserDirs(const std::string& text, bool whole, const std::string& home,
+                                     std::string* folder) {
     bool found = false;
-    for (std::string line; std::getline(in, line);) {
+    for (size_t start = 0; start < text.size();) {
+        size_t end = text.find('\n', start);
+        // A last line without its end of line is a line only when the text is whole.
+        if (end == std::string::npos) {
+            if (!whole) break;
+            end = text.size();
+        }
         std::string candidate;
-        if (PicturesLine(line, home, &candidate)) {
+        if (PicturesLine(text.substr(start, end - start), home, &candidate)) {
             *folder = candidate;
             found = true;
         }
+        start = end + 1;
     }
     return found;
 }
-
-std::string NumberedName(int n) {
-    char name[40];
-    std::snprintf(name, sizeof name, "%s%04d.bmp", CSnapshot::kFilePrefix, n);
-    return name;
-}
-
-// Appends code point c as UTF-16.
-void AppendUnit(std::u16string* out, uint32_t c) {
-    if (c < 0x10000) {
-        out->push_back(char16_t(c));
-        return;
-    }
-    c -= 0x10000;
-    out->push_back(char16_t(0xD800 + (c >> 10)));
-    out->push_back(char16_t(0xDC00 + (c & 0x3FF)));
-}
-
-}  // namespace
 
 std::string CSnapshot::PicturesFolder() {
     // 1. The environment.
@@ -141,37 +178,86 @@ std::string CSnapshot::PicturesFolder() {
     return ".";
 }
 
-bool CSnapshot::ClaimFile(const std::string& folder, std::string* path) {
+int CSnapshot::ClaimFile(const std::string& folder, std::string* path, bool* allTaken) {
     std::string name;
+    bool taken = true;
     for (int n = 0; n < kMaxFiles; ++n) {
         name = Join(folder, NumberedName(n));
         // O_EXCL: an existing name (a link among them) is never opened or followed.
         const int fd = open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd >= 0) {
-            close(fd);
             if (path) *path = name;
-            return true;
+            if (allTaken) *allTaken = false;
+            return fd;
         }
-        if (errno != EEXIST) break;
+        if (errno != EEXIST) {
+            taken = false;
+            break;
+        }
     }
     if (path) *path = name;
-    return false;
+    if (allTaken) *allTaken = taken;
+    return -1;
 }
 
-bool CSnapshot::Save(ySurface* screen, std::string* path) {
+bool CSnapshot::SaveInto(ySurface* screen, int fd, const std::string& path) {
+    // The picture goes through the descriptor of the claim: the name is never opened
+    // again, so that whatever was put in its place meanwhile (a link to another file)
+    // is never followed.
+    struct stat claimed;
+    const bool identified = fstat(fd, &claimed) == 0;
+    std::FILE* out = fdopen(fd, "wb");
+    bool written = out && screen && screen->WriteBitmap(out);
+    if (!out)
+        close(fd);
+    else if (std::fclose(out) != 0)
+        written = false;
+    if (!written) {
+        // Nothing half written, and no empty file, stays behind: the name goes while it
+        // still names the file claimed.
+        struct stat now;
+        if (identified && lstat(path.c_str(), &now) == 0 && now.st_dev == claimed.st_dev &&
+            now.st_ino == claimed.st_ino)
+            unlink(path.c_str());
+        yLog("CSnapshot:Save, could not save '%s'", path.c_str());
+    }
+    return written;
+}
+
+CSnapshot::Outcome CSnapshot::Save(ySurface* screen, std::string* path) {
+    const std::string folder = PicturesFolder();
     std::string name;
-    bool saved = false;
-    if (!ClaimFile(PicturesFolder(), &name)) {
-        yLog("CSnapshot:Save, cannot create '%s'", name.c_str());
-    } else if (!screen || !screen->SaveBitmap(name.c_str(), false)) {
-        // Nothing half written, and no empty file, stays behind.
-        unlink(name.c_str());
-        yLog("CSnapshot:Save, could not save '%s'", name.c_str());
+    bool allTaken = false;
+    const int fd = ClaimFile(folder, &name, &allTaken);
+    Outcome outcome = Outcome::kCannotSave;
+    if (fd != -1) {
+        if (SaveInto(screen, fd, name)) outcome = Outcome::kSaved;
+    } else if (allTaken) {
+        // The folder is named, not a file that is there; the current one by its name.
+        name = folder;
+        if (folder == ".") {
+            char here[4096];
+            if (getcwd(here, sizeof here)) name = here;
+        }
+        yLog("CSnapshot:Save, no free number in '%s'", name.c_str());
+        outcome = Outcome::kNoFreeNumber;
     } else {
-        saved = true;
+        yLog("CSnapshot:Save, cannot create '%s'", name.c_str());
     }
     if (path) *path = name;
-    return saved;
+    return outcome;
+}
+
+std::u16string CSnapshot::Message(Outcome outcome, const std::string& path) {
+    switch (outcome) {
+        case Outcome::kSaved:
+            return u"saved " + Utf8ToUtf16(path);
+        case Outcome::kNoFreeNumber:
+            return u"cannot save: no free " + Utf8ToUtf16(kFilePrefix) + u" number in " + Utf8ToUtf16(path);
+        case Outcome::kCannotSave:
+            break;
+    }
+    return u"cannot save " + Utf8ToUtf16(path);
 }
 
 std::u16string CSnapshot::Utf8ToUtf16(const std::string& text) {

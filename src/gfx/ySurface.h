@@ -36,6 +36,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 
 #include "gfx/yColor.h"
 #include "gfx/yRect.h"
@@ -181,6 +182,11 @@ public:
     virtual void Resize(uint16_t w, uint16_t h);
     // Writes a BMP file; with numbered, the first free "<base>NNNN.bmp". True when written.
     virtual bool SaveBitmap(const char* fileName, bool numbered) = 0;
+    // Writes the same BMP into out, a stream open for writing (and seeking), from its
+    // position; out is never closed here and stays the caller's. For a file opened once
+    // and written without its name being looked up again. True when all of it was
+    // written and flushed without an error.
+    virtual bool WriteBitmap(std::FILE* out) = 0;
 
     // Not a slot of the interface above: the pixels DrawLine(x1, y1, x2, y2) sets that lie
     // inside the surface, and no others, for lines that may leave it (or lie wholly

@@ -666,35 +666,58 @@ std::string ySurface_SDL::BitmapFileName(const char* fileName, bool numbered) {
     return name;
 }
 
+SDL_Surface* ySurface_SDL::PictureToSave(const char* operation, bool* captured) {
+    *captured = false;
+    yGfx* gfx = yGfx::Instance();
+    if (!gfx || gfx->GetScreenSurface() != this) return m_surface;
+    // The screen: a capture of the picture last shown instead of the video surface. A
+    // picture that cannot be read is not saved.
+    SDL_Surface* shot = SDL_CreateRGBSurface(SDL_SWSURFACE, gfx->GetWidth(), gfx->GetHeight(), 32, 0x000000FF,
+                                             0x0000FF00, 0x00FF0000, 0);
+    if (!shot || !gfx->ReadScreen(shot)) {
+        if (shot) SDL_FreeSurface(shot);
+        yLog("%s, could not read the screen!", operation);
+        return nullptr;
+    }
+    *captured = true;
+    return shot;
+}
+
+namespace {
+
+// SDL's BMP writer into out from its position; out stays open. True when every byte
+// reached the stream's file: a full disk or a file size limit often shows only when the
+// stream's buffer is flushed.
+bool WriteBmp(SDL_Surface* picture, std::FILE* out) {
+    SDL_RWops* rw = SDL_RWFromFP(out, 0);
+    if (!rw) return false;
+    const bool written = SDL_SaveBMP_RW(picture, rw, 1) == 0;
+    return std::fflush(out) == 0 && written && !std::ferror(out);
+}
+
+}  // namespace
+
 bool ySurface_SDL::SaveBitmap(const char* fileName, bool numbered) {
     if (!fileName) return false;
-    yGfx* gfx = yGfx::Instance();
-    SDL_Surface* aside = nullptr;
-    bool capture = false;
-    if (gfx && gfx->GetScreenSurface() == this) {
-        // The screen: save a capture of the picture last shown instead of the video
-        // surface. A picture that cannot be read is not saved: no file is written.
-        SDL_Surface* shot = SDL_CreateRGBSurface(SDL_SWSURFACE, gfx->GetWidth(), gfx->GetHeight(), 32,
-                                                 0x000000FF, 0x0000FF00, 0x00FF0000, 0);
-        if (!shot || !gfx->ReadScreen(shot)) {
-            if (shot) SDL_FreeSurface(shot);
-            yLog("ySurface_SDL:SaveBitmap, could not read the screen!");
-            return false;
-        }
-        aside = m_surface;
-        m_surface = shot;
-        capture = true;
-    }
-    bool written = false;
-    if (m_surface) {
-        const std::string target = BitmapFileName(fileName, numbered);
-        SDL_RWops* out = SDL_RWFromFile(target.c_str(), "wb");
-        written = out && SDL_SaveBMP_RW(m_surface, out, 1) == 0;
-        if (!written) yLog("ySurface_SDL:SaveBitmap, failed to write '%s'", target.c_str());
-    }
-    if (capture) {
-        SDL_FreeSurface(m_surface);
-        m_surface = aside;
-    }
+    bool captured = false;
+    SDL_Surface* picture = PictureToSave("ySurface_SDL:SaveBitmap", &captured);
+    if (!picture) return false;
+    const std::string target = BitmapFileName(fileName, numbered);
+    std::FILE* out = std::fopen(target.c_str(), "wb");
+    bool written = out && WriteBmp(picture, out);
+    if (out && std::fclose(out) != 0) written = false;
+    if (!written) yLog("ySurface_SDL:SaveBitmap, failed to write '%s'", target.c_str());
+    if (captured) SDL_FreeSurface(picture);
+    return written;
+}
+
+bool ySurface_SDL::WriteBitmap(std::FILE* out) {
+    if (!out) return false;
+    bool captured = false;
+    SDL_Surface* picture = PictureToSave("ySurface_SDL:WriteBitmap", &captured);
+    if (!picture) return false;
+    const bool written = WriteBmp(picture, out);
+    if (!written) yLog("ySurface_SDL:WriteBitmap, failed to write the picture!");
+    if (captured) SDL_FreeSurface(picture);
     return written;
 }

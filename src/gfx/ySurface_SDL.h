@@ -12,6 +12,7 @@
 // (1 byte) are readable only. Colours are packed and unpacked with the surface's own
 // SDL pixel format (gfx/yColor.h).
 
+#include <cstdio>
 #include <string>
 
 #include "gfx/ySurface.h"
@@ -62,6 +63,10 @@ public:
     // returns false. numbered: the first of "<base>0000.bmp" .. "<base>0999.bmp" that
     // does not exist, base being the name without its ending.
     bool SaveBitmap(const char* fileName, bool numbered) override;
+    // The same picture as SaveBitmap (a capture for the screen surface, with the same
+    // log line when it cannot be read) into out; a failed write logs
+    // "ySurface_SDL:WriteBitmap, failed to write the picture!".
+    bool WriteBitmap(std::FILE* out) override;
 
     // The name SaveBitmap writes for fileName: fileName itself, or with numbered the
     // first free numbered name (fileName itself when all 1000 exist).
@@ -79,6 +84,11 @@ protected:
     uint32_t PackPixel24(const uint8_t* rgb) const;
     // Reads the pixel at (x, y) as 8-bit channels (palette surfaces through the palette).
     void ReadRGBA(int x, int y, uint8_t* rgba) const;
+    // The SDL surface a save writes: for the graphics system's screen surface a new
+    // capture of the picture last shown (*captured set: the caller frees it; null, with
+    // "<operation>, could not read the screen!" logged, when it cannot be read), else the
+    // storage (null while empty).
+    SDL_Surface* PictureToSave(const char* operation, bool* captured);
     // Whether the per-pixel operations may run: locked and holding an SDL surface.
     bool Ready() const { return locked && m_surface != nullptr && pixels != nullptr; }
 

@@ -142,13 +142,23 @@ void ySurface_Software::BlendPixels24(ySurface_Software*) {}
 void ySurface_Software::Brighten(float) {}
 void ySurface_Software::Darken(float) {}
 
-bool ySurface_Software::SaveBitmap(const char* fileName, bool numbered) {
+std::unique_ptr<ySurface> ySurface_Software::DisplayCopy() const {
     yGfx* gfx = yGfx::Instance();
-    if (!gfx || !m_storage) return false;
+    if (!gfx || !m_storage) return nullptr;
     std::unique_ptr<ySurface> out(gfx->CreateSurface());
-    if (!out || !out->Init(width, height, 0)) return false;
-    if (!out->Lock(YLOCK_WRITE)) return false;
+    if (!out || !out->Init(width, height, 0)) return nullptr;
+    if (!out->Lock(YLOCK_WRITE)) return nullptr;
     out->WritePixels24(m_storage.get());
     out->Unlock();
-    return out->SaveBitmap(fileName, numbered);
+    return out;
+}
+
+bool ySurface_Software::SaveBitmap(const char* fileName, bool numbered) {
+    std::unique_ptr<ySurface> out = DisplayCopy();
+    return out && out->SaveBitmap(fileName, numbered);
+}
+
+bool ySurface_Software::WriteBitmap(std::FILE* stream) {
+    std::unique_ptr<ySurface> out = DisplayCopy();
+    return out && out->WriteBitmap(stream);
 }

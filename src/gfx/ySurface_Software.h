@@ -36,8 +36,9 @@ public:
     void BlendPixels24(ySurface_Software* other) override;
     void Brighten(float amount) override;  // nothing
     void Darken(float amount) override;    // nothing
-    // Through a surface of the display's kind (the graphics system's CreateSurface).
+    // Both through a surface of the display's kind (the graphics system's CreateSurface).
     bool SaveBitmap(const char* fileName, bool numbered) override;
+    bool WriteBitmap(std::FILE* out) override;
 
     // The 3-byte storage (null while empty); width * height * 3 bytes.
     uint8_t* Data() { return m_storage.get(); }
@@ -46,6 +47,9 @@ public:
 private:
     // Zeroed storage of w x h pixels; false (storage null) when it cannot be had.
     bool Allocate(uint16_t w, uint16_t h);
+    // A surface of the display's kind holding these pixels, for saving; null when there
+    // is no graphics system or no storage, or the copy cannot be made.
+    std::unique_ptr<ySurface> DisplayCopy() const;
 
     std::unique_ptr<uint8_t[]> m_storage;  // width * height * 3 bytes, owned
 };

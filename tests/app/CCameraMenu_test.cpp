@@ -6,6 +6,7 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -435,6 +436,71 @@ TEST_F(MenuTest, TheFrameDrawsPictureScaleHelpAndMenuInThatOrder) {
     for (int x = 600; x < 770; ++x) (underHelp.At(x, 10) == kLineRed ? red : covered)++;
     EXPECT_GT(red, 20) << "the line does not run along row 10";
     EXPECT_GT(covered, 20) << "the scale line over the help text";
+}
+
+// The picture covers the window at every camera size: as it is at exactly 800 x 600,
+// stretched over 800 x 600 otherwise, also when only its width or only its height
+// differs. Read back in the bottom rows, where no scale line, note or menu lies: every
+// screen pixel whose place in the stretched picture lies well inside a checker square
+// shows that square's colour, taken from the same camera's frame pulled through its own
+// pipeline.
+TEST_F(MenuTest, ThePictureIsStretchedOverTheWindowUnlessItIsExactly800By600) {
+    struct Size {
+        int w, h;
+    };
+    const Size sizes[] = {{800, 600}, {800, 480}, {640, 600}, {1024, 600}, {800, 720}, {640, 480}};
+    std::string cameras;
+    for (size_t i = 0; i < sizeof sizes / sizeof sizes[0]; ++i)
+        cameras += CameraLine("Checkers " + std::to_string(i), "/dev/video" + std::to_string(i), "checkers-8", "",
+                              RgbCaps(sizes[i].w, sizes[i].h));
+    yTestCameras::Describe(cameras);
+    StartAndDraw();
+    for (size_t i = 0; i < sizeof sizes / sizeof sizes[0]; ++i) {
+        const Size& size = sizes[i];
+        const std::string name = std::to_string(size.w) + " x " + std::to_string(size.h);
+        const yTestFrame reference = PullFrame("pgtestcamsrc pattern=checkers-8 caps=\"" + RgbCaps(size.w, size.h) +
+                                               "\" ! videoconvert ! video/x-raw,format=BGR ! appsink name=out");
+        ASSERT_EQ(reference.width, size.w) << name;
+        Capture()->SelectDevice(int32_t(i));
+        ASSERT_TRUE(WaitUntil(
+            [&] {
+                const CCaptureRenderer* r = Capture()->renderer();
+                return r && r->pictureSurfaceId() != -1 && r->pictureWidth() == size.w && r->pictureHeight() == size.h;
+            },
+            [&] { app->Frame(); }))
+            << name << ": the camera's picture did not come";
+        ASSERT_TRUE(WaitForPicture()) << name;
+        app->Frame();
+        ScreenShot shot(yGfx::Instance());
+        ASSERT_TRUE(shot.ok);
+
+        // Within a square means at least one picture pixel from its edges, so that a
+        // filtered read sees the square's colour alone.
+        auto inside = [](double u) {
+            const double in = u - 8.0 * std::floor(u / 8.0);
+            return in >= 1.0 && in <= 7.0;
+        };
+        int checked = 0, wrong = 0;
+        std::string first;
+        for (int y = 430; y < 600; ++y) {
+            const double v = (y + 0.5) * size.h / 600.0;
+            if (!inside(v)) continue;
+            for (int x = 0; x < 800; ++x) {
+                const double u = (x + 0.5) * size.w / 800.0;
+                if (!inside(u)) continue;
+                uint8_t r, g, b;
+                reference.At(int(u), int(v), &r, &g, &b);
+                const uint32_t expected = uint32_t(r) | uint32_t(g) << 8 | uint32_t(b) << 16;
+                ++checked;
+                if (shot.At(x, y) != expected && wrong++ == 0)
+                    first = "(" + std::to_string(x) + "," + std::to_string(y) + ") shows " + Hex(shot.At(x, y)) +
+                            ", the picture's (" + std::to_string(int(u)) + "," + std::to_string(int(v)) + ") is " +
+                            Hex(expected);
+            }
+        }
+        EXPECT_GT(checked, 20000) << name;
+        EXPECT_EQ(wrong, 0) << name << ": " << first;
+    }
 }
 
 }  // namespace

@@ -25,6 +25,7 @@
 #include "app/CGaugeApp.h"
 #include "app/CGaugeTools.h"
 #include "app/CMeasuringLine.h"
+#include "app/CSnapshot.h"
 #include "capture/CVideoCapture.h"
 #include "core/yString.h"
 #include "framework/yTimer.h"
@@ -794,6 +795,26 @@ TEST_F(ToolsTest, SnapshotsSaveTheFrameShownWithoutTheirMessage) {
     std::vector<RefText> withRefusal = notes;
     withRefusal.push_back({refused, -2, CGaugeTools::kNotesTop + CGaugeTools::kNoteStep, CGaugeTools::kNoteSize});
     EXPECT_EQ(FrameDiffers(withRefusal), "");
+
+    // A folder whose every number is taken: the message says so and names the folder,
+    // not a file that is there; nothing is written.
+    yTestDir full;
+    for (int n = 0; n < CSnapshot::kMaxFiles; ++n) {
+        char name[32];
+        std::snprintf(name, sizeof name, "pitchgauge%04d.bmp", n);
+        ASSERT_TRUE(full.Write(name, "x"));
+    }
+    setenv("XDG_PICTURES_DIR", full.Path().c_str(), 1);
+    log.Clear();
+    Key(SDLK_s);
+    app->Frame();
+    EXPECT_TRUE(log.Has("CSnapshot:Save, no free number in '" + full.Path() + "'")) << log.Dump();
+    EXPECT_EQ(FilesIn(full.Path()).size(), size_t(CSnapshot::kMaxFiles));
+    const std::u16string usedUp = u"cannot save: no free pitchgauge number in " + Wide(full.Path());
+    EXPECT_TRUE(Holds(Tools().messageText, usedUp)) << Utf8(Tools().messageText);
+    std::vector<RefText> withUsedUp = notes;
+    withUsedUp.push_back({usedUp, -2, CGaugeTools::kNotesTop + CGaugeTools::kNoteStep, CGaugeTools::kNoteSize});
+    EXPECT_EQ(FrameDiffers(withUsedUp), "");
 
     // The message goes after three seconds of the frame timer.
     ASSERT_TRUE(WaitUntil([&] { return !Tools().messageShown; },

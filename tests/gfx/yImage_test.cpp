@@ -25,6 +25,17 @@ bool FileExists(const std::string& path) {
     return stat(path.c_str(), &st) == 0;
 }
 
+// The bytes of a file; "" when it cannot be read.
+std::string ReadAll(const char* path) {
+    std::string bytes;
+    if (std::FILE* f = std::fopen(path, "rb")) {
+        char buffer[4096];
+        for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, f)) > 0;) bytes.append(buffer, n);
+        std::fclose(f);
+    }
+    return bytes;
+}
+
 // Compares a loaded surface with the picture it was made from; alpha only when asked.
 ::testing::AssertionResult SamePicture(ySurface& s, int w, int h, bool withAlpha, bool compareAlpha) {
     if (s.width != w || s.height != h)
@@ -456,6 +467,63 @@ TEST_F(yImageSave, UnwritablePlaceIsReported) {
     ySurface_SDL empty;
     EXPECT_FALSE(empty.SaveBitmap("empty.bmp", false));
     EXPECT_FALSE(FileExists("empty.bmp"));
+}
+
+// Into a stream opened by the caller the same bytes go as into the file SaveBitmap opens
+// by name, for every kind of saving: an SDL surface, a software surface (through one of
+// the display's kind) and the screen (its capture). The stream stays the caller's: open,
+// and positioned after the picture.
+TEST_F(yImageSave, AnOpenStreamGetsTheFileSavedByName) {
+    gfx.screenPattern = true;
+    ySurface_SDL plain;
+    ASSERT_TRUE(plain.Init(5, 4, 0));
+    Paint(plain);
+    ySurface_Software soft;
+    ASSERT_TRUE(soft.Init(4, 2, 0));
+    Paint(soft);
+    struct Case {
+        const char* name;
+        ySurface* surface;
+    };
+    const Case cases[] = {{"an SDL surface", &plain}, {"a software surface", &soft}, {"the screen", &gfx.screen}};
+    for (const Case& c : cases) {
+        ASSERT_TRUE(c.surface->SaveBitmap("named.bmp", false)) << c.name;
+        std::FILE* out = std::fopen("streamed.bmp", "wb");
+        ASSERT_NE(out, nullptr);
+        EXPECT_TRUE(c.surface->WriteBitmap(out)) << c.name;
+        const std::string named = ReadAll("named.bmp");
+        EXPECT_EQ(std::ftell(out), long(named.size())) << c.name;
+        EXPECT_EQ(std::fputs("+", out), 1) << c.name << ": the stream was closed";
+        ASSERT_EQ(std::fclose(out), 0) << c.name;
+        EXPECT_GT(named.size(), 54u) << c.name;
+        EXPECT_EQ(ReadAll("streamed.bmp"), named + "+") << c.name;
+    }
+}
+
+// A screen whose picture cannot be read puts nothing into the stream; a stream that
+// cannot take the bytes (a full disk) and a surface without storage give false.
+TEST_F(yImageSave, AStreamThatGetsNoPictureSaysSo) {
+    gfx.screenPattern = false;
+    std::FILE* out = std::fopen("screen.bmp", "wb");
+    ASSERT_NE(out, nullptr);
+    yTestLog log;
+    EXPECT_FALSE(gfx.screen.WriteBitmap(out));
+    EXPECT_TRUE(log.Has("ySurface_SDL:WriteBitmap, could not read the screen!")) << log.Dump();
+    ySurface_SDL empty;
+    EXPECT_FALSE(empty.WriteBitmap(out));
+    EXPECT_EQ(std::ftell(out), 0L);
+    std::fclose(out);
+    EXPECT_EQ(ReadAll("screen.bmp"), "");
+
+    ySurface_SDL s;
+    ASSERT_TRUE(s.Init(2, 2, 0));
+    EXPECT_FALSE(s.WriteBitmap(nullptr));
+    std::FILE* full = std::fopen("/dev/full", "wb");
+    ASSERT_NE(full, nullptr) << "no /dev/full";
+    log.Clear();
+    EXPECT_FALSE(s.WriteBitmap(full));
+    EXPECT_TRUE(log.Has("ySurface_SDL:WriteBitmap, failed to write the picture!")) << log.Dump();
+    std::fclose(full);
 }
 
 // --- with a real display mode ------------------------------------------------------------
