@@ -1,9 +1,10 @@
 // The entry function's exit codes, each in a child process of its own: a normal end,
 // any command line, a declined start, SDL that cannot start or can show no window, a
 // graphics system that cannot start, a machine without audio. Every start that fails
-// tells the user why.
+// tells the user why; data files that are no regular files do not hold the start up.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -246,6 +247,31 @@ TEST(EntryExitCodes, AFailedStartShowsItsBoxUntilTheUserConfirmsIt) {
               std::string::npos)
         << r.log;
     XCloseDisplay(dpy);
+}
+
+// A settings file, a version file, an archive and an icon that are FIFOs would each
+// hold the start up for ever (an open for reading waits for a writer). Each is refused
+// with a log line and the program starts with its defaults. The child ends itself by
+// SIGALRM after a minute, so that a start that blocks fails the test instead of hanging.
+TEST(EntryExitCodes, DataFilesThatAreFifosDoNotHoldTheStartUp) {
+    yTestDir dir;
+    ASSERT_TRUE(dir.MakeDir("data/gfx"));
+    for (const char* name : {"data/settings.txt", "data/version.txt", "resource.dat", "data/gfx/icon.bmp"})
+        ASSERT_EQ(mkfifo(dir.File(name).c_str(), 0600), 0) << name;
+    const ChildResult r = RunChild(dir.Path(), {{"PG_CHILD_ALARM", "60"}});
+    EXPECT_EQ(r.signal, 0) << "the start was held up and ended by signal " << r.signal << ":\n" << r.log;
+    EXPECT_EQ(r.exitCode, 0) << r.log;
+    const char* const lines[] = {
+        "yFile:Open, 'resource.dat' is not a regular file!",
+        "yFile:Open, 'data/version.txt' is not a regular file!",
+        "yConfigFile:Load, cannot open data\\version.txt!",
+        "yFile:Open, 'data/settings.txt' is not a regular file!",
+        "yConfigFile:Load, cannot open data\\settings.txt!",
+        "yFile:Open, 'data/gfx/icon.bmp' is not a regular file!",
+        // The defaults: fullscreen, 640 x 480, 16 bits.
+        "yGfx_SDL:Init, Created Display Mode: 640x480 @ 16 Bit",
+    };
+    for (const char* line : lines) EXPECT_NE(r.log.find(line), std::string::npos) << "lacks \"" << line << "\":\n" << r.log;
 }
 
 TEST(EntryExitCodes, DeclinedStartWritesNothing) {
