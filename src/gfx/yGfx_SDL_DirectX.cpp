@@ -61,13 +61,16 @@ const char* NameOf(const CreateErrorRow* rows, size_t n, yGLResult code) {
 // has logged the failure, and Init returns false right after.
 void TellUser(const char* text) { yMessageBox::Show(yMessageBox::kStartupTitle, text); }
 
-// The box text for a window SDL could not make.
+// The box text for a window SDL could not make, with SDL's reason (its own full stop
+// dropped).
 std::string VideoModeText(uint16_t w, uint16_t h, uint8_t bits, bool fullscreen) {
+    std::string reason = SDL_GetError();
+    while (!reason.empty() && (reason.back() == '.' || reason.back() == ' ')) reason.pop_back();
     char text[512];
     std::snprintf(text, sizeof text,
                   "The display cannot open a %s of %d x %d pixels at %d bits per pixel (%s).\n"
                   "Choose a smaller resolution in the settings.",
-                  fullscreen ? "fullscreen picture" : "window", w, h, bits, SDL_GetError());
+                  fullscreen ? "fullscreen picture" : "window", w, h, bits, reason.c_str());
     return text;
 }
 
