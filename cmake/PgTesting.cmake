@@ -70,10 +70,16 @@ function(pg_add_fuzzer name)
   target_link_libraries(${name} PRIVATE ${F_LIBS})
   target_link_options(${name} PRIVATE -fsanitize=fuzzer)
   target_compile_options(${name} PRIVATE -fsanitize=fuzzer)
-  # Fuzz into a scratch copy so the committed seed corpus stays small.
+  # Fuzz into a scratch copy so the committed seed corpus stays small. The run starts
+  # in the source folder and names both corpus folders relative to it, as the README's
+  # command does, so that a fuzzer which loses relative names (by changing folder)
+  # fails here; crash reports go to the build folder.
   set(work ${CMAKE_CURRENT_BINARY_DIR}/${name}-corpus)
+  file(RELATIVE_PATH work_rel ${CMAKE_SOURCE_DIR} ${work})
+  file(RELATIVE_PATH corpus_rel ${CMAKE_SOURCE_DIR} ${F_CORPUS})
   add_test(NAME ${name}
     COMMAND ${CMAKE_COMMAND} -E env ${PG_SANITIZER_ENV} "ASAN_OPTIONS=detect_leaks=1:intercept_tls_get_addr=0"
-            sh -c "mkdir -p '${work}' && exec '$<TARGET_FILE:${name}>' -max_total_time=${PG_FUZZ_SECONDS} -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 '${work}' '${F_CORPUS}'")
+            sh -c "mkdir -p '${work_rel}' && exec '$<TARGET_FILE:${name}>' -max_total_time=${PG_FUZZ_SECONDS} -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 -artifact_prefix='${CMAKE_CURRENT_BINARY_DIR}/' '${work_rel}' '${corpus_rel}'"
+    WORKING_DIRECTORY ${CMAKE_SOURCE_DIR})
   set_tests_properties(${name} PROPERTIES TIMEOUT 300 LABELS fuzz)
 endfunction()

@@ -15,7 +15,7 @@ constexpr uint8_t kBom0 = 255;  // UTF-16 little-endian byte-order mark, first b
 constexpr uint8_t kBom1 = 254;  // second byte
 constexpr size_t kMinSize = 4;  // files of fewer bytes are not parsed
 
-// Characters below 32 other than a CR LF pair read as spaces.
+// Characters below 32 other than the line ends read as spaces.
 template <typename T> T Printable(T c) { return c < 32 ? T(' ') : c; }
 
 // UTF-16 little-endian unit i of data.
@@ -67,12 +67,13 @@ size_t yConfigFile::ReadLine8(const uint8_t* data, size_t size, size_t pos) {
     size_t i = pos;
     uint32_t n = 0;
     while (i < size) {
-        if (data[i] == kCR && i + 1 < size && data[i + 1] == kLF) {
-            i += 2;
+        const uint8_t c = data[i++];
+        if (c == kLF) break;
+        if (c == kCR) {
+            if (i < size && data[i] == kLF) ++i;  // CR LF is one line end
             break;
         }
-        if (n < kLineMax) m_line[n++] = static_cast<char>(Printable(data[i]));
-        ++i;
+        if (n < kLineMax) m_line[n++] = static_cast<char>(Printable(c));
     }
     m_line[n] = 0;
     m_scratch.AssignSub(m_line.get(), 0, 0);
@@ -84,12 +85,13 @@ size_t yConfigFile::ReadLine16(const uint8_t* data, size_t units, size_t pos) {
     size_t i = pos;
     uint32_t n = 0;
     while (i < units) {
-        if (Unit(data, i) == kCR && i + 1 < units && Unit(data, i + 1) == kLF) {
-            i += 2;
+        const yWChar c = Unit(data, i++);
+        if (c == kLF) break;
+        if (c == kCR) {
+            if (i < units && Unit(data, i) == kLF) ++i;  // CR LF is one line end
             break;
         }
-        if (n < kLineMax) m_lineW[n++] = Printable(Unit(data, i));
-        ++i;
+        if (n < kLineMax) m_lineW[n++] = Printable(c);
     }
     m_lineW[n] = 0;
     m_scratch.AssignSubW(m_lineW.get(), 0, 0);

@@ -11,8 +11,9 @@
 // "data\version.txt".
 //
 // Format: lines of "key = value", grouped into named blocks written as the name alone
-// on a line, "{" on the next, the block's lines, and "}". Lines end with CR LF only;
-// every other character below 32 (tab, a lone CR or LF among them) reads as a space.
+// on a line, "{" on the next, the block's lines, and "}". A line ends at CR LF, at a
+// lone LF or at a lone CR, so that files saved on any system read alike; every other
+// character below 32 (tab among them) reads as a space.
 // A line starting with ";" is a comment. The file is 8-bit text, or UTF-16
 // little-endian when it starts with the byte-order mark 255 254.
 //
@@ -58,7 +59,7 @@ public:
 private:
     // One line of the source: its characters (each below 32 made a space) go into the
     // line buffer, cut after kLineMax, and become m_scratch. Returns the source units
-    // consumed, CR LF included; 0 at the end of the data.
+    // consumed, the line end (CR LF, LF or CR) included; 0 at the end of the data.
     size_t ReadLine8(const uint8_t* data, size_t size, size_t pos);
     size_t ReadLine16(const uint8_t* data, size_t units, size_t pos);
     // Parses every line of the source into the root; wide: UTF-16 units after the mark.

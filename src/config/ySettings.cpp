@@ -12,6 +12,11 @@ ySettings* s_instance = nullptr;  // the process-wide program settings, or null
 
 constexpr uint16_t kMinWidth = 640;   // smallest window the program accepts
 constexpr uint16_t kMinHeight = 480;
+constexpr int32_t kMaxExtent = 65535;  // the largest width or height the fields hold
+constexpr uint8_t kFallbackBits = 32;  // the depth taken for one the display cannot use
+
+// The colour depths the display back-end draws in.
+bool IsUsableDepth(int32_t bits) { return bits == 16 || bits == 24 || bits == 32; }
 const char* const kDefaultIcon = "data/gfx/icon.bmp";
 
 }  // namespace
@@ -52,15 +57,35 @@ bool ySettings::Load(const char* path) {
     if (yConfigSection* video = file.FindSection("Video", nullptr)) {
         if (file.HasKey(video, "fullscreen")) m_fullscreen = file.GetBool(video, "fullscreen");
         if (file.HasKey(video, "bit_per_pixel")) {
-            m_bitsPerPixel = static_cast<uint8_t>(file.GetInt(video, "bit_per_pixel"));
+            // Any other depth fails the display or draws wrongly: the best one is taken.
+            const int32_t bits = file.GetInt(video, "bit_per_pixel");
+            if (IsUsableDepth(bits)) {
+                m_bitsPerPixel = static_cast<uint8_t>(bits);
+            } else {
+                yLog("ySettings:Load, bit_per_pixel %d is not 16, 24 or 32, using %d!", static_cast<int>(bits),
+                     kFallbackBits);
+                m_bitsPerPixel = kFallbackBits;
+            }
         }
         if (file.HasKey(video, "resolution")) {
+            // A number that does not fit its 16-bit field (a negative one among them)
+            // counts as below the minimum, rather than wrapping to some other size.
             const yString resolution(file.GetValue(video, "resolution"));
-            m_width = static_cast<uint16_t>(resolution.GetIntField(0));
-            m_height = static_cast<uint16_t>(resolution.GetIntField(1));
-            if (m_width < kMinWidth || m_height < kMinHeight) {
+            const int32_t width = resolution.GetIntField(0);
+            const int32_t height = resolution.GetIntField(1);
+            if (width < 0 || width > kMaxExtent || height < 0 || height > kMaxExtent) {
+                yLog("ySettings:Load, resolution %d,%d does not fit 0..%d, using %dx%d!", static_cast<int>(width),
+                     static_cast<int>(height), kMaxExtent, kMinWidth, kMinHeight);
                 m_width = kMinWidth;
                 m_height = kMinHeight;
+            } else if (width < kMinWidth || height < kMinHeight) {
+                yLog("ySettings:Load, resolution %d,%d is below %dx%d, using %dx%d!", static_cast<int>(width),
+                     static_cast<int>(height), kMinWidth, kMinHeight, kMinWidth, kMinHeight);
+                m_width = kMinWidth;
+                m_height = kMinHeight;
+            } else {
+                m_width = static_cast<uint16_t>(width);
+                m_height = static_cast<uint16_t>(height);
             }
         }
         if (file.HasKey(video, "titel")) m_title.Assign(file.GetValue(video, "titel"));

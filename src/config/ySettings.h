@@ -10,10 +10,12 @@
 //
 // Created by the framework and filled with defaults; the application registers its game
 // keys; then Load reads "data\settings.txt". Every key of the file is optional: a key the
-// file lacks keeps its default, out-of-range values are corrected or ignored.
+// file lacks keeps its default, out-of-range values are corrected (with a log line) or
+// ignored.
 //
 // File keys, each in its section at the top level of the file:
-//   Video          fullscreen, bit_per_pixel, resolution ("w,h"; below 640x480 gives
+//   Video          fullscreen, bit_per_pixel (16, 24 or 32; any other value gives 32),
+//                  resolution ("w,h"; below 640x480, negative or above 65535 gives
 //                  640x480), titel, icon
 //   Audio          volume_sound, volume_music
 //   GameController state (only 0-3 taken), device_number
@@ -92,7 +94,7 @@ private:
     GameKey* FindGameKey(const char* name);
 
     bool m_fullscreen = true;         // Video "fullscreen"
-    uint8_t m_bitsPerPixel = 16;      // Video "bit_per_pixel", low 8 bits
+    uint8_t m_bitsPerPixel = 16;      // Video "bit_per_pixel": 16, 24 or 32
     uint16_t m_width = 640;           // Video "resolution", first number
     uint16_t m_height = 480;          // Video "resolution", second number
     yString m_title;                  // Video "titel"

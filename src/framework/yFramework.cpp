@@ -18,6 +18,7 @@
 #include "gfx/yGfx.h"
 #include "gfx/yGfxTextHooks.h"
 #include "gfx/yGfx_SDL_DirectX.h"
+#include "gfx/yMessageBox.h"
 #include "gfx/yNativeWindow.h"
 #include "gfx/ySurface_SDL.h"
 #include "input/yInputDevices.h"
@@ -45,9 +46,10 @@ bool IsWindowlessDriver(const char* name) {
     return false;
 }
 
-// A start-up failure that comes before any window exists is told on standard error
-// as well, so that a user who started the tool from a terminal sees why nothing
-// appeared (the log call discards its messages). The line begins with the window title.
+// A start-up failure is told to the user through the display back-end's message box,
+// whose text goes to standard error as well (and only there when no box can be shown,
+// as without a display), so that the user learns why nothing appeared: the log call
+// discards its messages. The text begins with the window title.
 void TellUser(const char* format, ...)
 #if defined(__GNUC__)
     __attribute__((format(printf, 1, 2)))
@@ -56,12 +58,15 @@ void TellUser(const char* format, ...)
 void TellUser(const char* format, ...) {
     const ySettings* settings = ySettings::Instance();
     const yString title = settings ? settings->GetTitle() : yString();
-    std::fprintf(stderr, "%s: ", title.Length() > 0 ? title.CStr() : "yFramework");
+    char reason[768];
     va_list args;
     va_start(args, format);
-    std::vfprintf(stderr, format, args);
+    std::vsnprintf(reason, sizeof reason, format, args);
     va_end(args);
-    std::fputc('\n', stderr);
+    char text[1024];
+    std::snprintf(text, sizeof text, "%s cannot start: %s", title.Length() > 0 ? title.CStr() : "The program",
+                  reason);
+    yMessageBox::Show(yMessageBox::kStartupTitle, text);
 }
 
 // Copies the first two characters of value (a missing one reads as zero) and a zero.
@@ -112,6 +117,12 @@ yFramework::yFramework()
     m_timer = std::make_unique<yTimer>();
     yTimer::SetInstance(m_timer.get());
     m_eventMutex = SDL_CreateMutex();
+    if (!m_eventMutex) {
+        // Without it no pass could take its events, not even a quit.
+        yLog("yFramework:yFramework, failed to create event mutex!");
+        TellUser("the event mutex cannot be created (%s)", SDL_GetError());
+        AbortStartup();
+    }
     mouseX = 320;
     mouseY = 240;
     leftButtonDown = leftButtonPressed = false;
@@ -176,7 +187,7 @@ void yFramework::InitSDL() {
     yGfx_SDL_DirectX::PrepareVideo(m_fullscreen);
     if (SDL_Init(SDL_INIT_TIMER | SDL_INIT_VIDEO) != 0) {
         yLog("yFramework:yFramework, Could not initialize SDL!");
-        TellUser("cannot start SDL (%s)", SDL_GetError());
+        TellUser("SDL does not start (%s)", SDL_GetError());
         AbortStartup();
     }
     // A video driver without windows is no display for the tool: the start fails as
@@ -221,6 +232,7 @@ void yFramework::InitGraphics() {
     yGfx::SetTextHooks(yTextHooks());
     m_gfx = std::make_unique<yGfx_SDL_DirectX>();
     yGfx::SetInstance(m_gfx.get());
+    // The back-end's Init tells the user itself why it failed.
     if (!m_gfx->Init(m_width, m_height, m_bitsPerPixel, m_fullscreen, appConfig.windowFrame)) AbortStartup();
     // Under X11 SDL makes its window with the video mode, so the handle is known only
     // now; it is taken again.
@@ -240,6 +252,8 @@ void yFramework::AbortStartup() {
     // Whatever exists at this point of start-up goes, in the shutdown's order.
     m_settings.reset();
     ySettings::SetInstance(nullptr);
+    m_inputDevices.reset();
+    yInputDevices::SetInstance(nullptr);
     m_archive.reset();
     ySTF::SetInstance(nullptr);
     delete[] m_languageTable;
@@ -249,6 +263,8 @@ void yFramework::AbortStartup() {
     FreeEvents(m_eventQueue);
     m_postedEvents.Clear();
     m_eventQueue.Clear();
+    m_timer.reset();
+    yTimer::SetInstance(nullptr);
     m_gfx.reset();
     yGfx::SetInstance(nullptr);
     SDL_Quit();

@@ -24,8 +24,9 @@ class yGfx;
 //
 // Operation table:
 //   yFramework()        start-up; returns only with everything up to the event mutex
-//                       in place. When SDL or the graphics system cannot start, it
-//                       cleans up and ends the process with exit code 1.
+//                       in place. When SDL, the graphics system or the event mutex
+//                       cannot start, it tells the user why in the start-up message
+//                       box, cleans up and ends the process with exit code 1.
 //   ~yFramework()       shutdown; the application no longer exists at this point
 //   Run()               the main loop; returns after the application was destroyed
 //   Event_Process()     one pass of event handling: posted events, polling, dispatch

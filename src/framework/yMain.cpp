@@ -2,15 +2,21 @@
 
 #include <new>
 
+#include "core/yLog.h"
 #include "framework/yAppConfig.h"
 #include "framework/yFramework.h"
+#include "gfx/yMessageBox.h"
 
 int yMain(int, char**) {
     if (appConfig.preStart && !appConfig.preStart()) return 0;
 
     // The constructor either returns a working framework or ends the process.
     yFramework* framework = new (std::nothrow) yFramework;
-    if (!framework) return -1;
+    if (!framework) {
+        yLog("yMain, no memory for the framework!");
+        yMessageBox::Show(yMessageBox::kStartupTitle, "The program cannot start: there is not enough memory.");
+        return -1;
+    }
     yFramework::SetInstance(framework);
     framework->Run();
     delete framework;

@@ -6,5 +6,6 @@
 // Returns 0 for a normal end or a declined start, -1 when the framework object
 // cannot be allocated. When SDL or the graphics system cannot start, the framework
 // constructor ends the process with exit code 1 and this function does not return.
+// Every failed start tells the user why through the start-up message box (yMessageBox).
 // The arguments are accepted and ignored.
 int yMain(int argc, char** argv);

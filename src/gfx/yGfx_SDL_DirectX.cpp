@@ -7,7 +7,9 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <cstdio>
 #include <cstring>
+#include <string>
 #include <new>
 #include <vector>
 
@@ -23,13 +25,13 @@
 
 namespace {
 
-const char kBoxTitle[] = "Initialisation Error";
 const char kOpenGLText[] =
     "This Program requires OpenGL 1.3 or higher.\n"
     "Dieses Programm ben\xC3\xB6tigt OpenGL 1.3 oder h\xC3\xB6her.";
 const char k32BitText[] =
     "This Program requires a 32Bit colordepth compatible graphic card.\n"
     "Dieses Programm ben\xC3\xB6tigt eine mit 32Bit Farbtiefe kompatible Grafikkarte.";
+const char kMemoryText[] = "There is not enough memory to start the graphics system.";
 
 // Names of the device-creation failures, as the start-up log writes them.
 struct CreateErrorRow {
@@ -53,6 +55,32 @@ const char* NameOf(const CreateErrorRow* rows, size_t n, yGLResult code) {
         if (rows[i].code == code) return rows[i].name;
     }
     return nullptr;
+}
+
+// Tells the user why the display did not start, through the message box: the caller
+// has logged the failure, and Init returns false right after.
+void TellUser(const char* text) { yMessageBox::Show(yMessageBox::kStartupTitle, text); }
+
+// The box text for a window SDL could not make, with SDL's reason (its own full stop
+// dropped).
+std::string VideoModeText(uint16_t w, uint16_t h, uint8_t bits, bool fullscreen) {
+    std::string reason = SDL_GetError();
+    while (!reason.empty() && (reason.back() == '.' || reason.back() == ' ')) reason.pop_back();
+    char text[512];
+    std::snprintf(text, sizeof text,
+                  "The display cannot open a %s of %d x %d pixels at %d bits per pixel (%s).\n"
+                  "Choose a smaller resolution in the settings.",
+                  fullscreen ? "fullscreen picture" : "window", w, h, bits, reason.c_str());
+    return text;
+}
+
+// The box text for a device that could not be made for other reasons than missing OpenGL.
+std::string DeviceText(yGLResult code) {
+    const char* name = NameOf(kCreateErrors, sizeof kCreateErrors / sizeof kCreateErrors[0], code);
+    char text[256];
+    std::snprintf(text, sizeof text, "No OpenGL drawing device could be made for the window (%s, %d).",
+                  name ? name : "unknown reason", static_cast<int>(code));
+    return text;
 }
 
 void LogCreateFailure(yGLResult code) {
@@ -150,23 +178,27 @@ bool yGfx_SDL_DirectX::Init(uint16_t w, uint16_t h, uint8_t bits, bool fullscree
     // 1-3: the GL library, its entry point and the layer's function table.
     if (!yGLInterface::LoadLibrary()) {
         yLog("yGfx_SDL_DirectX:Init, d3d8.dll was not found!");
-        yMessageBox::Show(kBoxTitle, kOpenGLText);
+        TellUser(kOpenGLText);
         return false;
     }
     if (!yGLInterface::FindEntryPoint("glGetString")) {
         yLog("yGfx_SDL_DirectX:Init, unable to resolve address of Direct3DCreate8!");
-        yMessageBox::Show(kBoxTitle, kOpenGLText);
+        TellUser(kOpenGLText);
         return false;
     }
     m_direct3D = yGLInterface::Create();
     if (!m_direct3D) {
         yLog("yGfx_SDL_DirectX:Init, unable to initialize D3D object, possible DX version does not match!");
-        yMessageBox::Show(kBoxTitle, kOpenGLText);
+        TellUser(kOpenGLText);
         return false;
     }
 
     // 4: the base part.
-    if (!yGfx::Init(w, h, bits, fullscreen, windowFrame)) return false;
+    if (!yGfx::Init(w, h, bits, fullscreen, windowFrame)) {
+        yLog("yGfx_SDL_DirectX:Init, no memory for the surface manager!");
+        TellUser(kMemoryText);
+        return false;
+    }
 
     // 5
     yLog("yGfx_SDL:Init, Initialized SDL v%d.%d patch %d", SDL_MAJOR_VERSION, SDL_MINOR_VERSION,
@@ -198,6 +230,7 @@ bool yGfx_SDL_DirectX::Init(uint16_t w, uint16_t h, uint8_t bits, bool fullscree
         SDL_Surface* video = SDL_SetVideoMode(w, h, bits, flags);
         if (!video) {
             yLog("yGfx_SDL_DirectX:Init, no SDL surface was found!");
+            TellUser(VideoModeText(w, h, bits, attempt == 0 && fullscreen).c_str());
             return false;
         }
         yLog("yGfx_SDL:Init, Created Display Mode: %dx%d @ %d Bit", w, h, bits);
@@ -217,7 +250,11 @@ bool yGfx_SDL_DirectX::Init(uint16_t w, uint16_t h, uint8_t bits, bool fullscree
         m_bytesPerPixel = static_cast<uint8_t>(bits / 8);
 
         m_screenSurface.reset(new (std::nothrow) ySurface_SDL());
-        if (!m_screenSurface) return false;
+        if (!m_screenSurface) {
+            yLog("yGfx_SDL_DirectX:Init, no memory for the screen surface!");
+            TellUser(kMemoryText);
+            return false;
+        }
         m_screenSurface->Attach(video, false);
 
         SDL_PixelFormat* pf = video->format;
@@ -266,7 +303,7 @@ bool yGfx_SDL_DirectX::Init(uint16_t w, uint16_t h, uint8_t bits, bool fullscree
         if (m_presentParameters.backBufferFormat == YGLFMT_X1R5G5B5 ||
             m_presentParameters.backBufferFormat == YGLFMT_R5G6B5) {
             yLog("yGfx_SDL_DirectX:Init, no compatible 32Bit color mode was found!");
-            yMessageBox::Show(kBoxTitle, k32BitText);
+            TellUser(k32BitText);
             return false;
         }
 
@@ -289,13 +326,21 @@ bool yGfx_SDL_DirectX::Init(uint16_t w, uint16_t h, uint8_t bits, bool fullscree
         if (attempt == 1) {
             yLog("Failed again! We exit!");
             // No usable OpenGL context: OpenGL is missing for this program.
-            if (lastError == YGLERR_NOTAVAILABLE) yMessageBox::Show(kBoxTitle, kOpenGLText);
+            if (lastError == YGLERR_NOTAVAILABLE) {
+                TellUser(kOpenGLText);
+            } else {
+                TellUser(DeviceText(lastError).c_str());
+            }
             return false;
         }
         yLog("Failed again! Trying different SDL video mode.");
         DestroyScreenSurface();
     }
-    if (!created) return false;
+    if (!created) {
+        yLog("yGfx_SDL_DirectX:Init, no device was created!");
+        TellUser(DeviceText(lastError).c_str());
+        return false;
+    }
 
     // The window's exposures make the next frame draw whole (Frame_End).
     yNativeWindow::WatchExposures();
@@ -325,6 +370,7 @@ bool yGfx_SDL_DirectX::Init(uint16_t w, uint16_t h, uint8_t bits, bool fullscree
         b = m_device->CreateVertexBuffer(4 * sizeof(yGLVertex), YGLFVF_XYZ_DIFFUSE_TEX1);
         if (!b) {
             yLog("yGfx_SDL_DirectX:Init, failed to create primary vertex buffer!");
+            TellUser(kMemoryText);
             return false;
         }
     }
@@ -332,6 +378,7 @@ bool yGfx_SDL_DirectX::Init(uint16_t w, uint16_t h, uint8_t bits, bool fullscree
         b = m_device->CreateVertexBuffer(4 * sizeof(yGLScreenVertex), YGLFVF_XYZRHW_DIFFUSE_TEX1);
         if (!b) {
             yLog("yGfx_SDL_DirectX:Init, failed to create primary vertex buffer!");
+            TellUser(kMemoryText);
             return false;
         }
     }

@@ -24,8 +24,10 @@
 // exposure of the window (SDL's expose, activation and resize events, counted by
 // yNativeWindow) makes the next frame draw and show whatever it holds.
 //
-// Start-up failures where OpenGL is missing (no GL library, no entry point, no usable
-// context) and the 16-bit-only case show a yMessageBox before Init returns false.
+// Every way Init fails shows a yMessageBox that tells the user why before Init returns
+// false: OpenGL missing (no GL library, no entry point, no usable context), the 16-bit-only
+// case, a window SDL cannot make at the asked size and depth, a device that cannot be
+// made, no memory.
 
 #include <cstdint>
 #include <memory>

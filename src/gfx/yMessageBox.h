@@ -17,6 +17,9 @@
 
 class yMessageBox {
 public:
+    // The title of every box that tells why the program could not start.
+    static constexpr char kStartupTitle[] = "Initialisation Error";
+
     // Shows the box and returns once it is confirmed; returns at once when only
     // standard error is used. True when a window was shown.
     static bool Show(const char* title, const char* text);

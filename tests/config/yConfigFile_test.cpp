@@ -4,13 +4,14 @@
 
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "yTestDir.h"
 #include "yTestLog.h"
 
 namespace {
 
-// Joins lines with CR LF after each, the only line end the format knows.
+// Joins lines with CR LF after each, the line end the shipped files use.
 std::string Lines(std::initializer_list<std::string> lines) {
     std::string s;
     for (const std::string& l : lines) s += l + "\r\n";
@@ -241,14 +242,49 @@ TEST(ConfigFile, ASecondBlockAfterTheSameEntryReplacesTheFirst) {
     EXPECT_TRUE(f.HasKey(s, "b"));
 }
 
-TEST(ConfigFile, OnlyCrLfEndsALine) {
+// CR LF, a lone LF and a lone CR each end a line; LF CR is two line ends (an empty line
+// between), CR CR LF too.
+TEST(ConfigFile, CrLfLfAndCrEachEndALine) {
     yConfigFile f;
     ASSERT_TRUE(Parse(f, std::string("a = 1\nb = 2\r\nc = 3\rd = 4\r\n\r\re = 5\n\r\r\nf=6\r")));
-    EXPECT_EQ(Str(f.GetValue(nullptr, "a")), "1 b = 2") << Dump(&f);
-    EXPECT_EQ(Str(f.GetValue(nullptr, "c")), "3 d = 4") << Dump(&f);
-    EXPECT_EQ(Str(f.GetValue(nullptr, "e")), "5") << "a lone CR and LF are spaces\n" << Dump(&f);
-    EXPECT_EQ(Str(f.GetValue(nullptr, "f")), "6") << "a CR at the very end is a space";
-    EXPECT_EQ(f.entries.Count(), 4u) << Dump(&f);
+    const char* const expected[][2] = {{"a", "1"}, {"b", "2"}, {"c", "3"}, {"d", "4"}, {"e", "5"}, {"f", "6"}};
+    for (const auto& kv : expected) EXPECT_EQ(Str(f.GetValue(nullptr, kv[0])), kv[1]) << kv[0] << "\n" << Dump(&f);
+    EXPECT_EQ(f.entries.Count(), 6u) << Dump(&f);
+}
+
+// One file in every line-end form, 8-bit and UTF-16, builds the tree of its CR LF form.
+TEST(ConfigFile, EveryLineEndFormGivesTheTreeOfCrLf) {
+    const std::vector<std::string> lines = {"; settings", "Video", "{", "  fullscreen\t= TRUE",
+                                            "resolution = 800,600", "Inner", "{", "x=1", "}", "}",
+                                            "", "bare", "empty =   ", "Game", "{", "avi = false", "}"};
+    auto join = [&](const std::string& end) {
+        std::string s;
+        for (const std::string& l : lines) s += l + end;
+        return s;
+    };
+    std::string mixed;
+    const char* const ends[] = {"\r\n", "\n", "\r"};
+    for (size_t i = 0; i < lines.size(); ++i) mixed += lines[i] + ends[i % 3];
+    yConfigFile reference;
+    ASSERT_TRUE(Parse(reference, join("\r\n")));
+    const std::string tree = Dump(&reference);
+    ASSERT_NE(reference.FindSection("Inner", reference.FindSection("Video", nullptr)), nullptr) << tree;
+    const struct {
+        const char* name;
+        std::string bytes;
+    } cases[] = {
+        {"LF", join("\n")},
+        {"CR", join("\r")},
+        {"the three mixed", mixed},
+        {"CR LF, UTF-16", Utf16(Widen(join("\r\n")))},
+        {"LF, UTF-16", Utf16(Widen(join("\n")))},
+        {"CR, UTF-16", Utf16(Widen(join("\r")))},
+    };
+    for (const auto& c : cases) {
+        yConfigFile f;
+        ASSERT_TRUE(Parse(f, c.bytes)) << c.name;
+        EXPECT_EQ(Dump(&f), tree) << c.name;
+    }
 }
 
 TEST(ConfigFile, ControlCharactersReadAsSpaces) {
@@ -309,7 +345,7 @@ TEST(ConfigFile, Utf16LineEndsAndOddLengths) {
         EXPECT_EQ(Str(f.GetValue(nullptr, "b")), "2") << Dump(&f);
         const yString* a = f.GetValue(nullptr, "a");
         ASSERT_NE(a, nullptr) << Dump(&f);
-        ASSERT_EQ(a->Length(), 2u) << "1 and the unit 0D0A; the lone LF became a space, trimmed";
+        ASSERT_EQ(a->Length(), 2u) << "1 and the unit 0D0A, ended by the LF unit";
         EXPECT_EQ(a->GetAtW(1), 0x0D0A);
     }
     {
@@ -320,7 +356,7 @@ TEST(ConfigFile, Utf16LineEndsAndOddLengths) {
         EXPECT_EQ(f.GetInt(nullptr, "b"), 22) << Dump(&f);
     }
     {
-        yConfigFile f;  // a CR unit with the LF cut off by the odd length reads as a space
+        yConfigFile f;  // a CR unit with the LF cut off by the odd length ends the line alone
         std::string bytes = Utf16(u"a = 1\r");
         bytes += "\x0A";
         ASSERT_TRUE(Parse(f, bytes));

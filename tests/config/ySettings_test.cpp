@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "input/yInputDevices.h"
 #include "yTestDir.h"
@@ -86,22 +87,43 @@ struct ResolutionCase {
     const char* value;
     uint16_t width;
     uint16_t height;
+    const char* log;  // the line the correction writes; "" for none
 };
 
 TEST_F(SettingsTest, ResolutionTakesTwoNumbersWithAMinimum) {
     const ResolutionCase cases[] = {
-        {"1024,768", 1024, 768}, {"800", 640, 480},        {"800x600", 640, 480},
-        {"1024,400", 640, 480},  {"600,800", 640, 480},    {"640,480", 640, 480},
-        {"1024, 768", 1024, 768}, {"\"800,600\"", 800, 600}, {"", 640, 480},
-        {"abc", 640, 480},
-        {"70000,600", 4464, 600},  // compared as stored: 70000 keeps its low 16 bits
+        {"1024,768", 1024, 768, ""},
+        {"800", 640, 480, "ySettings:Load, resolution 800,0 is below 640x480, using 640x480!"},
+        {"800x600", 640, 480, "ySettings:Load, resolution 800,0 is below 640x480, using 640x480!"},
+        {"1024,400", 640, 480, "ySettings:Load, resolution 1024,400 is below 640x480, using 640x480!"},
+        {"600,800", 640, 480, "ySettings:Load, resolution 600,800 is below 640x480, using 640x480!"},
+        {"640,480", 640, 480, ""},
+        {"1024, 768", 1024, 768, ""},
+        {"\"800,600\"", 800, 600, ""},
+        {"", 640, 480, "ySettings:Load, resolution 0,0 is below 640x480, using 640x480!"},
+        {"abc", 640, 480, "ySettings:Load, resolution 0,0 is below 640x480, using 640x480!"},
+        {"65535,65535", 65535, 65535, ""},
+        // A number that does not fit 16 bits counts as below the minimum; it never wraps.
+        {"-1,-1", 640, 480, "ySettings:Load, resolution -1,-1 does not fit 0..65535, using 640x480!"},
+        {"70000,600", 640, 480, "ySettings:Load, resolution 70000,600 does not fit 0..65535, using 640x480!"},
+        {"800,65536", 640, 480, "ySettings:Load, resolution 800,65536 does not fit 0..65535, using 640x480!"},
+        {"-800,600", 640, 480, "ySettings:Load, resolution -800,600 does not fit 0..65535, using 640x480!"},
+        {"66176,66016", 640, 480, "ySettings:Load, resolution 66176,66016 does not fit 0..65535, using 640x480!"},
+        {"99999999999,600", 640, 480,
+         "ySettings:Load, resolution 2147483647,600 does not fit 0..65535, using 640x480!"},
     };
     for (const ResolutionCase& c : cases) {
+        yTestLog log;
         ASSERT_TRUE(LoadOne("Video", std::string("resolution = ") + c.value));
         EXPECT_EQ(m_settings.GetWidth(), c.width)
             << c.value << ": expected " << c.width << ", got " << m_settings.GetWidth();
         EXPECT_EQ(m_settings.GetHeight(), c.height)
             << c.value << ": expected " << c.height << ", got " << m_settings.GetHeight();
+        if (c.log[0]) {
+            EXPECT_TRUE(log.Has(c.log)) << c.value << ":\n" << log.Dump();
+        } else {
+            EXPECT_TRUE(log.Messages().empty()) << c.value << ": nothing to correct\n" << log.Dump();
+        }
     }
 }
 
@@ -121,14 +143,88 @@ TEST_F(SettingsTest, FullscreenReadsTheNumberOfTheValue) {
     }
 }
 
-TEST_F(SettingsTest, BitsPerPixelKeepsTheLowEightBits) {
+// The display draws in 16, 24 or 32 bits; any other depth failed it (7, 48) or drew the
+// GUI wrongly (8, 0), so it is taken as 32, with a log line.
+TEST_F(SettingsTest, BitsPerPixelIsSixteenTwentyFourOrThirtyTwo) {
     const struct {
         const char* value;
         uint8_t bits;
-    } cases[] = {{"32", 32}, {"24", 24}, {"288", 32}, {"-1", 255}, {"32.9", 32}, {"x", 0}};
+        const char* logged;  // the depth the log line names; "" for no line
+    } cases[] = {{"32", 32, ""},     {"24", 24, ""},     {"16", 16, ""},   {"32.9", 32, ""},
+                 {"16.5", 16, ""},   {"7", 32, "7"},     {"8", 32, "8"},   {"0", 32, "0"},
+                 {"48", 32, "48"},   {"15", 32, "15"},   {"288", 32, "288"}, {"272", 32, "272"},
+                 {"-1", 32, "-1"},   {"x", 32, "0"},     {"1e300", 32, "2147483647"}};
     for (const auto& c : cases) {
+        yTestLog log;
         ASSERT_TRUE(LoadOne("video", std::string("BIT_PER_PIXEL = ") + c.value));
         EXPECT_EQ(m_settings.GetBitsPerPixel(), c.bits) << c.value;
+        if (c.logged[0]) {
+            EXPECT_TRUE(log.Has(std::string("ySettings:Load, bit_per_pixel ") + c.logged +
+                                " is not 16, 24 or 32, using 32!"))
+                << c.value << "\n" << log.Dump();
+        } else {
+            EXPECT_TRUE(log.Messages().empty()) << c.value << "\n" << log.Dump();
+        }
+    }
+    // Without the key the default stays, unlogged.
+    yTestLog log;
+    ASSERT_TRUE(LoadOne("Video", "fullscreen = false"));
+    EXPECT_EQ(m_settings.GetBitsPerPixel(), 16);
+    EXPECT_TRUE(log.Messages().empty()) << log.Dump();
+}
+
+// A settings file saved with LF line ends (any Linux editor), with CR alone or with
+// CR LF, as 8-bit text or as UTF-16 with its mark, gives the same settings.
+TEST_F(SettingsTest, EveryLineEndFormReadsTheSameSettings) {
+    const std::vector<std::string> lines = {
+        "; the tool's settings",       "Video",       "{", "fullscreen = false", "bit_per_pixel = 24",
+        "resolution = 1024,768",       "titel = Gauge", "icon = data/gfx/other.bmp", "}",
+        "GameController",              "{",           "state = 3", "device_number = 1", "}",
+        "Language",                    "{",           "language = DE", "}",
+        "Game",                        "{",           "avi = TRUE", "resolution = 320", "}"};
+    auto join = [&](const std::string& end) {
+        std::string s;
+        for (const std::string& l : lines) s += l + end;
+        return s;
+    };
+    auto utf16 = [](const std::string& bytes) {
+        std::string s = "\xFF\xFE";
+        for (char c : bytes) {
+            s += c;
+            s += '\0';
+        }
+        return s;
+    };
+    const struct {
+        const char* name;
+        std::string bytes;
+    } cases[] = {
+        {"CR LF", join("\r\n")},
+        {"LF", join("\n")},
+        {"CR", join("\r")},
+        {"LF without a last line end", join("\n").substr(0, join("\n").size() - 1)},
+        {"CR LF, UTF-16", utf16(join("\r\n"))},
+        {"LF, UTF-16", utf16(join("\n"))},
+        {"CR, UTF-16", utf16(join("\r"))},
+    };
+    m_settings.RegisterGameKey("avi");
+    m_settings.RegisterGameKey("resolution");
+    for (const auto& c : cases) {
+        const yString none("none");
+        m_settings.SetGameValue("avi", &none);
+        m_settings.SetGameValue("resolution", &none);
+        ASSERT_TRUE(LoadText(c.bytes)) << c.name;
+        EXPECT_FALSE(m_settings.IsFullscreen()) << c.name;
+        EXPECT_EQ(m_settings.GetBitsPerPixel(), 24) << c.name;
+        EXPECT_EQ(m_settings.GetWidth(), 1024) << c.name;
+        EXPECT_EQ(m_settings.GetHeight(), 768) << c.name;
+        EXPECT_EQ(Str(m_settings.GetTitle()), "Gauge") << c.name;
+        EXPECT_EQ(Str(m_settings.GetIconFile()), "data/gfx/other.bmp") << c.name;
+        EXPECT_EQ(m_settings.GetControllerState(), 3) << c.name;
+        EXPECT_EQ(m_settings.GetControllerDevice(), 1) << c.name;
+        EXPECT_STREQ(m_settings.GetLanguage(), "DE") << c.name;
+        EXPECT_TRUE(m_settings.GetGameBool("avi")) << c.name;
+        EXPECT_EQ(m_settings.GetGameInt("resolution"), 320) << c.name;
     }
 }
 

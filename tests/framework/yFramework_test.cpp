@@ -556,6 +556,36 @@ TEST_F(FrameworkTest, LanguageListFromTheVersionFile) {
     }
 }
 
+// The version file and the settings file saved with LF, CR or CR LF line ends read alike.
+TEST_F(FrameworkTest, VersionAndSettingsFilesReadInEveryLineEndForm) {
+    auto withEnds = [](std::string text, const std::string& end) {
+        std::string out;
+        for (size_t at = 0;;) {
+            const size_t next = text.find("\r\n", at);
+            if (next == std::string::npos) return out + text.substr(at);
+            out += text.substr(at, next - at) + end;
+            at = next + 2;
+        }
+    };
+    const std::string version =
+        "Language\r\n{\r\nlanguage = DE\r\nlanguage_count = 2\r\nlanguage_000 = D0\r\nlanguage_001 = E1\r\n}\r\n";
+    for (const char* end : {"\r\n", "\n", "\r"}) {
+        const std::string name = end[0] == '\n' ? "LF" : end[1] ? "CR LF" : "CR";
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(dir.Write("data/version.txt", withEnds(version, end)));
+        ASSERT_TRUE(dir.Write("data/settings.txt", withEnds(TestSettings("1024,768"), end)));
+        Start();
+        EXPECT_EQ(std::string(framework->GetLanguageCode()), "DE");
+        ASSERT_EQ(framework->GetLanguageCount(), 2u);
+        EXPECT_EQ(std::string(framework->GetLanguage(0)), "D0");
+        EXPECT_EQ(std::string(framework->GetLanguage(1)), "E1");
+        EXPECT_EQ(yGfx::Instance()->GetWidth(), 1024);
+        EXPECT_EQ(yGfx::Instance()->GetHeight(), 768);
+        EXPECT_EQ(yGfx::Instance()->GetBitsPerPixel(), 32);
+        Stop();
+    }
+}
+
 TEST_F(FrameworkTest, VersionFileComesFromTheArchiveEvenWithADiskCopy) {
     // The archive holds both files; the disk holds both too. The version file is
     // opened preferring the archive, the settings file the ordinary way (disk wins).

@@ -87,10 +87,17 @@ TEST_F(DisplayBackend, InitOpensTheWindowAndReportsTheDisplay) {
     EXPECT_EQ(ry, (DisplayHeight(dpy, DefaultScreen(dpy)) - 600) / 2);
 }
 
-TEST_F(DisplayBackend, AModeThatCannotBeSetFailsInit) {
+TEST_F(DisplayBackend, AModeThatCannotBeSetFailsInitAndSaysWhy) {
     yTestLog log;
+    testing::internal::CaptureStderr();
     EXPECT_FALSE(gfx->Init(40000, 40000, 32, false, true));
+    const std::string err = testing::internal::GetCapturedStderr();
     EXPECT_TRUE(log.Has("yGfx_SDL_DirectX:Init, no SDL surface was found!")) << log.Dump();
+    EXPECT_NE(err.find("Initialisation Error\nThe display cannot open a window of 40000 x 40000 pixels at 32 bits "
+                       "per pixel ("),
+              std::string::npos)
+        << "the user is told why:\n" << err;
+    EXPECT_NE(err.find("Choose a smaller resolution in the settings."), std::string::npos) << err;
     EXPECT_FALSE(gfx->Frame_Begin());
     EXPECT_FALSE(gfx->DrawSurface(nullptr, 0, 0));
 }

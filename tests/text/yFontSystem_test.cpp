@@ -2,8 +2,11 @@
 // table, sizes and styles, measuring, and font files that are not fonts.
 
 #include <SDL_ttf.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <malloc.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstddef>
 #include <memory>
@@ -228,6 +231,28 @@ TEST_F(FontTable, MissingOrNullFileIsNotRegistered) {
     EXPECT_EQ(fonts.GetFontId("/no/such/dir/font.ttf"), -1);
     EXPECT_EQ(fonts.GetFontId(nullptr), -1);
     EXPECT_EQ(fonts.SelectFont(0), nullptr);
+    EXPECT_EQ(fonts.CurrentFontId(), -1);
+}
+
+// A font named by its path that is no regular file (a FIFO, a device, a folder) is
+// refused through the file layer, with its log line, and never read: a FIFO would hold
+// the open up until a writer came (one is kept open here, so that a read of it would
+// go through instead of blocking), /dev/zero would never end.
+TEST_F(FontTable, FontPathsThatAreNoRegularFilesAreRefused) {
+    yTestDir dir;
+    ASSERT_TRUE(dir.MakeDir("fonts/folder.ttf"));
+    ASSERT_EQ(mkfifo(dir.File("fonts/fifo.ttf").c_str(), 0600), 0);
+    const int writer = open(dir.File("fonts/fifo.ttf").c_str(), O_RDWR | O_NONBLOCK);
+    ASSERT_NE(writer, -1);
+    ASSERT_TRUE(dir.Link("fonts/zero.ttf", "/dev/zero"));
+    for (const char* name : {"fonts/fifo.ttf", "fonts/zero.ttf", "fonts/folder.ttf"}) {
+        const std::string path = dir.File(name);
+        yTestLog log;
+        EXPECT_EQ(fonts.AddFont(path.c_str(), 18), -1) << name;
+        EXPECT_EQ(fonts.GetFontId(path.c_str()), -1) << name;
+        EXPECT_TRUE(log.Has("yFile:Exists, '" + path + "' is not a regular file!")) << name << "\n" << log.Dump();
+    }
+    close(writer);
     EXPECT_EQ(fonts.CurrentFontId(), -1);
 }
 

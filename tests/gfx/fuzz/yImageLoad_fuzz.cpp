@@ -15,6 +15,7 @@
 
 #include "gfx/ySurface_SDL.h"
 #include "yFakeGfx.h"
+#include "yFuzzPaths.h"
 
 namespace {
 
@@ -33,19 +34,21 @@ void RemoveFolder() {
     if (!g_folder.empty() && chdir("/") == 0) rmdir(g_folder.c_str());
 }
 
-bool EnterFolder() {
-    if (!g_folder.empty()) return true;
-    char pattern[] = "/tmp/pg-image-fuzz-XXXXXX";
-    if (!mkdtemp(pattern) || chdir(pattern) != 0) return false;
-    g_folder = pattern;
-    atexit(RemoveFolder);
-    return true;
-}
-
 }  // namespace
 
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+    // Work in a folder of its own; the corpus folders named on the command line are
+    // taken from where the fuzzer was started.
+    yFuzzResolvePaths(argc, argv);
+    char pattern[] = "/tmp/pg-image-fuzz-XXXXXX";
+    if (!mkdtemp(pattern) || chdir(pattern) != 0) abort();
+    g_folder = pattern;
+    atexit(RemoveFolder);
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    if (size < 1 || !EnterFolder()) return 0;
+    if (size < 1) return 0;
     const char* name = kNames[data[0] & 0x1F];
     FILE* f = std::fopen(name, "wb");
     if (!f) return 0;

@@ -12,6 +12,7 @@
 
 #include "resources/yFile.h"
 #include "resources/ySTF.h"
+#include "yFuzzPaths.h"
 
 namespace {
 
@@ -73,9 +74,11 @@ void ReadEntry(ySTF& stf, const std::string& path) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
     // Work in an empty folder of its own, so that the disk merge finds nothing but the
-    // input file and nothing outside is read or written.
+    // input file and nothing outside is read or written; the corpus folders named on
+    // the command line are taken from where the fuzzer was started.
+    yFuzzResolvePaths(argc, argv);
     char folder[] = "/tmp/stf-fuzz-XXXXXX";
     if (!mkdtemp(folder) || chdir(folder) != 0) abort();
     g_folder = folder;
