@@ -4,6 +4,8 @@
 #include <SDL_image.h>
 
 #include <algorithm>
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -661,7 +663,10 @@ std::string ySurface_SDL::BitmapFileName(const char* fileName, bool numbered) {
     for (int i = 0; i < 1000; ++i) {
         std::snprintf(number, sizeof number, "%04d.bmp", i);
         const std::string candidate = base + number;
-        if (!yFile::Exists(candidate.c_str(), YF_READ)) return candidate;
+        // Any name on disk is taken, a FIFO or a dangling link as much as a file: the
+        // save must neither wait on it nor write through it.
+        struct stat info;
+        if (lstat(candidate.c_str(), &info) != 0 && !yFile::Exists(candidate.c_str(), YF_READ)) return candidate;
     }
     return name;
 }

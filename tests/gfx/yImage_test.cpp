@@ -405,6 +405,15 @@ TEST_F(yImageSave, NumberingNames) {
     EXPECT_EQ(ySurface_SDL::BitmapFileName("pic.bmp", false), "pic.bmp");
 }
 
+// A numbered name is free only when nothing at all stands there: a FIFO would hold the
+// save up, a link would take the picture elsewhere.
+TEST_F(yImageSave, NumberingSkipsNamesTakenByAnythingOnDisk) {
+    ASSERT_EQ(mkfifo(dir.File("odd0000.bmp").c_str(), 0600), 0);
+    ASSERT_TRUE(dir.Link("odd0001.bmp", "nowhere"));
+    ASSERT_TRUE(dir.MakeDir("odd0002.bmp"));
+    EXPECT_EQ(ySurface_SDL::BitmapFileName("odd.bmp", true), "odd0003.bmp");
+}
+
 TEST_F(yImageSave, AllThousandNumbersTakenFallsBackToTheName) {
     for (int i = 0; i < 1000; ++i) {
         char name[32];
