@@ -37,6 +37,10 @@ set(PG_TEST_ENV
   "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1"
   # A start-up error box waits for a click; under test its text goes to stderr only.
   "PITCHGAUGE_MESSAGEBOX=stderr"
+  # Data files a test leaves out must not come from the machine's own: neither a
+  # user's folder nor an installed copy of the program is looked at.
+  "XDG_CONFIG_HOME=${CMAKE_BINARY_DIR}/no-user-config"
+  "PITCHGAUGE_DATADIR=${CMAKE_BINARY_DIR}/no-installed-data"
   "PG_SOURCE_DIR=${CMAKE_SOURCE_DIR}"
   "PG_BINARY_DIR=${CMAKE_BINARY_DIR}")
 

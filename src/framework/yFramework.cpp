@@ -22,6 +22,7 @@
 #include "gfx/yNativeWindow.h"
 #include "gfx/ySurface_SDL.h"
 #include "input/yInputDevices.h"
+#include "resources/yDataFolders.h"
 #include "resources/yFile.h"
 #include "resources/ySTF.h"
 #include "text/yTextHooks.h"
@@ -133,6 +134,10 @@ yFramework::yFramework()
 }
 
 void yFramework::LoadArchive() {
+    // Data files the current folder lacks come from the user's and the installed data
+    // folders, read from the environment once, now.
+    m_dataFolders = std::make_unique<yDataFolders>(yDataFolders::Standard());
+    yDataFolders::SetInstance(m_dataFolders.get());
     // The archive is made active whatever the outcome: a missing archive leaves it
     // empty and every file comes from disk.
     m_archive = std::make_unique<ySTF>();
@@ -256,6 +261,8 @@ void yFramework::AbortStartup() {
     yInputDevices::SetInstance(nullptr);
     m_archive.reset();
     ySTF::SetInstance(nullptr);
+    m_dataFolders.reset();
+    yDataFolders::SetInstance(nullptr);
     delete[] m_languageTable;
     m_languageTable = nullptr;
     m_languageCount = 0;
@@ -279,6 +286,8 @@ yFramework::~yFramework() {
     yInputDevices::SetInstance(nullptr);
     m_archive.reset();
     ySTF::SetInstance(nullptr);
+    m_dataFolders.reset();
+    yDataFolders::SetInstance(nullptr);
     if (m_eventMutex) SDL_DestroyMutex(m_eventMutex);
     m_eventMutex = nullptr;
     FreeEvents(m_postedEvents);

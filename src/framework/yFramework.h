@@ -8,6 +8,7 @@
 #include "core/yArray.h"
 
 class yApplication;
+class yDataFolders;
 class ySTF;
 class yInputDevices;
 class ySettings;
@@ -16,7 +17,9 @@ class yGfx;
 
 // The one object that brings the system up, drives it and takes it down.
 //
-// The constructor opens the resource archive, reads the language list and the
+// The constructor makes the data folders active (the user's and the installed data,
+// where data files not found in the current folder are looked up), opens the resource
+// archive, reads the language list and the
 // program settings, initialises SDL, names the window, creates the graphics system,
 // the input devices, the frame timer and the event mutex. Run obtains the application
 // from CreateApplication and drives it pass by pass until quit is set. The destructor
@@ -94,6 +97,7 @@ private:
 
     std::unique_ptr<yApplication> m_application;   // exists only while Run runs
     std::unique_ptr<ySTF> m_archive;                // the active archive
+    std::unique_ptr<yDataFolders> m_dataFolders;    // the active data folders
     std::unique_ptr<yInputDevices> m_inputDevices;  // keyboard and joysticks
     std::unique_ptr<ySettings> m_settings;          // the program settings
     std::unique_ptr<yTimer> m_timer;                // the process-wide frame timer

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "core/yLog.h"
+#include "resources/yDataFolders.h"
 #include "resources/ySTF.h"
 
 // An open disk directory search: the directory stream, the directory's path (to stat
@@ -52,6 +53,22 @@ bool NameMatches(const std::string& pattern, const char* name) {
     return fnmatch(pattern.c_str(), name, 0) == 0;
 }
 
+// The copy of a data path in the first active data folder that holds it as a regular
+// file, opened as yFile::OpenRegularFile opens; -1 when no folder does or the path is
+// not one the folders serve.
+int OpenInDataFolders(const char* path, const char* operation) {
+    const yDataFolders* folders = yDataFolders::Instance();
+    std::string rest;
+    if (!folders || !yDataFolders::BelowData(path, rest)) return -1;
+    for (const std::string& folder : folders->Folders()) {
+        if (folder.empty()) continue;
+        const std::string candidate = folder.back() == '/' ? folder + rest : folder + "/" + rest;
+        const int fd = yFile::OpenRegularFile(candidate.c_str(), operation);
+        if (fd != -1) return fd;
+    }
+    return -1;
+}
+
 }  // namespace
 
 yFile::yFile() = default;
@@ -83,16 +100,16 @@ bool yFile::Open(const yString& path, int flags) {
 
     // Then the disk, for reading only.
     if (!(flags & YF_READ)) return false;
-    if (!OpenDisk(path.CStr())) {
+    if (!AdoptDisk(OpenRegularFile(DiskPath(path.CStr()).c_str(), "yFile:Open"))) {
         // The archive deferred to a disk copy that does not open under this spelling
         // (disk names are case-sensitive here, archive names are not): serve the
         // archive's bytes rather than lose the file.
-        if (!archive || (flags & (YF_DISK_ONLY | YF_PREFER_ARCHIVE)) || !ArchiveHolds(archive, path)) {
-            return false;
+        if (archive && !(flags & (YF_DISK_ONLY | YF_PREFER_ARCHIVE)) && ArchiveHolds(archive, path)) {
+            int32_t handle = archive->OpenEntry(path, flags | YF_PREFER_ARCHIVE);
+            if (handle != -1) return AdoptEntry(archive, handle, path);
         }
-        int32_t handle = archive->OpenEntry(path, flags | YF_PREFER_ARCHIVE);
-        if (handle == -1) return false;
-        return AdoptEntry(archive, handle, path);
+        // Last, the user's and the installed data folders.
+        if (!AdoptDisk(OpenInDataFolders(path.CStr(), "yFile:Open"))) return false;
     }
     if (!m_path.Assign(path)) {
         Close();
@@ -121,8 +138,7 @@ bool yFile::AdoptEntry(ySTF* archive, int32_t handle, const yString& path) {
     return true;
 }
 
-bool yFile::OpenDisk(const char* path) {
-    const int fd = OpenRegularFile(DiskPath(path).c_str(), "yFile:Open");
+bool yFile::AdoptDisk(int fd) {
     if (fd == -1) return false;
     FILE* stream = fdopen(fd, "rb");
     if (!stream) {
@@ -247,9 +263,15 @@ bool yFile::Exists(const char* path, int flags) {
         return true;
     }
     // As in Open: an archive entry whose disk copy is spelled differently still counts.
-    if (!archive || (flags & (YF_DISK_ONLY | YF_PREFER_ARCHIVE))) return false;
-    yString text(path);
-    return ArchiveHolds(archive, text);
+    if (archive && !(flags & (YF_DISK_ONLY | YF_PREFER_ARCHIVE))) {
+        yString text(path);
+        if (ArchiveHolds(archive, text)) return true;
+    }
+    // Then the data folders, as in Open.
+    const int folderFd = OpenInDataFolders(path, "yFile:Exists");
+    if (folderFd == -1) return false;
+    close(folderFd);
+    return true;
 }
 
 bool yFile::IsDirectory(const yString& path) { return IsDirectory(path.CStr()); }

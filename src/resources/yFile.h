@@ -28,7 +28,10 @@ class ySTF;
 // the same reading operations for both; the caller never learns which source served it.
 //
 // Paths accept "\" and "/" alike; "\" becomes "/" before the disk is touched. Disk
-// names are case-sensitive, archive names are not.
+// names are case-sensitive, archive names are not. A path below "data" that neither
+// the archive nor the disk under the current folder serves is looked up last in the
+// active data folders (yDataFolders: the user's own, then the installed data); the
+// file's Path() stays the caller's path whichever folder served it.
 //
 // Buffers returned by ReadAll with keep = false belong to the caller and are freed
 // with delete[]. With keep = true they belong to the file object (or to the archive)
@@ -51,9 +54,10 @@ public:
     // is active and YF_DISK_ONLY is not set), else from disk when YF_READ is set.
     // An entry the archive leaves to its disk copy is still served from the archive
     // when that disk copy does not open under this spelling (disk names are
-    // case-sensitive, archive names are not). A null or empty path, or a disk path
-    // that names anything but a regular file (a directory, a FIFO, a device) gives
-    // false; a failed open leaves the file closed.
+    // case-sensitive, archive names are not). Failing all that, with YF_READ, a data
+    // path comes from the first active data folder that holds it. A null or empty
+    // path, or a disk path that names anything but a regular file (a directory, a
+    // FIFO, a device) gives false; a failed open leaves the file closed.
     bool Open(const yString& path, int flags);
     bool Open(const char* path, int flags);
 
@@ -87,7 +91,8 @@ public:
 
     // True when the active archive serves path (see ySTF::ExistsEntry) and YF_DISK_ONLY
     // is not set, otherwise when the disk file can be opened for reading (directories
-    // do not count), or when Open would fall back to the archive as described there.
+    // do not count), or when Open would fall back to the archive or to a data folder
+    // as described there.
     static bool Exists(const yString& path, int flags);
     static bool Exists(const char* path, int flags);
 
@@ -125,7 +130,8 @@ private:
     // Keeps an entry the archive opened for path; closes it again when the path
     // cannot be stored.
     bool AdoptEntry(ySTF* archive, int32_t handle, const yString& path);
-    bool OpenDisk(const char* path);
+    // Keeps a descriptor that OpenRegularFile gave as the disk stream; false for -1.
+    bool AdoptDisk(int fd);
     bool FillNext();
 
     yString m_path;                         // path of the open file; empty when closed

@@ -3,10 +3,12 @@
 // and keys, the stretch of the picture, the tool without a camera, the "avi" file mode,
 // a camera that fails mid-stream; the fan, its colour and the help text on a live
 // picture; the exit code 0 on Escape, left Alt+Q and on closing the window; the system
-// arrow over the window.
+// arrow over the window; a staged install started in a folder without data.
 #include <SDL_ttf.h>
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -440,6 +442,43 @@ TEST_F(PitchGaugeE2E, ACameraThatFailsLeavesTheToolRunning) {
     ClickButton(1);
     EXPECT_TRUE(PictureBecomes(kGreen)) << program->Log();
     EXPECT_FALSE(program->Ended());
+    Xdo("key --window " + Win() + " Escape");
+    EXPECT_TRUE(EndsWith(0)) << "Escape: expected exit code 0, got " << program->code << "\n" << program->Log();
+}
+
+// ---- installed ------------------------------------------------------------------------------
+
+// What `cmake --install` puts into a staged prefix is all the program needs: started in a
+// folder without data, with PITCHGAUGE_DATADIR naming the staged data folder, it opens its
+// 800 x 600 window with the fan and ends with 0 on Escape. A user's own settings in the
+// user's folder come before the installed ones.
+TEST_F(PitchGaugeE2E, AStagedInstallStartsInAFolderWithoutData) {
+    const std::string stage = folder.Path() + "/stage";
+    ASSERT_EQ(Shell("rm -r '" + folder.Path() + "/data'"), 0);
+    ASSERT_EQ(Shell("'" PG_CMAKE "' --install '" PG_BUILD_DIR "' --prefix '" + stage + "' >/dev/null"), 0);
+    const std::vector<std::string> environment = {"PITCHGAUGE_DATADIR=" + stage + "/share/pitchgauge",
+                                                  "XDG_CONFIG_HOME=" + folder.Path() + "/config"};
+    auto size = [&] {
+        XWindowAttributes a{};
+        XGetWindowAttributes(display, window, &a);
+        return std::to_string(a.width) + "x" + std::to_string(a.height);
+    };
+
+    Launch(environment);
+    EXPECT_EQ(size(), "800x600") << program->Log();
+    Xdo("key --window " + Win() + " Escape");
+    EXPECT_TRUE(EndsWith(0)) << "Escape: expected exit code 0, got " << program->code << "\n" << program->Log();
+
+    std::ifstream installed(stage + "/share/pitchgauge/settings.txt", std::ios::binary);
+    std::stringstream text;
+    text << installed.rdbuf();
+    std::string own = text.str();
+    const size_t at = own.find("800,600");
+    ASSERT_NE(at, std::string::npos) << "no window size in the installed settings:\n" << own;
+    own.replace(at, 7, "900,700");
+    ASSERT_TRUE(folder.Write("config/pitchgauge/settings.txt", own));
+    Launch(environment);
+    EXPECT_EQ(size(), "900x700") << "the user's settings were not read\n" << program->Log();
     Xdo("key --window " + Win() + " Escape");
     EXPECT_TRUE(EndsWith(0)) << "Escape: expected exit code 0, got " << program->code << "\n" << program->Log();
 }

@@ -19,6 +19,7 @@
 #include "gfx/ySurfaceManager.h"
 #include "gfx/ySurface_Software.h"
 #include "input/yInputDevices.h"
+#include "resources/yDataFolders.h"
 #include "resources/ySTF.h"
 #include "ySTFWriter.h"
 #include "yShutdownWatch.h"
@@ -485,6 +486,7 @@ TEST_F(FrameworkTest, ShutdownRunsInItsOrder) {
     yShutdownWatch::Add(ySettings::Instance(), "settings");
     yShutdownWatch::Add(yInputDevices::Instance(), "input devices");
     yShutdownWatch::Add(ySTF::Instance(), "archive");
+    yShutdownWatch::Add(yDataFolders::Instance(), "data folders");
     yShutdownWatch::Add(yShutdownWatch::LastMutex(), "event mutex");
     yShutdownWatch::Add(yTimer::Instance(), "frame timer");
     yShutdownWatch::Add(yGfx::Instance(), "graphics system");
@@ -493,8 +495,9 @@ TEST_F(FrameworkTest, ShutdownRunsInItsOrder) {
     Stop();
     const std::vector<std::string> order = yShutdownWatch::Stop();
 
-    const std::vector<std::string> expected = {"settings",     "input devices",   "archive",       "event mutex",
-                                               "frame timer",  "graphics system", "language list", "SDL"};
+    const std::vector<std::string> expected = {"settings",    "input devices",   "archive",
+                                               "data folders", "event mutex",    "frame timer",
+                                               "graphics system", "language list", "SDL"};
     auto text = [](const std::vector<std::string>& names) {
         std::string t;
         for (const std::string& n : names) t += (t.empty() ? "" : ", ") + n;
@@ -507,6 +510,7 @@ TEST_F(FrameworkTest, ShutdownRunsInItsOrder) {
     EXPECT_EQ(ySettings::Instance(), nullptr);
     EXPECT_EQ(yInputDevices::Instance(), nullptr);
     EXPECT_EQ(ySTF::Instance(), nullptr);
+    EXPECT_EQ(yDataFolders::Instance(), nullptr);
     EXPECT_EQ(yTimer::Instance(), nullptr);
     EXPECT_EQ(yGfx::Instance(), nullptr);
     EXPECT_EQ(SDL_WasInit(SDL_INIT_EVERYTHING), 0u);
@@ -600,6 +604,53 @@ TEST_F(FrameworkTest, VersionFileComesFromTheArchiveEvenWithADiskCopy) {
     EXPECT_EQ(framework->GetLanguageCount(), 1u);
     EXPECT_EQ(std::string(framework->GetLanguage(0)), "A0");
     EXPECT_EQ(yGfx::Instance()->GetWidth(), 800) << "the archive's settings file beat the disk copy";
+}
+
+// ---- data files outside the current folder ----------------------------------------
+
+TEST_F(FrameworkTest, DataFilesTheCurrentFolderLacksComeFromTheUsersAndTheInstalledFolders) {
+    // Started in a folder without data: the user's folder holds a version file, the
+    // installed folder (named by PITCHGAUGE_DATADIR) the settings, the icon and a
+    // version file that the user's one hides.
+    ASSERT_EQ(std::remove(dir.File("data/settings.txt").c_str()), 0);
+    std::ifstream icon(PG_SOURCE_DATA "/gfx/icon.bmp", std::ios::binary);
+    std::stringstream iconBytes;
+    iconBytes << icon.rdbuf();
+    ASSERT_FALSE(iconBytes.str().empty());
+    ASSERT_TRUE(dir.Write("installed/settings.txt",
+                          TestSettings("1024,768", 32, false, "icon = data/gfx/icon.bmp\r\n")));
+    ASSERT_TRUE(dir.Write("installed/gfx/icon.bmp", iconBytes.str()));
+    ASSERT_TRUE(dir.Write("installed/version.txt", "Language\r\n{\r\nlanguage = DE\r\n}\r\n"));
+    ASSERT_TRUE(dir.Write("config/pitchgauge/version.txt", "Language\r\n{\r\nlanguage = FR\r\n}\r\n"));
+    struct Saved {
+        const char* name;
+        bool set;
+        std::string value;
+    };
+    std::vector<Saved> saved;
+    for (const char* name : {"XDG_CONFIG_HOME", "PITCHGAUGE_DATADIR"}) {
+        const char* v = std::getenv(name);
+        saved.push_back({name, v != nullptr, v ? v : ""});
+    }
+    setenv("XDG_CONFIG_HOME", dir.File("config").c_str(), 1);
+    setenv("PITCHGAUGE_DATADIR", dir.File("installed").c_str(), 1);
+
+    yTestLog log;
+    Start();
+    EXPECT_EQ(yGfx::Instance()->GetWidth(), 1024) << "the installed settings were not read";
+    EXPECT_EQ(yGfx::Instance()->GetHeight(), 768);
+    EXPECT_EQ(std::string(framework->GetLanguageCode()), "FR") << "the user's version file did not win";
+    EXPECT_FALSE(log.HasSubstring("ySurface_SDL:Load")) << "the installed icon did not load:\n" << log.Dump();
+    ASSERT_NE(yDataFolders::Instance(), nullptr);
+    EXPECT_EQ(yDataFolders::Instance()->Folders(),
+              (std::vector<std::string>{dir.File("config") + "/pitchgauge", dir.File("installed")}));
+    Stop();
+    for (const Saved& v : saved) {
+        if (v.set)
+            setenv(v.name, v.value.c_str(), 1);
+        else
+            unsetenv(v.name);
+    }
 }
 
 }  // namespace
