@@ -155,11 +155,11 @@ bool CSnapshot::PicturesFromUserDirs(const std::string& text, bool whole, const 
 }
 
 std::string CSnapshot::PicturesFolder() {
-    // 1. The environment.
+    // The environment first.
     const std::string fromEnvironment = Env(kPicturesKey);
     if (!fromEnvironment.empty()) return fromEnvironment;
 
-    // 2. The user's user-dirs.dirs.
+    // Then the user's user-dirs.dirs.
     const std::string home = Env("HOME");
     const std::string config = Env("XDG_CONFIG_HOME");
     std::string dirs;
@@ -170,10 +170,11 @@ std::string CSnapshot::PicturesFolder() {
     std::string folder;
     if (!dirs.empty() && FromUserDirs(dirs, home, &folder)) return folder;
 
-    // 3. ~/Pictures when it exists; 4. the current folder.
+    // ~/Pictures when it exists, else the home folder itself, else the current folder.
     if (!home.empty()) {
         const std::string pictures = Join(home, "Pictures");
         if (IsFolder(pictures)) return pictures;
+        if (IsFolder(home)) return home;
     }
     return ".";
 }

@@ -14,7 +14,9 @@
 //      refused with a log line), and of it at most kUserDirsLimit bytes: a line that
 //      runs on past them is not used;
 //   3. $HOME/Pictures when that folder exists;
-//   4. the current folder.
+//   4. $HOME when that folder exists (the program may run from any folder, and the
+//      user looks for pictures at home rather than where it was started);
+//   5. the current folder.
 // A folder taken from 1 or 2 is used whether it exists or not: saving into a missing
 // folder fails and says so.
 //

@@ -178,8 +178,15 @@ TEST(SnapshotFolder, ChoiceByEnvironmentUserDirsPicturesAndCurrentFolder) {
          "~/Pictures"},
         {"no user-dirs.dirs: ~/Pictures when it exists", [&](const yTestDir& h) { h.MakeDir("Pictures"); },
          "~/Pictures"},
-        {"~/Pictures as a plain file does not count", [&](const yTestDir& h) { h.Write("Pictures", "x"); }, "."},
-        {"nothing at all: the current folder", [&](const yTestDir&) {}, "."},
+        {"~/Pictures as a plain file does not count: the home folder",
+         [&](const yTestDir& h) { h.Write("Pictures", "x"); }, "~"},
+        {"nothing at all: the home folder", [&](const yTestDir&) {}, "~"},
+        {"a HOME that is no folder: the current folder",
+         [&](const yTestDir& h) {
+             h.Write("not-a-folder", "x");
+             setenv("HOME", h.File("not-a-folder").c_str(), 1);
+         },
+         "."},
         {"no HOME: a $HOME value cannot be used",
          [&](const yTestDir& h) {
              h.Write("cfg/user-dirs.dirs", "XDG_PICTURES_DIR=\"$HOME/Bilder\"\n");
