@@ -3,10 +3,8 @@
 #include <gst/gst.h>
 
 #include <algorithm>
-#include <functional>
 #include <new>
 #include <string>
-#include <tuple>
 #include <vector>
 
 #include "config/ySettings.h"
@@ -186,16 +184,51 @@ CVideoCapture::Listed CVideoCapture::MakeListed(GstDevice* device) {
     return d;
 }
 
+int CVideoCapture::ComparePaths(const std::string& a, const std::string& b) {
+    auto digit = [](char c) { return c >= '0' && c <= '9'; };
+    size_t i = 0, j = 0;
+    while (i < a.size() && j < b.size()) {
+        if (digit(a[i]) && digit(b[j])) {
+            // Two numbers: without their leading zeros, the longer is the larger, and
+            // of two as long the first digit that differs decides.
+            size_t endA = i, endB = j;
+            while (endA < a.size() && digit(a[endA])) ++endA;
+            while (endB < b.size() && digit(b[endB])) ++endB;
+            while (i + 1 < endA && a[i] == '0') ++i;
+            while (j + 1 < endB && b[j] == '0') ++j;
+            if (endA - i != endB - j) return endA - i < endB - j ? -1 : 1;
+            const int c = a.compare(i, endA - i, b, j, endB - j);
+            if (c != 0) return c < 0 ? -1 : 1;
+            i = endA;
+            j = endB;
+            continue;
+        }
+        const auto x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[j]);
+        if (x != y) return x < y ? -1 : 1;
+        ++i;
+        ++j;
+    }
+    if (i < a.size()) return 1;
+    if (j < b.size()) return -1;
+    // Equal in value: the bytes decide ("video01" before "video1").
+    const int c = a.compare(b);
+    return c < 0 ? -1 : (c > 0 ? 1 : 0);
+}
+
 std::vector<size_t> CVideoCapture::ListOrder(const std::vector<Listed>& known, std::vector<size_t>* group) {
     // A stable order: by path (cameras without one last), then by name. A camera that
     // two providers list has the same path in both: the first of them stays.
     std::vector<size_t> sorted(known.size());
     for (size_t i = 0; i < sorted.size(); ++i) sorted[i] = i;
-    auto key = [&](size_t i) {
-        const Listed& d = known[i];
-        return std::make_tuple(d.path.empty(), std::cref(d.path), d.pathKind, std::cref(d.name));
+    auto before = [&](size_t x, size_t y) {
+        const Listed& a = known[x];
+        const Listed& b = known[y];
+        if (a.path.empty() != b.path.empty()) return b.path.empty();
+        if (const int c = ComparePaths(a.path, b.path)) return c < 0;
+        if (a.pathKind != b.pathKind) return a.pathKind < b.pathKind;
+        return a.name < b.name;
     };
-    std::stable_sort(sorted.begin(), sorted.end(), [&](size_t a, size_t b) { return key(a) < key(b); });
+    std::stable_sort(sorted.begin(), sorted.end(), before);
     std::vector<size_t> order;
     if (group) group->assign(known.size(), 0);
     for (size_t i : sorted) {

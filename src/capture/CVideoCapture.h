@@ -117,8 +117,8 @@ public:
     bool IsRunning() const;
 
     // The cameras of the last listing, with those plugged in and out since applied by
-    // Poll, in a stable order (by device path where a camera has one, then by name; a
-    // camera that two providers list appears once). Elements are const Device pointers;
+    // Poll, in a stable order (by device path where a camera has one, the numbers in it
+    // compared by value, then by name; a camera that two providers list appears once). Elements are const Device pointers;
     // walk it with GetAtIndex.
     const yList& devices() const { return m_devices; }
     // Number of cameras listed, and the display name of the one at position (null
@@ -132,6 +132,13 @@ public:
     CCaptureRenderer* renderer() const { return m_renderer.get(); }
     // The current pipeline, for inspection; null when there is none.
     GstElement* Pipeline() const { return m_pipeline; }
+
+    // The order of device paths: runs of digits compare by their value, so /dev/video2
+    // comes before /dev/video10; everything else compares byte by byte. Paths whose
+    // numbers agree in value but not in leading zeros ("video01", "video1") fall back to
+    // their bytes, so only equal paths compare equal. Negative, 0 or positive as a comes
+    // before, with or after b.
+    static int ComparePaths(const std::string& a, const std::string& b);
 
     // Initialises GStreamer once in the process (later calls return the first result).
     // False, logged, when it cannot be initialised; the manager then lists no camera.
@@ -162,8 +169,8 @@ private:
     int32_t FindKnown(const GstDevice* device) const;
     // A camera's path and name; takes over the caller's reference to device.
     static Listed MakeListed(GstDevice* device);
-    // The list order of known: positions in known, by path (cameras without one last),
-    // then by name, first come first where all is equal; of the cameras with the same
+    // The list order of known: positions in known, by path (ComparePaths; cameras
+    // without one last), then by name, first come first where all is equal; of the cameras with the same
     // path only the first stays. group (may be null) receives for each camera of known
     // the position in that order of the camera that stands for it.
     static std::vector<size_t> ListOrder(const std::vector<Listed>& known, std::vector<size_t>* group);

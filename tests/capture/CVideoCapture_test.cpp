@@ -6,6 +6,7 @@
 
 #include <gst/gst.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -148,6 +149,52 @@ TEST_F(Capture, CamerasAreListedByNameInTheOrderOfTheirPaths) {
         c.SelectDevice(i);
         EXPECT_EQ(Names(c), expected) << "listing " << i;
         EXPECT_EQ(c.selectedDevice(), i);
+    }
+}
+
+TEST(DevicePathOrder, NumbersInAPathCompareByTheirValue) {
+    struct Case {
+        const char* name;
+        std::string a, b;
+        int order;  // of a against b: -1 before, 0 equal, 1 after
+    };
+    const Case cases[] = {
+        {"one digit against two", "/dev/video2", "/dev/video10", -1},
+        {"nine against ten", "/dev/video9", "/dev/video10", -1},
+        {"same length", "/dev/video0", "/dev/video1", -1},
+        {"equal", "/dev/video10", "/dev/video10", 0},
+        {"a prefix first", "/dev/video", "/dev/video0", -1},
+        {"the value before the leading zeros", "/dev/video010", "/dev/video9", 1},
+        {"the same value: the bytes decide", "/dev/video01", "/dev/video1", -1},
+        {"zero against zeros: the shorter first", "/dev/video0", "/dev/video00", -1},
+        {"text after an equal number", "/dev/video1a", "/dev/video1b", -1},
+        {"a number against text", "/dev/video9", "/dev/videoa", -1},
+        {"a sign is text", "/dev/video-1", "/dev/video1", -1},
+        {"numbers beyond 64 bits", "/dev/video18446744073709551616", "/dev/video18446744073709551615", 1},
+        {"several numbers", "/dev/v4l/by-path/pci-0000:00:14.0-usb-0:2:1.0-video-index1",
+         "/dev/v4l/by-path/pci-0000:00:14.0-usb-0:10:1.0-video-index0", -1},
+        {"the second number decides", "usb-0:2:1.0-index1", "usb-0:2:1.0-index0", 1},
+        {"bytes above 127", "/dev/vid\xc3\xa9o2", "/dev/vid\xc3\xa9o10", -1},
+        {"a byte above 127 after a digit", "/dev/video1\xff", "/dev/video1a", 1},
+        {"empty first", "", "/dev/video0", -1},
+    };
+    auto sign = [](int v) { return v < 0 ? -1 : (v > 0 ? 1 : 0); };
+    for (const Case& k : cases) {
+        EXPECT_EQ(sign(CVideoCapture::ComparePaths(k.a, k.b)), k.order) << k.name;
+        EXPECT_EQ(sign(CVideoCapture::ComparePaths(k.b, k.a)), -k.order) << k.name << ", the other way";
+    }
+
+    // A whole set sorted, from every starting order a shuffle gives.
+    const std::vector<std::string> sorted = {"/dev/video", "/dev/video0", "/dev/video01", "/dev/video1",
+                                             "/dev/video2", "/dev/video9", "/dev/video10", "/dev/video11",
+                                             "/dev/video20", "/dev/video100", "/dev/videoa"};
+    std::mt19937 gen(5);
+    for (int round = 0; round < 20; ++round) {
+        std::vector<std::string> paths = sorted;
+        std::shuffle(paths.begin(), paths.end(), gen);
+        std::sort(paths.begin(), paths.end(),
+                  [](const std::string& a, const std::string& b) { return CVideoCapture::ComparePaths(a, b) < 0; });
+        EXPECT_EQ(paths, sorted) << "round " << round;
     }
 }
 
@@ -745,6 +792,38 @@ TEST_F(Plug, ACameraPluggedInTakesItsPlaceAndTheOneInUseRunsOn) {
         EXPECT_EQ(c.PluggedDevice(), -1) << "after a Poll that saw nothing";
         EXPECT_EQ(PlugLines(log), k.logged);
     }
+}
+
+TEST_F(Plug, CamerasAreListedWithTheNumbersOfTheirPathsByValue) {
+    // Listed as the providers give them, and plugged in while the list is shown: the
+    // tenth camera after the second, the twelfth after the eleventh.
+    std::string cameras = Cam("Ten", "/dev/video10") + Cam("Two", "/dev/video2") + Cam("Eleven", "/dev/video11") +
+                          Cam("One", "/dev/video1");
+    yTestCameras::Describe(cameras);
+    CVideoCapture c;
+    EXPECT_EQ(Names(c), (std::vector<std::string>{"One", "Two", "Ten", "Eleven"}));
+    struct Step {
+        std::string added;
+        std::vector<std::string> names;
+        int32_t plugged;
+    };
+    const Step steps[] = {
+        {Cam("Three", "/dev/video3"), {"One", "Two", "Three", "Ten", "Eleven"}, 2},
+        {Cam("Twelve", "/dev/video12"), {"One", "Two", "Three", "Ten", "Eleven", "Twelve"}, 5},
+        {Cam("Zero", "/dev/video0"), {"Zero", "One", "Two", "Three", "Ten", "Eleven", "Twelve"}, 0},
+    };
+    for (const Step& k : steps) {
+        cameras += k.added;
+        yTestCameras::Describe(cameras);
+        EXPECT_EQ(PollUntilChanged(c), 1) << k.added;
+        EXPECT_EQ(Names(c), k.names) << k.added;
+        EXPECT_EQ(c.PluggedDevice(), k.plugged) << k.added;
+    }
+    // A fresh listing keeps that order.
+    yTestCameras::Describe(cameras);
+    c.SelectDevice(3);
+    EXPECT_EQ(Names(c), (std::vector<std::string>{"Zero", "One", "Two", "Three", "Ten", "Eleven", "Twelve"}));
+    EXPECT_EQ(c.selectedDevice(), 3);
 }
 
 TEST_F(Plug, ACameraUnpluggedLeavesAndTheOneInUseFollows) {
