@@ -1,6 +1,7 @@
 #include "capture/CVideoCapture.h"
 
 #include <gst/gst.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <new>
@@ -9,6 +10,7 @@
 
 #include "config/ySettings.h"
 #include "core/yLog.h"
+#include "resources/yFile.h"
 
 namespace {
 
@@ -487,10 +489,20 @@ bool CVideoCapture::LinkCamera(GstElement* camera, GstCaps* format, GstElement* 
 }
 
 bool CVideoCapture::LinkFile(GstElement* converter) {
-    GstElement* source = AddElement("filesrc", "File Source");
+    // The file is opened here, once, and only when it is a regular file: a FIFO or a
+    // device of that name would hold the program up in an open or a read that never
+    // ends. The source reads the descriptor that was checked and never opens the name
+    // again, so a name swapped for something else afterwards is never followed.
+    const int file = yFile::OpenRegularFile(kVideoFile, "CVideoCapture:BuildGraph");
+    if (file == -1) {
+        yLog("CVideoCapture:BuildGraph, cannot open the video file %s!", kVideoFile);
+        return false;
+    }
+    m_videoFile = file;
+    GstElement* source = AddElement("fdsrc", "File Source");
     GstElement* decoder = AddElement("decodebin", "File Decoder");
     if (!source || !decoder) return false;
-    g_object_set(source, "location", kVideoFile, nullptr);
+    g_object_set(source, "fd", file, nullptr);
     if (!Link(source, decoder)) return false;
     g_signal_connect(decoder, "pad-added", G_CALLBACK(OnDecodedPad), converter);
     return true;
@@ -639,6 +651,9 @@ void CVideoCapture::ReleaseGraph() {
         gst_object_unref(m_pipeline);
         m_pipeline = nullptr;
     }
+    // The video file, which the stopped source reads no more.
+    if (m_videoFile != -1) close(m_videoFile);
+    m_videoFile = -1;
     if (m_inUse) gst_object_unref(m_inUse);
     m_inUse = nullptr;
     // 4. The renderer.

@@ -14,9 +14,14 @@
 //   camera element ! capsfilter (chosen format) [! decodebin for compressed formats]
 //     ! videoconvert ! BGR ! renderer's appsink
 // and of the file:
-//   filesrc location=8.avi ! decodebin ! videoconvert ! BGR ! appsink,
+//   fdsrc (8.avi, opened by BuildGraph) ! decodebin ! videoconvert ! BGR ! appsink,
 // with the camera element still made and added but not linked, and kept out of the
-// pipeline's state changes so that it neither starts nor stops the file.
+// pipeline's state changes so that it neither starts nor stops the file. The file is
+// opened once, without blocking, and kept only when it is a regular file
+// (yFile::OpenRegularFile); the source reads that descriptor, which stays open while the
+// pipeline lives, and never the name. A "8.avi" that is missing, or is a FIFO, a device,
+// a directory or a link to one, is logged ("CVideoCapture:BuildGraph, cannot open the
+// video file 8.avi!") and gives no source: no picture, the menu as always.
 //
 // Every operation runs on the main thread. GStreamer's own threads deliver the frames
 // to the renderer. The pipeline's bus is read as messages are posted (a sync handler):
@@ -95,7 +100,7 @@ public:
     // selectedDevice stays as it was. Call it after ReleaseGraph (SelectDevice does).
     void BuildGraph(int32_t n);
     // Stops the pipeline (to NULL, so no frame reaches the renderer any more), releases
-    // it and destroys the renderer; selectedDevice becomes -1. The list stays. Must not
+    // it, closes the video file and destroys the renderer; selectedDevice becomes -1. The list stays. Must not
     // be called while holding the surface manager's lock.
     void ReleaseGraph();
     // ReleaseGraph, then BuildGraph(position).
@@ -182,7 +187,8 @@ private:
     GstCaps* ChooseFormat(GstDevice* device, GstElement* camera);
     // Step 10 for the camera: links camera ! capsfilter [! decodebin] ! converter.
     bool LinkCamera(GstElement* camera, GstCaps* format, GstElement* converter);
-    // Step 10 for the file: filesrc ! decodebin ! converter.
+    // Step 10 for the file: opens the file (m_videoFile), then fdsrc ! decodebin !
+    // converter. False, logged, when the file is not there or not a regular file.
     bool LinkFile(GstElement* converter);
     // Makes the chain videoconvert ! BGR ! sink and returns its first element.
     GstElement* BuildTail(GstElement* sink);
@@ -202,5 +208,6 @@ private:
     std::vector<Listed> m_known;                  // every camera listed or announced since
     GstDevice* m_inUse = nullptr;                 // the camera of the pipeline; one reference
     bool m_fileMode = false;                      // the pipeline plays "8.avi"
+    int m_videoFile = -1;                         // "8.avi" as the file source reads it; owned
     int32_t m_pluggedDevice = -1;                 // see PluggedDevice
 };

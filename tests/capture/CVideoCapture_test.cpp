@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <gst/gst.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -12,6 +15,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <random>
 #include <string>
@@ -450,21 +454,16 @@ TEST_F(CaptureFile, ABadFileGivesNoPictureAndTheManagerStillSwitches) {
     for (char& ch : noise) ch = char(gen());
     struct Case {
         const char* name;
-        bool present;
         std::string bytes;
     };
     // The first 1 KiB holds the headers only: no frame is complete.
     const Case cases[] = {
-        {"missing", false, ""},
-        {"truncated", true, whole.substr(0, 1024)},
-        {"random bytes", true, noise},
-        {"empty", true, ""},
+        {"truncated", whole.substr(0, 1024)},
+        {"random bytes", noise},
+        {"empty", ""},
     };
     for (const Case& k : cases) {
-        std::filesystem::remove(VideoPath());
-        if (k.present) {
-            ASSERT_TRUE(dir->Write("8.avi", k.bytes));
-        }
+        ASSERT_TRUE(dir->Write("8.avi", k.bytes));
         settings->Set("avi", "true");
         yTestLog log;
         {
@@ -488,6 +487,101 @@ TEST_F(CaptureFile, ABadFileGivesNoPictureAndTheManagerStillSwitches) {
             EXPECT_EQ(c.renderer()->pictureWidth(), 320) << k.name;
         }
     }
+}
+
+TEST_F(CaptureFile, AVideoFileThatIsNotARegularFileCountsAsMissing) {
+    // A FIFO would hold an open for reading until a writer comes, a device like
+    // /dev/zero never ends: the manager neither waits on them nor reads them. Each is
+    // refused with a log line and then behaves as a missing file: no source, no picture,
+    // and the manager still switches. The manager is made on a thread of its own, so
+    // that one that waits is seen (and let go by opening the FIFO for writing).
+    const std::string fifo = dir->File("elsewhere.fifo");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    struct Case {
+        const char* name;
+        std::function<bool()> make;
+        bool notRegular;  // there, but not a regular file
+    };
+    const Case cases[] = {
+        {"missing", [] { return true; }, false},
+        {"a FIFO", [&] { return mkfifo(VideoPath().c_str(), 0600) == 0; }, true},
+        {"a directory", [&] { return dir->MakeDir("8.avi"); }, true},
+        {"a link to /dev/zero", [&] { return dir->Link("8.avi", "/dev/zero"); }, true},
+        {"a link to a FIFO", [&] { return dir->Link("8.avi", fifo); }, true},
+        {"a link to nothing", [&] { return dir->Link("8.avi", "nothing-there.avi"); }, false},
+    };
+    for (const Case& k : cases) {
+        std::error_code ec;
+        std::filesystem::remove_all(VideoPath(), ec);
+        ASSERT_TRUE(k.make()) << k.name;
+        settings->Set("avi", "true");
+        yTestLog log;
+        std::unique_ptr<CVideoCapture> c;
+        std::atomic<bool> built{false};
+        std::thread maker([&] {
+            c = std::make_unique<CVideoCapture>();
+            built = true;
+        });
+        const bool returned = WaitUntil([&] { return built.load(); });
+        if (!returned) {
+            // A reader waiting in open() lets a writer in without waiting itself, and
+            // reads the end of the file once the writer goes; GStreamer may open the
+            // file more than once.
+            WaitUntil([&] { return built.load(); },
+                      [&] {
+                          const int writer = open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+                          if (writer != -1) close(writer);
+                          const int other = open(VideoPath().c_str(), O_WRONLY | O_NONBLOCK);
+                          if (other != -1) close(other);
+                      });
+        }
+        maker.join();
+        EXPECT_TRUE(returned) << k.name << ": the manager waited on the file";
+        ASSERT_NE(c, nullptr);
+        EXPECT_TRUE(log.Has("CVideoCapture:BuildGraph, cannot open the video file 8.avi!")) << k.name << "\n"
+                                                                                           << log.Dump();
+        EXPECT_EQ(log.Has("CVideoCapture:BuildGraph, '8.avi' is not a regular file!"), k.notRegular)
+            << k.name << "\n" << log.Dump();
+        EXPECT_EQ(Element(*c, "File Source"), nullptr) << k.name;
+        for (int i = 0; i < 10; ++i) c->Poll();
+        ASSERT_NE(c->renderer(), nullptr) << k.name;
+        EXPECT_EQ(c->renderer()->pictureSurfaceId(), -1) << k.name;
+        EXPECT_EQ(c->renderer()->SampleCount(), 0u) << k.name;
+
+        settings->Set("avi", "false");
+        c->SelectDevice(2);
+        EXPECT_TRUE(WaitForPicture(*c)) << k.name;
+        EXPECT_EQ(c->renderer()->pictureWidth(), 320) << k.name;
+    }
+}
+
+TEST_F(CaptureFile, TheVideoFileIsOpenWhileItPlaysAndClosedWithItsPipeline) {
+    ASSERT_TRUE(MakeVideo(VideoPath(), 10, "smpte", 160, 120, 25));
+    // The descriptors of this process open on the video file.
+    const auto openOnTheVideo = [&] {
+        int n = 0;
+        std::error_code ec;
+        const std::filesystem::path video = std::filesystem::canonical(VideoPath(), ec);
+        for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd", ec)) {
+            std::error_code linkError;
+            if (std::filesystem::read_symlink(entry.path(), linkError) == video) ++n;
+        }
+        return n;
+    };
+    settings->Set("avi", "true");
+    {
+        CVideoCapture c;
+        ASSERT_TRUE(WaitForPicture(c, 1));
+        EXPECT_EQ(openOnTheVideo(), 1) << "while the first pipeline plays";
+        for (int i = 0; i < 5; ++i) c.SelectDevice(i);
+        EXPECT_EQ(openOnTheVideo(), 1) << "after five pipelines";
+        ASSERT_TRUE(WaitForPicture(c, 1)) << "the last one plays";
+        c.ReleaseGraph();
+        EXPECT_EQ(openOnTheVideo(), 0) << "released";
+        c.BuildGraph(0);
+        EXPECT_EQ(openOnTheVideo(), 1) << "built again";
+    }
+    EXPECT_EQ(openOnTheVideo(), 0) << "the manager gone";
 }
 
 // ---- failing cameras ------------------------------------------------------------------------
