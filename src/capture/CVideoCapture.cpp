@@ -89,19 +89,6 @@ bool CameraAccepts(GstElement* camera, GstCaps* caps) {
     return accepted;
 }
 
-// A display name (UTF-8) as the entry's text, in its UTF-16 form where it converts.
-void SetName(yString* out, const std::string& utf8) {
-    if (utf8.empty()) {
-        *out = yString();
-        return;
-    }
-    glong units = 0;
-    gunichar2* wide = g_utf8_to_utf16(utf8.c_str(), -1, nullptr, &units, nullptr);
-    if (wide) *out = reinterpret_cast<const char16_t*>(wide);
-    else *out = utf8.c_str();
-    g_free(wide);
-}
-
 // decodebin's new pad: the first video pad goes to the converter.
 void OnDecodedPad(GstElement*, GstPad* pad, gpointer converter) {
     GstCaps* caps = gst_pad_get_current_caps(pad);
@@ -151,6 +138,17 @@ CVideoCapture::~CVideoCapture() {
     if (m_monitor) gst_object_unref(m_monitor);
     m_monitor = nullptr;
     ClearKnown();
+}
+
+yString CVideoCapture::DisplayName(const std::string& utf8) {
+    yString out;
+    if (utf8.empty()) return out;
+    glong units = 0;
+    gunichar2* wide = g_utf8_to_utf16(utf8.c_str(), -1, nullptr, &units, nullptr);
+    if (wide) out = reinterpret_cast<const char16_t*>(wide);
+    else out = utf8.c_str();
+    g_free(wide);
+    return out;
 }
 
 const yString* CVideoCapture::DeviceName(uint32_t position) const {
@@ -245,7 +243,7 @@ CVideoCapture::Device* CVideoCapture::MakeEntry(const Listed& camera) {
     Device* entry = new (std::nothrow) Device;
     if (!entry) return nullptr;
     entry->device = GST_DEVICE(gst_object_ref(camera.device));
-    SetName(&entry->name, camera.name);
+    entry->name = DisplayName(camera.name);
     return entry;
 }
 
@@ -308,7 +306,7 @@ void CVideoCapture::RebuildEntries(const std::vector<size_t>& order) {
             if (!e || DevicePath(e->device, &kind) != d.path) continue;
             gst_object_unref(e->device);
             e->device = GST_DEVICE(gst_object_ref(d.device));
-            SetName(&e->name, d.name);
+            e->name = DisplayName(d.name);
             kept[p] = e;
             e = nullptr;
             break;

@@ -138,6 +138,11 @@ public:
     // The current pipeline, for inspection; null when there is none.
     GstElement* Pipeline() const { return m_pipeline; }
 
+    // A display name as GStreamer gives it (UTF-8, up to its first NUL byte) as the
+    // entry's text: its UTF-16 form (characters beyond U+FFFF as surrogate pairs); a
+    // name that is not valid UTF-8 keeps its bytes, each byte b the code unit b.
+    static yString DisplayName(const std::string& utf8);
+
     // The order of device paths: runs of digits compare by their value, so /dev/video2
     // comes before /dev/video10; everything else compares byte by byte. Paths whose
     // numbers agree in value but not in leading zeros ("video01", "video1") fall back to
@@ -179,7 +184,7 @@ private:
     // path only the first stays. group (may be null) receives for each camera of known
     // the position in that order of the camera that stands for it.
     static std::vector<size_t> ListOrder(const std::vector<Listed>& known, std::vector<size_t>* group);
-    // A new entry for a camera (its own reference, the name in UTF-16); null when it
+    // A new entry for a camera (its own reference, the name by DisplayName); null when it
     // cannot be allocated.
     static Device* MakeEntry(const Listed& camera);
     // Step 9: the caps the camera is to deliver (owned by the caller), from its caps and
