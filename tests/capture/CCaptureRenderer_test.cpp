@@ -11,6 +11,7 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstring>
@@ -441,11 +442,15 @@ public:
         m_stop = true;
         m_thread.join();
     }
-    // How long one copy takes, from the first copies (made before anyone else holds the
-    // table); zero when they did not come within the bounded wait.
+    // How long one copy takes: the median of the first copies (made before anyone else
+    // holds the table; a copy the scheduler interrupted counts no more than one); zero
+    // when they did not come within the bounded wait.
     std::chrono::nanoseconds Calibrate() {
         if (!WaitUntil([&] { return m_calibrated.load() >= kCalibrationCopies; })) return {};
-        return std::chrono::nanoseconds(m_calibrationNanos.load() / kCalibrationCopies);
+        std::vector<int64_t> nanos;
+        for (const auto& n : m_calibrationNanos) nanos.push_back(n.load());
+        std::nth_element(nanos.begin(), nanos.begin() + nanos.size() / 2, nanos.end());
+        return std::chrono::nanoseconds(nanos[nanos.size() / 2]);
     }
     // Waits (spinning, to see it at once) until the thread begins its next call.
     void AwaitNextCall() {
@@ -466,11 +471,11 @@ private:
             const bool copied = r.DoRenderSample(m_frames[i % 2].data(), m_frames[i % 2].size());
             ++finished;
             if (copied) ++copies;
-            if (copied && m_calibrated.load() < kCalibrationCopies) {
-                m_calibrationNanos += uint64_t(std::chrono::duration_cast<std::chrono::nanoseconds>(
-                                                   std::chrono::steady_clock::now() - t0)
-                                                   .count());
-                ++m_calibrated;
+            const uint64_t k = m_calibrated.load();
+            if (copied && k < kCalibrationCopies) {
+                m_calibrationNanos[k] =
+                    std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - t0).count();
+                m_calibrated = k + 1;
             }
             std::this_thread::sleep_for(std::chrono::microseconds(50));
         }
@@ -478,7 +483,7 @@ private:
     const std::vector<uint8_t> m_frames[2];
     std::atomic<bool> m_stop{false};
     std::atomic<uint64_t> m_calibrated{0};
-    std::atomic<uint64_t> m_calibrationNanos{0};
+    std::atomic<int64_t> m_calibrationNanos[kCalibrationCopies] = {};
     std::thread m_thread;
 };
 
@@ -486,15 +491,17 @@ TEST_F(Renderer, ThePictureNeverChangesWhileTheTableIsHeldAtAnyPointOfTheCopy) {
     // The main thread takes the table's lock, as its drawing does, at seeded random
     // points of the streaming thread's copy (from its start to past its end), reads the
     // picture, holds the lock as long as a copy takes and reads it again: the copy holds
-    // the lock throughout, so the two reads are always the same picture.
+    // the lock throughout, so the two reads are always the same picture. It goes on
+    // until enough of the holds were asked for while a call was under way (the points
+    // where a copy without the lock would show), within a bound of rounds.
     auto r = Ready(320, 240);
     ySurface* s = Picture(*r);
     ASSERT_NE(s, nullptr);
     SDL_Surface* sdl = s->GetSDLSurface();
     ASSERT_NE(sdl, nullptr);
     ySurfaceManager* table = gfx->GetSurfaceManager();
-    const int kRounds = 200;
-    int changedUnderLock = 0, duringACall = 0;
+    const int kMostRounds = 5000, kDuringACall = 100;
+    int rounds = 0, changedUnderLock = 0, duringACall = 0;
     uint64_t copiesBefore = 0;
     {
         yStreamingThread streaming(*r, 320, 240);
@@ -503,7 +510,7 @@ TEST_F(Renderer, ThePictureNeverChangesWhileTheTableIsHeldAtAnyPointOfTheCopy) {
         copiesBefore = streaming.copies.load();
         std::mt19937 gen(2027);
         std::uniform_int_distribution<int64_t> point(0, copy.count() * 5 / 4);
-        for (int round = 0; round < kRounds; ++round) {
+        for (; rounds < kMostRounds && duringACall < kDuringACall; ++rounds) {
             streaming.AwaitNextCall();
             SpinUntil(std::chrono::steady_clock::now(), std::chrono::nanoseconds(point(gen)));
             if (streaming.started.load() != streaming.finished.load()) ++duringACall;
@@ -516,8 +523,8 @@ TEST_F(Renderer, ThePictureNeverChangesWhileTheTableIsHeldAtAnyPointOfTheCopy) {
         }
         EXPECT_GT(streaming.copies.load(), copiesBefore) << "frames were copied between the holds";
     }
-    EXPECT_EQ(changedUnderLock, 0) << "of " << kRounds << " holds";
-    EXPECT_GE(duringACall, kRounds / 10) << "holds asked for while a call was under way";
+    EXPECT_EQ(changedUnderLock, 0) << "of " << rounds << " holds";
+    EXPECT_EQ(duringACall, kDuringACall) << "holds asked for while a call was under way, of " << rounds;
 }
 
 TEST_F(Renderer, OnceSetFrozenReturnsThePictureStaysPut) {
