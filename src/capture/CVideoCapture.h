@@ -19,7 +19,7 @@
 // pipeline's state changes so that it neither starts nor stops the file. The file is
 // opened once, without blocking, and kept only when it is a regular file
 // (yFile::OpenRegularFile); the source reads that descriptor, which stays open while the
-// pipeline lives, and never the name. A "8.avi" that is missing, or is a FIFO, a device,
+// pipeline lives, and never the name. An "8.avi" that is missing, or is a FIFO, a device,
 // a directory or a link to one, is logged ("CVideoCapture:BuildGraph, cannot open the
 // video file 8.avi!") and gives no source: no picture, the menu as always.
 //
@@ -100,8 +100,8 @@ public:
     // selectedDevice stays as it was. Call it after ReleaseGraph (SelectDevice does).
     void BuildGraph(int32_t n);
     // Stops the pipeline (to NULL, so no frame reaches the renderer any more), releases
-    // it, closes the video file and destroys the renderer; selectedDevice becomes -1. The list stays. Must not
-    // be called while holding the surface manager's lock.
+    // it, closes the video file and destroys the renderer; selectedDevice becomes -1.
+    // The list stays. Must not be called while holding the surface manager's lock.
     void ReleaseGraph();
     // ReleaseGraph, then BuildGraph(position).
     void SelectDevice(int32_t position);
@@ -123,8 +123,8 @@ public:
 
     // The cameras of the last listing, with those plugged in and out since applied by
     // Poll, in a stable order (by device path where a camera has one, the numbers in it
-    // compared by value, then by name; a camera that two providers list appears once). Elements are const Device pointers;
-    // walk it with GetAtIndex.
+    // compared by value, then by name; a camera that two providers list appears once).
+    // Elements are const Device pointers; walk it with GetAtIndex.
     const yList& devices() const { return m_devices; }
     // Number of cameras listed, and the display name of the one at position (null
     // outside the list).
@@ -180,9 +180,9 @@ private:
     // A camera's path and name; takes over the caller's reference to device.
     static Listed MakeListed(GstDevice* device);
     // The list order of known: positions in known, by path (ComparePaths; cameras
-    // without one last), then by name, first come first where all is equal; of the cameras with the same
-    // path only the first stays. group (may be null) receives for each camera of known
-    // the position in that order of the camera that stands for it.
+    // without one last), then by name, first come first where all is equal; of the
+    // cameras with the same path only the first stays. group (may be null) receives for
+    // each camera of known the position in that order of the camera that stands for it.
     static std::vector<size_t> ListOrder(const std::vector<Listed>& known, std::vector<size_t>* group);
     // A new entry for a camera (its own reference, the name by DisplayName); null when it
     // cannot be allocated.
@@ -213,6 +213,6 @@ private:
     std::vector<Listed> m_known;                  // every camera listed or announced since
     GstDevice* m_inUse = nullptr;                 // the camera of the pipeline; one reference
     bool m_fileMode = false;                      // the pipeline plays "8.avi"
-    int m_videoFile = -1;                         // "8.avi" as the file source reads it; owned
+    int m_videoFile = -1;                         // "8.avi" for the file source; owned, -1: none
     int32_t m_pluggedDevice = -1;                 // see PluggedDevice
 };

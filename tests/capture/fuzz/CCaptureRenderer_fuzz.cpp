@@ -266,8 +266,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 }
                 case 2: {
                     // A large format is left waiting (see kMostPixels).
-                    if (accepted && Drawable(format) && uint64_t(format.biWidth) * uint64_t(format.biHeight) > kMostPixels)
-                        break;
+                    const uint64_t pixels = uint64_t(format.biWidth) * uint64_t(format.biHeight);
+                    if (accepted && Drawable(format) && pixels > kMostPixels) break;
                     const uint16_t width = r.pictureWidth(), height = r.pictureHeight();
                     const int id = r.pictureSurfaceId();
                     r.Update();
@@ -277,7 +277,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                         break;
                     }
                     accepted = false;
-                    Check(r.pictureWidth() == uint16_t(format.biWidth) && r.pictureHeight() == uint16_t(format.biHeight),
+                    Check(r.pictureWidth() == uint16_t(format.biWidth) &&
+                              r.pictureHeight() == uint16_t(format.biHeight),
                           "the picture fields are not the format's");
                     ySurface* now = table->Get(r.pictureSurfaceId());
                     if (Drawable(format))
@@ -302,7 +303,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                     std::vector<uint8_t> frame(length);
                     const std::vector<uint8_t> bytes = in.ConsumeBytes<uint8_t>(length);
                     const uint8_t seed = bytes.empty() ? 7 : bytes.back();
-                    for (size_t i = 0; i < length; ++i) frame[i] = i < bytes.size() ? bytes[i] : uint8_t(seed + i * 31);
+                    for (size_t i = 0; i < length; ++i)
+                        frame[i] = i < bytes.size() ? bytes[i] : uint8_t(seed + i * 31);
                     const bool none = length == 0 && in.ConsumeBool();
                     const CRowOrder order = in.ConsumeBool() ? CRowOrder::BottomUp : CRowOrder::TopDown;
                     const std::vector<uint8_t> earlier = PixelsOf(picture);
@@ -311,7 +313,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                                           picture->width == format.biWidth && picture->height == format.biHeight;
                     Check(copied == copyable, "a frame copied that cannot be, or one not copied that can");
                     if (copied)
-                        Check(PixelsOf(picture) == ExpectedPixels(picture, frame.data(), Stride(format.biWidth), order),
+                        Check(PixelsOf(picture) ==
+                                  ExpectedPixels(picture, frame.data(), Stride(format.biWidth), order),
                               "the copy differs from SetPixel24 of the frame's bytes");
                     else
                         Check(PixelsOf(picture) == earlier, "a frame not copied changed the picture");
