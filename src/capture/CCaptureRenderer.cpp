@@ -128,6 +128,13 @@ int CCaptureRenderer::OnNewSample(GstAppSink* sink, void* data) {
 
 bool CCaptureRenderer::ShouldDrawSampleNow() const { return m_live; }
 
+void CCaptureRenderer::SetFrozen(bool frozen) {
+    // Under the table's lock: a copy under way ends before the flag changes, and every
+    // later copy reads the new flag under the lock.
+    ySurfaceManagerLock hold(m_surfaces);
+    m_frozen.store(frozen);
+}
+
 bool CCaptureRenderer::CheckMediaType(const CCaptureMediaType& type) {
     // 1. Only 24-bit BGR with a format; the major type is not examined.
     if (type.subtype != kAcceptedSubtype || !type.hasFormat) return false;
@@ -169,8 +176,11 @@ bool CCaptureRenderer::RenderFrame(const uint8_t* data, size_t size, CRowOrder o
     if (size < stride * (height - 1) + 3 * width) return false;
 
     // Look-up and copy under the table's lock: the main thread's drawing of the picture
-    // and every change of the table wait meanwhile.
+    // and every change of the table wait meanwhile. The picture may have been held while
+    // this frame waited for the lock: SetFrozen stores under the same lock, so the flag
+    // read here is the last word.
     ySurfaceManagerLock hold(m_surfaces);
+    if (m_frozen.load()) return false;
     ySurface* surface = m_surfaces->Get(m_pictureSurfaceId);
     if (!surface || surface->width != width || surface->height != height) return false;
     if (!surface->Lock(YLOCK_WRITE)) return false;

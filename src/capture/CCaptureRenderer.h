@@ -18,9 +18,9 @@
 //     the main thread too). They make no OpenGL call: an accepted format is only
 //     recorded, and the main thread's Update turns it into the picture surface.
 //   - DoRenderSample holds the surface manager's lock around the look-up of the picture
-//     surface and the copy, so the main thread's drawing of the picture (which holds the
-//     same lock) and every change of the surface table exclude it. Whoever stops the
-//     pipeline must therefore not hold that lock.
+//     surface, the test of the frozen flag and the copy, so the main thread's drawing of
+//     the picture (which holds the same lock), SetFrozen and every change of the surface
+//     table exclude it. Whoever stops the pipeline must therefore not hold that lock.
 //   - Update, the picture fields and the destructor belong to the main thread. The
 //     destructor may run only once the sink is stopped (its pipeline in NULL), so that no
 //     frame reaches a destroyed renderer.
@@ -125,8 +125,11 @@ public:
 
     // Holds the picture (any thread): while frozen, frames still arrive and are counted
     // but none is copied into the picture surface, and a new format waits in Update
-    // until the picture is let go. A new renderer is not frozen.
-    void SetFrozen(bool frozen) { m_frozen.store(frozen); }
+    // until the picture is let go. A new renderer is not frozen. It takes the surface
+    // table's lock, so it waits for a copy under way to end: once SetFrozen(true)
+    // returns, the picture does not change, even by a frame that was already waiting
+    // for the lock.
+    void SetFrozen(bool frozen);
     bool Frozen() const { return m_frozen.load(); }
 
 private:

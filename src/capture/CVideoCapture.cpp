@@ -1,16 +1,16 @@
 #include "capture/CVideoCapture.h"
 
 #include <gst/gst.h>
+#include <unistd.h>
 
 #include <algorithm>
-#include <functional>
 #include <new>
 #include <string>
-#include <tuple>
 #include <vector>
 
 #include "config/ySettings.h"
 #include "core/yLog.h"
+#include "resources/yFile.h"
 
 namespace {
 
@@ -89,19 +89,6 @@ bool CameraAccepts(GstElement* camera, GstCaps* caps) {
     return accepted;
 }
 
-// A display name (UTF-8) as the entry's text, in its UTF-16 form where it converts.
-void SetName(yString* out, const std::string& utf8) {
-    if (utf8.empty()) {
-        *out = yString();
-        return;
-    }
-    glong units = 0;
-    gunichar2* wide = g_utf8_to_utf16(utf8.c_str(), -1, nullptr, &units, nullptr);
-    if (wide) *out = reinterpret_cast<const char16_t*>(wide);
-    else *out = utf8.c_str();
-    g_free(wide);
-}
-
 // decodebin's new pad: the first video pad goes to the converter.
 void OnDecodedPad(GstElement*, GstPad* pad, gpointer converter) {
     GstCaps* caps = gst_pad_get_current_caps(pad);
@@ -153,6 +140,17 @@ CVideoCapture::~CVideoCapture() {
     ClearKnown();
 }
 
+yString CVideoCapture::DisplayName(const std::string& utf8) {
+    yString out;
+    if (utf8.empty()) return out;
+    glong units = 0;
+    gunichar2* wide = g_utf8_to_utf16(utf8.c_str(), -1, nullptr, &units, nullptr);
+    if (wide) out = reinterpret_cast<const char16_t*>(wide);
+    else out = utf8.c_str();
+    g_free(wide);
+    return out;
+}
+
 const yString* CVideoCapture::DeviceName(uint32_t position) const {
     const auto* entry = static_cast<const Device*>(m_devices.GetAtIndex(position));
     return entry ? &entry->name : nullptr;
@@ -186,16 +184,51 @@ CVideoCapture::Listed CVideoCapture::MakeListed(GstDevice* device) {
     return d;
 }
 
+int CVideoCapture::ComparePaths(const std::string& a, const std::string& b) {
+    auto digit = [](char c) { return c >= '0' && c <= '9'; };
+    size_t i = 0, j = 0;
+    while (i < a.size() && j < b.size()) {
+        if (digit(a[i]) && digit(b[j])) {
+            // Two numbers: without their leading zeros, the longer is the larger, and
+            // of two as long the first digit that differs decides.
+            size_t endA = i, endB = j;
+            while (endA < a.size() && digit(a[endA])) ++endA;
+            while (endB < b.size() && digit(b[endB])) ++endB;
+            while (i + 1 < endA && a[i] == '0') ++i;
+            while (j + 1 < endB && b[j] == '0') ++j;
+            if (endA - i != endB - j) return endA - i < endB - j ? -1 : 1;
+            const int c = a.compare(i, endA - i, b, j, endB - j);
+            if (c != 0) return c < 0 ? -1 : 1;
+            i = endA;
+            j = endB;
+            continue;
+        }
+        const auto x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[j]);
+        if (x != y) return x < y ? -1 : 1;
+        ++i;
+        ++j;
+    }
+    if (i < a.size()) return 1;
+    if (j < b.size()) return -1;
+    // Equal in value: the bytes decide ("video01" before "video1").
+    const int c = a.compare(b);
+    return c < 0 ? -1 : (c > 0 ? 1 : 0);
+}
+
 std::vector<size_t> CVideoCapture::ListOrder(const std::vector<Listed>& known, std::vector<size_t>* group) {
     // A stable order: by path (cameras without one last), then by name. A camera that
     // two providers list has the same path in both: the first of them stays.
     std::vector<size_t> sorted(known.size());
     for (size_t i = 0; i < sorted.size(); ++i) sorted[i] = i;
-    auto key = [&](size_t i) {
-        const Listed& d = known[i];
-        return std::make_tuple(d.path.empty(), std::cref(d.path), d.pathKind, std::cref(d.name));
+    auto before = [&](size_t x, size_t y) {
+        const Listed& a = known[x];
+        const Listed& b = known[y];
+        if (a.path.empty() != b.path.empty()) return b.path.empty();
+        if (const int c = ComparePaths(a.path, b.path)) return c < 0;
+        if (a.pathKind != b.pathKind) return a.pathKind < b.pathKind;
+        return a.name < b.name;
     };
-    std::stable_sort(sorted.begin(), sorted.end(), [&](size_t a, size_t b) { return key(a) < key(b); });
+    std::stable_sort(sorted.begin(), sorted.end(), before);
     std::vector<size_t> order;
     if (group) group->assign(known.size(), 0);
     for (size_t i : sorted) {
@@ -210,7 +243,7 @@ CVideoCapture::Device* CVideoCapture::MakeEntry(const Listed& camera) {
     Device* entry = new (std::nothrow) Device;
     if (!entry) return nullptr;
     entry->device = GST_DEVICE(gst_object_ref(camera.device));
-    SetName(&entry->name, camera.name);
+    entry->name = DisplayName(camera.name);
     return entry;
 }
 
@@ -273,7 +306,7 @@ void CVideoCapture::RebuildEntries(const std::vector<size_t>& order) {
             if (!e || DevicePath(e->device, &kind) != d.path) continue;
             gst_object_unref(e->device);
             e->device = GST_DEVICE(gst_object_ref(d.device));
-            SetName(&e->name, d.name);
+            e->name = DisplayName(d.name);
             kept[p] = e;
             e = nullptr;
             break;
@@ -454,10 +487,20 @@ bool CVideoCapture::LinkCamera(GstElement* camera, GstCaps* format, GstElement* 
 }
 
 bool CVideoCapture::LinkFile(GstElement* converter) {
-    GstElement* source = AddElement("filesrc", "File Source");
+    // The file is opened here, once, and only when it is a regular file: a FIFO or a
+    // device of that name would hold the program up in an open or a read that never
+    // ends. The source reads the descriptor that was checked and never opens the name
+    // again, so a name swapped for something else afterwards is never followed.
+    const int file = yFile::OpenRegularFile(kVideoFile, "CVideoCapture:BuildGraph");
+    if (file == -1) {
+        yLog("CVideoCapture:BuildGraph, cannot open the video file %s!", kVideoFile);
+        return false;
+    }
+    m_videoFile = file;
+    GstElement* source = AddElement("fdsrc", "File Source");
     GstElement* decoder = AddElement("decodebin", "File Decoder");
     if (!source || !decoder) return false;
-    g_object_set(source, "location", kVideoFile, nullptr);
+    g_object_set(source, "fd", file, nullptr);
     if (!Link(source, decoder)) return false;
     g_signal_connect(decoder, "pad-added", G_CALLBACK(OnDecodedPad), converter);
     return true;
@@ -606,6 +649,9 @@ void CVideoCapture::ReleaseGraph() {
         gst_object_unref(m_pipeline);
         m_pipeline = nullptr;
     }
+    // The video file, which the stopped source reads no more.
+    if (m_videoFile != -1) close(m_videoFile);
+    m_videoFile = -1;
     if (m_inUse) gst_object_unref(m_inUse);
     m_inUse = nullptr;
     // 4. The renderer.

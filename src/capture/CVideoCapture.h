@@ -14,9 +14,14 @@
 //   camera element ! capsfilter (chosen format) [! decodebin for compressed formats]
 //     ! videoconvert ! BGR ! renderer's appsink
 // and of the file:
-//   filesrc location=8.avi ! decodebin ! videoconvert ! BGR ! appsink,
+//   fdsrc (8.avi, opened by BuildGraph) ! decodebin ! videoconvert ! BGR ! appsink,
 // with the camera element still made and added but not linked, and kept out of the
-// pipeline's state changes so that it neither starts nor stops the file.
+// pipeline's state changes so that it neither starts nor stops the file. The file is
+// opened once, without blocking, and kept only when it is a regular file
+// (yFile::OpenRegularFile); the source reads that descriptor, which stays open while the
+// pipeline lives, and never the name. An "8.avi" that is missing, or is a FIFO, a device,
+// a directory or a link to one, is logged ("CVideoCapture:BuildGraph, cannot open the
+// video file 8.avi!") and gives no source: no picture, the menu as always.
 //
 // Every operation runs on the main thread. GStreamer's own threads deliver the frames
 // to the renderer. The pipeline's bus is read as messages are posted (a sync handler):
@@ -95,8 +100,8 @@ public:
     // selectedDevice stays as it was. Call it after ReleaseGraph (SelectDevice does).
     void BuildGraph(int32_t n);
     // Stops the pipeline (to NULL, so no frame reaches the renderer any more), releases
-    // it and destroys the renderer; selectedDevice becomes -1. The list stays. Must not
-    // be called while holding the surface manager's lock.
+    // it, closes the video file and destroys the renderer; selectedDevice becomes -1.
+    // The list stays. Must not be called while holding the surface manager's lock.
     void ReleaseGraph();
     // ReleaseGraph, then BuildGraph(position).
     void SelectDevice(int32_t position);
@@ -117,9 +122,9 @@ public:
     bool IsRunning() const;
 
     // The cameras of the last listing, with those plugged in and out since applied by
-    // Poll, in a stable order (by device path where a camera has one, then by name; a
-    // camera that two providers list appears once). Elements are const Device pointers;
-    // walk it with GetAtIndex.
+    // Poll, in a stable order (by device path where a camera has one, the numbers in it
+    // compared by value, then by name; a camera that two providers list appears once).
+    // Elements are const Device pointers; walk it with GetAtIndex.
     const yList& devices() const { return m_devices; }
     // Number of cameras listed, and the display name of the one at position (null
     // outside the list).
@@ -132,6 +137,18 @@ public:
     CCaptureRenderer* renderer() const { return m_renderer.get(); }
     // The current pipeline, for inspection; null when there is none.
     GstElement* Pipeline() const { return m_pipeline; }
+
+    // A display name as GStreamer gives it (UTF-8, up to its first NUL byte) as the
+    // entry's text: its UTF-16 form (characters beyond U+FFFF as surrogate pairs); a
+    // name that is not valid UTF-8 keeps its bytes, each byte b the code unit b.
+    static yString DisplayName(const std::string& utf8);
+
+    // The order of device paths: runs of digits compare by their value, so /dev/video2
+    // comes before /dev/video10; everything else compares byte by byte. Paths whose
+    // numbers agree in value but not in leading zeros ("video01", "video1") fall back to
+    // their bytes, so only equal paths compare equal. Negative, 0 or positive as a comes
+    // before, with or after b.
+    static int ComparePaths(const std::string& a, const std::string& b);
 
     // Initialises GStreamer once in the process (later calls return the first result).
     // False, logged, when it cannot be initialised; the manager then lists no camera.
@@ -162,12 +179,12 @@ private:
     int32_t FindKnown(const GstDevice* device) const;
     // A camera's path and name; takes over the caller's reference to device.
     static Listed MakeListed(GstDevice* device);
-    // The list order of known: positions in known, by path (cameras without one last),
-    // then by name, first come first where all is equal; of the cameras with the same
-    // path only the first stays. group (may be null) receives for each camera of known
-    // the position in that order of the camera that stands for it.
+    // The list order of known: positions in known, by path (ComparePaths; cameras
+    // without one last), then by name, first come first where all is equal; of the
+    // cameras with the same path only the first stays. group (may be null) receives for
+    // each camera of known the position in that order of the camera that stands for it.
     static std::vector<size_t> ListOrder(const std::vector<Listed>& known, std::vector<size_t>* group);
-    // A new entry for a camera (its own reference, the name in UTF-16); null when it
+    // A new entry for a camera (its own reference, the name by DisplayName); null when it
     // cannot be allocated.
     static Device* MakeEntry(const Listed& camera);
     // Step 9: the caps the camera is to deliver (owned by the caller), from its caps and
@@ -175,7 +192,8 @@ private:
     GstCaps* ChooseFormat(GstDevice* device, GstElement* camera);
     // Step 10 for the camera: links camera ! capsfilter [! decodebin] ! converter.
     bool LinkCamera(GstElement* camera, GstCaps* format, GstElement* converter);
-    // Step 10 for the file: filesrc ! decodebin ! converter.
+    // Step 10 for the file: opens the file (m_videoFile), then fdsrc ! decodebin !
+    // converter. False, logged, when the file is not there or not a regular file.
     bool LinkFile(GstElement* converter);
     // Makes the chain videoconvert ! BGR ! sink and returns its first element.
     GstElement* BuildTail(GstElement* sink);
@@ -195,5 +213,6 @@ private:
     std::vector<Listed> m_known;                  // every camera listed or announced since
     GstDevice* m_inUse = nullptr;                 // the camera of the pipeline; one reference
     bool m_fileMode = false;                      // the pipeline plays "8.avi"
+    int m_videoFile = -1;                         // "8.avi" for the file source; owned, -1: none
     int32_t m_pluggedDevice = -1;                 // see PluggedDevice
 };

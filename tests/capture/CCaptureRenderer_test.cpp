@@ -1,16 +1,22 @@
 // The renderer on a real display: which formats it takes, the BGR copy of bottom-up and
-// top-down frames into the picture surface read back from the screen, the picture surface made on the main
-// thread, and the exclusion between the copy and the surface table.
+// top-down frames into the picture surface read back from the screen, the picture surface
+// made on the main thread, the exclusion between the copy and the surface table, and the
+// held (frozen) picture.
 
 #include <gtest/gtest.h>
 
 #include <gst/gst.h>
 
 #include <SDL.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstring>
 #include <cstdint>
+#include <fstream>
 #include <mutex>
 #include <random>
 #include <string>
@@ -22,6 +28,7 @@
 #include "gfx/yGLDevice.h"
 #include "gfx/ySurfaceManager.h"
 #include "gfx/ySurface_DirectX.h"
+#include "yCaptureTestSupport.h"
 #include "yDisplayFixture.h"
 #include "yTestLog.h"
 
@@ -58,6 +65,28 @@ yTestColor Expected(const std::vector<uint8_t>& frame, int w, int h, int x, int 
     const int row = order == CRowOrder::BottomUp ? h - 1 - y : y;
     const uint8_t* p = frame.data() + size_t(row) * Stride(w) + size_t(x) * 3;
     return {p[2], p[1], p[0], 255};
+}
+
+// The calling thread's id, as /proc/self/task names it.
+long ThreadId() { return long(syscall(SYS_gettid)); }
+
+// Whether the thread tid of this process sleeps in a futex wait: blocked on a mutex.
+bool WaitsOnALock(long tid) {
+    std::ifstream in("/proc/self/task/" + std::to_string(tid) + "/syscall");
+    long number = -1;
+    return (in >> number) && number == SYS_futex;
+}
+
+// The pixels of an SDL surface, row after row.
+std::vector<uint8_t> Pixels(const SDL_Surface* sdl) {
+    const auto* p = static_cast<const uint8_t*>(sdl->pixels);
+    return std::vector<uint8_t>(p, p + size_t(sdl->pitch) * size_t(sdl->h));
+}
+
+// Waits, without giving the processor away, until d has passed since start.
+void SpinUntil(std::chrono::steady_clock::time_point start, std::chrono::nanoseconds d) {
+    while (std::chrono::steady_clock::now() - start < d) {
+    }
 }
 
 class Renderer : public yDisplayTest {
@@ -401,42 +430,132 @@ TEST_F(Renderer, EveryFrameMarksThePictureTexturesForRefreshing) {
     }
 }
 
-TEST_F(Renderer, ThePictureNeverChangesWhileAnotherThreadHoldsTheSurfaceTable) {
-    // A streaming thread copies frame after frame; the main thread holds the table's
-    // lock as its drawing does and reads the picture twice in that time. The copy waits
-    // for the lock, so the two reads are always the same picture.
-    auto r = Ready(160, 120);
+// A streaming thread that copies two frames by turns into the renderer's picture, with
+// a short pause between frames as a camera makes. It counts the calls begun and ended,
+// and measures the copies it makes while nothing else runs (Calibrate), so that a test
+// can aim at any point of the copy.
+class yStreamingThread {
+public:
+    yStreamingThread(CCaptureRenderer& r, int w, int h)
+        : m_frames{RandomFrame(w, h, 11), RandomFrame(w, h, 12)}, m_thread([this, &r] { Run(r); }) {}
+    ~yStreamingThread() {
+        m_stop = true;
+        m_thread.join();
+    }
+    // How long one copy takes: the median of the first copies (made before anyone else
+    // holds the table; a copy the scheduler interrupted counts no more than one); zero
+    // when they did not come within the bounded wait.
+    std::chrono::nanoseconds Calibrate() {
+        if (!WaitUntil([&] { return m_calibrated.load() >= kCalibrationCopies; })) return {};
+        std::vector<int64_t> nanos;
+        for (const auto& n : m_calibrationNanos) nanos.push_back(n.load());
+        std::nth_element(nanos.begin(), nanos.begin() + nanos.size() / 2, nanos.end());
+        return std::chrono::nanoseconds(nanos[nanos.size() / 2]);
+    }
+    // Waits (spinning, to see it at once) until the thread begins its next call.
+    void AwaitNextCall() {
+        const uint64_t seen = started.load();
+        while (started.load() == seen) {
+        }
+    }
+    std::atomic<uint64_t> started{0};   // calls of DoRenderSample begun
+    std::atomic<uint64_t> finished{0};  // calls of DoRenderSample ended
+    std::atomic<uint64_t> copies{0};    // of them, the frames copied
+
+private:
+    static constexpr uint64_t kCalibrationCopies = 20;
+    void Run(CCaptureRenderer& r) {
+        for (unsigned i = 0; !m_stop; ++i) {
+            const auto t0 = std::chrono::steady_clock::now();
+            ++started;
+            const bool copied = r.DoRenderSample(m_frames[i % 2].data(), m_frames[i % 2].size());
+            ++finished;
+            if (copied) ++copies;
+            const uint64_t k = m_calibrated.load();
+            if (copied && k < kCalibrationCopies) {
+                m_calibrationNanos[k] =
+                    std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - t0).count();
+                m_calibrated = k + 1;
+            }
+            std::this_thread::sleep_for(std::chrono::microseconds(50));
+        }
+    }
+    const std::vector<uint8_t> m_frames[2];
+    std::atomic<bool> m_stop{false};
+    std::atomic<uint64_t> m_calibrated{0};
+    std::atomic<int64_t> m_calibrationNanos[kCalibrationCopies] = {};
+    std::thread m_thread;
+};
+
+TEST_F(Renderer, ThePictureNeverChangesWhileTheTableIsHeldAtAnyPointOfTheCopy) {
+    // The main thread takes the table's lock, as its drawing does, at seeded random
+    // points of the streaming thread's copy (from its start to past its end), reads the
+    // picture, holds the lock as long as a copy takes and reads it again: the copy holds
+    // the lock throughout, so the two reads are always the same picture. It goes on
+    // until enough of the holds were asked for while a call was under way (the points
+    // where a copy without the lock would show), within a bound of rounds.
+    auto r = Ready(320, 240);
     ySurface* s = Picture(*r);
     ASSERT_NE(s, nullptr);
     SDL_Surface* sdl = s->GetSDLSurface();
     ASSERT_NE(sdl, nullptr);
-    const std::vector<uint8_t> frames[2] = {RandomFrame(160, 120, 11), RandomFrame(160, 120, 12)};
-    std::atomic<bool> stop{false};
-    std::atomic<uint64_t> copies{0};
-    std::thread streaming([&] {
-        for (unsigned i = 0; !stop; ++i) {
-            if (r->DoRenderSample(frames[i % 2].data(), frames[i % 2].size())) ++copies;
-            // A short pause between frames, as a camera makes, so the main thread gets
-            // the lock in turn.
-            std::this_thread::sleep_for(std::chrono::microseconds(100));
+    ySurfaceManager* table = gfx->GetSurfaceManager();
+    const int kMostRounds = 5000, kDuringACall = 100;
+    int rounds = 0, changedUnderLock = 0, duringACall = 0;
+    uint64_t copiesBefore = 0;
+    {
+        yStreamingThread streaming(*r, 320, 240);
+        const std::chrono::nanoseconds copy = streaming.Calibrate();
+        ASSERT_GT(copy.count(), 0) << "no frame was copied";
+        copiesBefore = streaming.copies.load();
+        std::mt19937 gen(2027);
+        std::uniform_int_distribution<int64_t> point(0, copy.count() * 5 / 4);
+        for (; rounds < kMostRounds && duringACall < kDuringACall; ++rounds) {
+            streaming.AwaitNextCall();
+            SpinUntil(std::chrono::steady_clock::now(), std::chrono::nanoseconds(point(gen)));
+            if (streaming.started.load() != streaming.finished.load()) ++duringACall;
+            table->Lock();
+            const std::vector<uint8_t> first = Pixels(sdl);
+            SpinUntil(std::chrono::steady_clock::now(), copy);
+            const std::vector<uint8_t> second = Pixels(sdl);
+            table->Unlock();
+            if (first != second) ++changedUnderLock;
         }
-    });
-    const size_t bytes = size_t(sdl->pitch) * size_t(sdl->h);
-    std::vector<uint8_t> first(bytes), second(bytes);
-    int changedUnderLock = 0;
-    for (int round = 0; round < 40; ++round) {
-        const uint64_t before = copies.load();
-        while (copies.load() < before + 2) std::this_thread::yield();  // copies run meanwhile
-        ySurfaceManagerLock hold(gfx->GetSurfaceManager());
-        std::memcpy(first.data(), sdl->pixels, bytes);
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        std::memcpy(second.data(), sdl->pixels, bytes);
-        if (first != second) ++changedUnderLock;
+        EXPECT_GT(streaming.copies.load(), copiesBefore) << "frames were copied between the holds";
     }
-    stop = true;
-    streaming.join();
-    EXPECT_EQ(changedUnderLock, 0) << "of 40 holds";
-    EXPECT_GT(copies.load(), 80u);
+    EXPECT_EQ(changedUnderLock, 0) << "of " << rounds << " holds";
+    EXPECT_EQ(duringACall, kDuringACall) << "holds asked for while a call was under way, of " << rounds;
+}
+
+TEST_F(Renderer, OnceSetFrozenReturnsThePictureStaysPut) {
+    // Frozen at seeded random points of the copy: a copy under way when the picture is
+    // held ends before SetFrozen returns, so from then on the pixels stay as they are,
+    // even for a reader that does not take the table (the frames keep coming).
+    auto r = Ready(320, 240);
+    ySurface* s = Picture(*r);
+    ASSERT_NE(s, nullptr);
+    SDL_Surface* sdl = s->GetSDLSurface();
+    ASSERT_NE(sdl, nullptr);
+    const int kRounds = 100;
+    int changedWhileFrozen = 0;
+    {
+        yStreamingThread streaming(*r, 320, 240);
+        const std::chrono::nanoseconds copy = streaming.Calibrate();
+        ASSERT_GT(copy.count(), 0) << "no frame was copied";
+        std::mt19937 gen(17);
+        std::uniform_int_distribution<int64_t> point(0, copy.count() * 5 / 4);
+        for (int round = 0; round < kRounds; ++round) {
+            r->SetFrozen(false);
+            streaming.AwaitNextCall();
+            SpinUntil(std::chrono::steady_clock::now(), std::chrono::nanoseconds(point(gen)));
+            r->SetFrozen(true);
+            const std::vector<uint8_t> first = Pixels(sdl);
+            const uint64_t calls = streaming.finished.load();
+            EXPECT_TRUE(WaitUntil([&] { return streaming.finished.load() >= calls + 2; })) << "round " << round;
+            if (Pixels(sdl) != first) ++changedWhileFrozen;
+        }
+    }
+    EXPECT_EQ(changedWhileFrozen, 0) << "of " << kRounds << " freezes";
 }
 
 TEST_F(Renderer, AFrozenPictureTakesNoFrameAndNoNewFormatUntilLetGo) {
@@ -466,4 +585,30 @@ TEST_F(Renderer, AFrozenPictureTakesNoFrameAndNoNewFormatUntilLetGo) {
     const std::vector<uint8_t> small = RandomFrame(32, 16, 23);
     EXPECT_TRUE(r->DoRenderSample(small.data(), small.size()));
     EXPECT_EQ(CompareOnScreen(*r, small, 32, 16), "");
+}
+
+TEST_F(Renderer, AFrameThatWaitedForTheTableWhileThePictureWasFrozenIsNotCopied) {
+    // The main thread draws (holding the table) while a frame comes: the frame passes
+    // the frozen test and waits for the lock. Then the picture is frozen and the lock
+    // let go: the waiting frame must not be copied.
+    auto r = Ready(64, 48);
+    const std::vector<uint8_t> held = RandomFrame(64, 48, 31), late = RandomFrame(64, 48, 32);
+    ASSERT_TRUE(r->DoRenderSample(held.data(), held.size()));
+    std::atomic<long> tid{0};
+    std::atomic<int> copied{-1};
+    ySurfaceManager* table = gfx->GetSurfaceManager();
+    table->Lock();  // the main thread's drawing
+    std::thread streaming([&] {
+        tid = ThreadId();
+        copied = r->DoRenderSample(late.data(), late.size()) ? 1 : 0;
+    });
+    const bool waited = WaitUntil([&] { return tid.load() != 0 && WaitsOnALock(tid.load()); });
+    r->SetFrozen(true);
+    table->Unlock();
+    streaming.join();
+    EXPECT_TRUE(waited) << "the frame never waited for the table";
+    EXPECT_EQ(copied.load(), 0) << "the frame that waited was copied into the frozen picture";
+    EXPECT_EQ(CompareSurface(Picture(*r), [&](int x, int y) { return Expected(held, 64, 48, x, y); }), "");
+    r->SetFrozen(false);
+    EXPECT_TRUE(r->DoRenderSample(late.data(), late.size())) << "let go, frames are copied again";
 }

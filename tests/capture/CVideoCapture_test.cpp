@@ -5,12 +5,17 @@
 #include <gtest/gtest.h>
 
 #include <gst/gst.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <random>
 #include <string>
@@ -148,6 +153,52 @@ TEST_F(Capture, CamerasAreListedByNameInTheOrderOfTheirPaths) {
         c.SelectDevice(i);
         EXPECT_EQ(Names(c), expected) << "listing " << i;
         EXPECT_EQ(c.selectedDevice(), i);
+    }
+}
+
+TEST(DevicePathOrder, NumbersInAPathCompareByTheirValue) {
+    struct Case {
+        const char* name;
+        std::string a, b;
+        int order;  // of a against b: -1 before, 0 equal, 1 after
+    };
+    const Case cases[] = {
+        {"one digit against two", "/dev/video2", "/dev/video10", -1},
+        {"nine against ten", "/dev/video9", "/dev/video10", -1},
+        {"same length", "/dev/video0", "/dev/video1", -1},
+        {"equal", "/dev/video10", "/dev/video10", 0},
+        {"a prefix first", "/dev/video", "/dev/video0", -1},
+        {"the value before the leading zeros", "/dev/video010", "/dev/video9", 1},
+        {"the same value: the bytes decide", "/dev/video01", "/dev/video1", -1},
+        {"zero against zeros: the shorter first", "/dev/video0", "/dev/video00", -1},
+        {"text after an equal number", "/dev/video1a", "/dev/video1b", -1},
+        {"a number against text", "/dev/video9", "/dev/videoa", -1},
+        {"a sign is text", "/dev/video-1", "/dev/video1", -1},
+        {"numbers beyond 64 bits", "/dev/video18446744073709551616", "/dev/video18446744073709551615", 1},
+        {"several numbers", "/dev/v4l/by-path/pci-0000:00:14.0-usb-0:2:1.0-video-index1",
+         "/dev/v4l/by-path/pci-0000:00:14.0-usb-0:10:1.0-video-index0", -1},
+        {"the second number decides", "usb-0:2:1.0-index1", "usb-0:2:1.0-index0", 1},
+        {"bytes above 127", "/dev/vid\xc3\xa9o2", "/dev/vid\xc3\xa9o10", -1},
+        {"a byte above 127 after a digit", "/dev/video1\xff", "/dev/video1a", 1},
+        {"empty first", "", "/dev/video0", -1},
+    };
+    auto sign = [](int v) { return v < 0 ? -1 : (v > 0 ? 1 : 0); };
+    for (const Case& k : cases) {
+        EXPECT_EQ(sign(CVideoCapture::ComparePaths(k.a, k.b)), k.order) << k.name;
+        EXPECT_EQ(sign(CVideoCapture::ComparePaths(k.b, k.a)), -k.order) << k.name << ", the other way";
+    }
+
+    // A whole set sorted, from every starting order a shuffle gives.
+    const std::vector<std::string> sorted = {"/dev/video", "/dev/video0", "/dev/video01", "/dev/video1",
+                                             "/dev/video2", "/dev/video9", "/dev/video10", "/dev/video11",
+                                             "/dev/video20", "/dev/video100", "/dev/videoa"};
+    std::mt19937 gen(5);
+    for (int round = 0; round < 20; ++round) {
+        std::vector<std::string> paths = sorted;
+        std::shuffle(paths.begin(), paths.end(), gen);
+        std::sort(paths.begin(), paths.end(),
+                  [](const std::string& a, const std::string& b) { return CVideoCapture::ComparePaths(a, b) < 0; });
+        EXPECT_EQ(paths, sorted) << "round " << round;
     }
 }
 
@@ -403,21 +454,16 @@ TEST_F(CaptureFile, ABadFileGivesNoPictureAndTheManagerStillSwitches) {
     for (char& ch : noise) ch = char(gen());
     struct Case {
         const char* name;
-        bool present;
         std::string bytes;
     };
     // The first 1 KiB holds the headers only: no frame is complete.
     const Case cases[] = {
-        {"missing", false, ""},
-        {"truncated", true, whole.substr(0, 1024)},
-        {"random bytes", true, noise},
-        {"empty", true, ""},
+        {"truncated", whole.substr(0, 1024)},
+        {"random bytes", noise},
+        {"empty", ""},
     };
     for (const Case& k : cases) {
-        std::filesystem::remove(VideoPath());
-        if (k.present) {
-            ASSERT_TRUE(dir->Write("8.avi", k.bytes));
-        }
+        ASSERT_TRUE(dir->Write("8.avi", k.bytes));
         settings->Set("avi", "true");
         yTestLog log;
         {
@@ -441,6 +487,101 @@ TEST_F(CaptureFile, ABadFileGivesNoPictureAndTheManagerStillSwitches) {
             EXPECT_EQ(c.renderer()->pictureWidth(), 320) << k.name;
         }
     }
+}
+
+TEST_F(CaptureFile, AVideoFileThatIsNotARegularFileCountsAsMissing) {
+    // A FIFO would hold an open for reading until a writer comes, a device like
+    // /dev/zero never ends: the manager neither waits on them nor reads them. Each is
+    // refused with a log line and then behaves as a missing file: no source, no picture,
+    // and the manager still switches. The manager is made on a thread of its own, so
+    // that one that waits is seen (and let go by opening the FIFO for writing).
+    const std::string fifo = dir->File("elsewhere.fifo");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    struct Case {
+        const char* name;
+        std::function<bool()> make;
+        bool notRegular;  // there, but not a regular file
+    };
+    const Case cases[] = {
+        {"missing", [] { return true; }, false},
+        {"a FIFO", [&] { return mkfifo(VideoPath().c_str(), 0600) == 0; }, true},
+        {"a directory", [&] { return dir->MakeDir("8.avi"); }, true},
+        {"a link to /dev/zero", [&] { return dir->Link("8.avi", "/dev/zero"); }, true},
+        {"a link to a FIFO", [&] { return dir->Link("8.avi", fifo); }, true},
+        {"a link to nothing", [&] { return dir->Link("8.avi", "nothing-there.avi"); }, false},
+    };
+    for (const Case& k : cases) {
+        std::error_code ec;
+        std::filesystem::remove_all(VideoPath(), ec);
+        ASSERT_TRUE(k.make()) << k.name;
+        settings->Set("avi", "true");
+        yTestLog log;
+        std::unique_ptr<CVideoCapture> c;
+        std::atomic<bool> built{false};
+        std::thread maker([&] {
+            c = std::make_unique<CVideoCapture>();
+            built = true;
+        });
+        const bool returned = WaitUntil([&] { return built.load(); });
+        if (!returned) {
+            // A reader waiting in open() lets a writer in without waiting itself, and
+            // reads the end of the file once the writer goes; GStreamer may open the
+            // file more than once.
+            WaitUntil([&] { return built.load(); },
+                      [&] {
+                          const int writer = open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+                          if (writer != -1) close(writer);
+                          const int other = open(VideoPath().c_str(), O_WRONLY | O_NONBLOCK);
+                          if (other != -1) close(other);
+                      });
+        }
+        maker.join();
+        EXPECT_TRUE(returned) << k.name << ": the manager waited on the file";
+        ASSERT_NE(c, nullptr);
+        EXPECT_TRUE(log.Has("CVideoCapture:BuildGraph, cannot open the video file 8.avi!")) << k.name << "\n"
+                                                                                           << log.Dump();
+        EXPECT_EQ(log.Has("CVideoCapture:BuildGraph, '8.avi' is not a regular file!"), k.notRegular)
+            << k.name << "\n" << log.Dump();
+        EXPECT_EQ(Element(*c, "File Source"), nullptr) << k.name;
+        for (int i = 0; i < 10; ++i) c->Poll();
+        ASSERT_NE(c->renderer(), nullptr) << k.name;
+        EXPECT_EQ(c->renderer()->pictureSurfaceId(), -1) << k.name;
+        EXPECT_EQ(c->renderer()->SampleCount(), 0u) << k.name;
+
+        settings->Set("avi", "false");
+        c->SelectDevice(2);
+        EXPECT_TRUE(WaitForPicture(*c)) << k.name;
+        EXPECT_EQ(c->renderer()->pictureWidth(), 320) << k.name;
+    }
+}
+
+TEST_F(CaptureFile, TheVideoFileIsOpenWhileItPlaysAndClosedWithItsPipeline) {
+    ASSERT_TRUE(MakeVideo(VideoPath(), 10, "smpte", 160, 120, 25));
+    // The descriptors of this process open on the video file.
+    const auto openOnTheVideo = [&] {
+        int n = 0;
+        std::error_code ec;
+        const std::filesystem::path video = std::filesystem::canonical(VideoPath(), ec);
+        for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd", ec)) {
+            std::error_code linkError;
+            if (std::filesystem::read_symlink(entry.path(), linkError) == video) ++n;
+        }
+        return n;
+    };
+    settings->Set("avi", "true");
+    {
+        CVideoCapture c;
+        ASSERT_TRUE(WaitForPicture(c, 1));
+        EXPECT_EQ(openOnTheVideo(), 1) << "while the first pipeline plays";
+        for (int i = 0; i < 5; ++i) c.SelectDevice(i);
+        EXPECT_EQ(openOnTheVideo(), 1) << "after five pipelines";
+        ASSERT_TRUE(WaitForPicture(c, 1)) << "the last one plays";
+        c.ReleaseGraph();
+        EXPECT_EQ(openOnTheVideo(), 0) << "released";
+        c.BuildGraph(0);
+        EXPECT_EQ(openOnTheVideo(), 1) << "built again";
+    }
+    EXPECT_EQ(openOnTheVideo(), 0) << "the manager gone";
 }
 
 // ---- failing cameras ------------------------------------------------------------------------
@@ -745,6 +886,38 @@ TEST_F(Plug, ACameraPluggedInTakesItsPlaceAndTheOneInUseRunsOn) {
         EXPECT_EQ(c.PluggedDevice(), -1) << "after a Poll that saw nothing";
         EXPECT_EQ(PlugLines(log), k.logged);
     }
+}
+
+TEST_F(Plug, CamerasAreListedWithTheNumbersOfTheirPathsByValue) {
+    // Listed as the providers give them, and plugged in while the list is shown: the
+    // tenth camera after the second, the twelfth after the eleventh.
+    std::string cameras = Cam("Ten", "/dev/video10") + Cam("Two", "/dev/video2") + Cam("Eleven", "/dev/video11") +
+                          Cam("One", "/dev/video1");
+    yTestCameras::Describe(cameras);
+    CVideoCapture c;
+    EXPECT_EQ(Names(c), (std::vector<std::string>{"One", "Two", "Ten", "Eleven"}));
+    struct Step {
+        std::string added;
+        std::vector<std::string> names;
+        int32_t plugged;
+    };
+    const Step steps[] = {
+        {Cam("Three", "/dev/video3"), {"One", "Two", "Three", "Ten", "Eleven"}, 2},
+        {Cam("Twelve", "/dev/video12"), {"One", "Two", "Three", "Ten", "Eleven", "Twelve"}, 5},
+        {Cam("Zero", "/dev/video0"), {"Zero", "One", "Two", "Three", "Ten", "Eleven", "Twelve"}, 0},
+    };
+    for (const Step& k : steps) {
+        cameras += k.added;
+        yTestCameras::Describe(cameras);
+        EXPECT_EQ(PollUntilChanged(c), 1) << k.added;
+        EXPECT_EQ(Names(c), k.names) << k.added;
+        EXPECT_EQ(c.PluggedDevice(), k.plugged) << k.added;
+    }
+    // A fresh listing keeps that order.
+    yTestCameras::Describe(cameras);
+    c.SelectDevice(3);
+    EXPECT_EQ(Names(c), (std::vector<std::string>{"Zero", "One", "Two", "Three", "Ten", "Eleven", "Twelve"}));
+    EXPECT_EQ(c.selectedDevice(), 3);
 }
 
 TEST_F(Plug, ACameraUnpluggedLeavesAndTheOneInUseFollows) {
