@@ -76,10 +76,12 @@ const RenderStateRow kRenderStates[YGLRS_COUNT] = {
 // ---- texture-stage states of stage 0 -------------------------------------------------
 //
 // The operations go to OpenGL's combiner (GL_COMBINE, OpenGL 1.3), which takes colour
-// and alpha separately. Filters and addressing are per texture in OpenGL; they are
-// applied to the bound texture at each draw (ApplyTextureParameters).
+// and alpha separately; like the render states, each draw brings it in line with the
+// states the draw was recorded with (ApplyStates). Filters and addressing are per
+// texture in OpenGL; they are applied to the bound texture at each draw
+// (ApplyTextureParameters).
 
-bool IsTextureOp(uint32_t v) { return v == YGLTOP_MODULATE; }
+bool IsTextureOp(uint32_t v) { return v == YGLTOP_MODULATE || v == YGLTOP_SELECTARG1; }
 bool IsFilter(uint32_t v) { return v == YGLTEXF_POINT || v == YGLTEXF_LINEAR; }
 bool IsAddress(uint32_t v) { return v == YGLTADDRESS_WRAP; }
 
@@ -87,12 +89,12 @@ struct StageStateRow {
     yGLStageState state;
     uint32_t initial;                 // value of a new device
     bool (*accepts)(uint32_t value);  // the values the state takes
-    // Immediate OpenGL effect; null for the per-texture states.
+    // The combiner's part of the state; null for the per-texture states.
     void (*apply)(const yGLFunctions& gl, uint32_t value);
 };
 
-// The combiner function of a texture operation: texture x vertex.
-GLint CombineOf(uint32_t) { return GL_MODULATE; }
+// The combiner function of a texture operation: texture x vertex, or the texture alone.
+GLint CombineOf(uint32_t op) { return op == YGLTOP_SELECTARG1 ? GL_REPLACE : GL_MODULATE; }
 
 const StageStateRow kStageStates[YGLTSS_COUNT] = {
     {YGLTSS_COLOROP, YGLTOP_MODULATE, IsTextureOp,
@@ -254,9 +256,7 @@ bool yGLDevice::SetTextureStageState(uint32_t stage, yGLStageState state, uint32
     if (stage != 0 || state < 0 || state >= YGLTSS_COUNT) return false;
     const StageStateRow& row = kStageStates[state];
     if (!row.accepts(value)) return false;
-    if (m_states.stage[state] == value) return true;
     m_states.stage[state] = value;
-    if (row.apply) row.apply(m_context->gl, value);
     return true;
 }
 
@@ -290,6 +290,11 @@ void yGLDevice::ApplyStates(const yGLStates& states) {
         if (m_glStates.render[row.state] == states.render[row.state]) continue;
         m_glStates.render[row.state] = states.render[row.state];
         row.apply(gl, m_glStates.render);
+    }
+    for (const StageStateRow& row : kStageStates) {
+        if (!row.apply || m_glStates.stage[row.state] == states.stage[row.state]) continue;
+        m_glStates.stage[row.state] = states.stage[row.state];
+        row.apply(gl, states.stage[row.state]);
     }
     if (!(m_glStates.scissor == states.scissor)) ApplyScissor(states.scissor);
 }

@@ -12,8 +12,8 @@
 //   SetRenderState        culling, lighting, depth test, blending and blend factors,
 //                         the scissor test.
 //   SetScissorRect        the rectangle the scissor test keeps, in window pixels.
-//   SetTextureStageState  stage 0: colour and alpha operation (texture x vertex), point
-//                         or linear filtering, wrap addressing.
+//   SetTextureStageState  stage 0: colour and alpha operation (texture x vertex, or the
+//                         texture alone), point or linear filtering, wrap addressing.
 //   SetTransform          view and projection matrices (yGLMatrix, row-vector form).
 //   CreateVertexBuffer    a system-memory vertex buffer of one of the two layouts.
 //   SetStreamSource       the buffer the next DrawPrimitive reads.
@@ -32,7 +32,7 @@
 // Frames (yGLFrame). Clears and draws are not given to OpenGL as they come: each is taken
 // into the frame being made with every state it draws with (render and stage states,
 // scissor rectangle, transforms, the texture and what it holds, the vertices themselves),
-// and Present hands the whole frame to OpenGL. A frame that is the same as the one last
+// and Present hands the whole frame to OpenGL, each command with its own states. A frame that is the same as the one last
 // shown, command for command, is neither drawn nor presented: the window still shows
 // it (ForgetShown, after the window was exposed, makes the next frame draw). What a
 // texture holds is its content number, new at each upload and unique to the device, so
@@ -152,7 +152,7 @@ private:
     void Flush();
     // One command to OpenGL; vertices: the frame's vertex bytes.
     void Execute(const yGLFrameCommand& c, const uint8_t* vertices);
-    // Brings OpenGL's render states and scissor in line with a command's.
+    // Brings OpenGL's render states, combiner and scissor in line with a command's.
     void ApplyStates(const yGLStates& states);
     // Loads a draw's view and projection into OpenGL when they differ from what it has.
     void ApplyTransforms(const yGLFrameCommand& c);
@@ -175,7 +175,8 @@ private:
     yGLDrawCounts m_counts;                 // what DrawPrimitive drew
 
     // What OpenGL has been given, so that a command sets only what differs.
-    yGLStates m_glStates;                    // render states and scissor (stage: unused)
+    yGLStates m_glStates;                    // render states, combiner, scissor (the
+                                             // per-texture stage states are the texture's)
     yGLMatrix m_glView;                      // modelview matrix
     yGLMatrix m_glProjection;                // projection matrix
 

@@ -111,7 +111,8 @@ enum yGLStageState : int32_t {
     YGLTSS_COUNT = 6,
 };
 enum yGLTextureOp : uint32_t {
-    YGLTOP_MODULATE = 4,  // texture value x vertex value
+    YGLTOP_SELECTARG1 = 2,  // the texture value alone (the vertex value is not used)
+    YGLTOP_MODULATE = 4,    // texture value x vertex value
 };
 enum yGLFilter : uint32_t {
     YGLTEXF_POINT = 1,   // nearest texel
