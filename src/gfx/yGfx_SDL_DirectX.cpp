@@ -112,7 +112,9 @@ void yGfx_SDL_DirectX::PrepareVideo(bool fullscreen) {
     if (!fullscreen) setenv("SDL12COMPAT_OPENGL_SCALING", "0", 0);
 }
 
-yGfx_SDL_DirectX::yGfx_SDL_DirectX() : m_identity(yGLMatrix::Identity()) {
+yGfx_SDL_DirectX::yGfx_SDL_DirectX()
+    : m_identity(yGLMatrix::Identity()), m_surfaceHost(std::make_shared<yTextureSurfaceHost>()) {
+    SetDrawShortcuts(m_shortcuts);
     const float uv[4][2] = {{0, 0}, {1, 0}, {0, 1}, {1, 1}};
     for (int i = 0; i < 4; ++i) {
         m_transformedQuad[i] = {0.0f, 0.0f, 0.5f, 0xFFFFFFFFu, uv[i][0], uv[i][1]};
@@ -125,7 +127,10 @@ yGfx_SDL_DirectX::~yGfx_SDL_DirectX() {
     DestroyScreenSurface();
     for (auto& b : m_transformedBuffers) b.reset();
     for (auto& b : m_screenBuffers) b.reset();
-    // Surfaces hold textures of the device: they go first.
+    // Surfaces hold textures of the device: they go first. Surfaces kept elsewhere see
+    // no display from now on.
+    m_surfaceHost->surfaceManager = nullptr;
+    m_surfaceHost->device = nullptr;
     ReleaseOwned();
     m_device.reset();
     m_direct3D.reset();
@@ -167,6 +172,7 @@ bool yGfx_SDL_DirectX::Init(uint16_t w, uint16_t h, uint8_t bits, bool fullscree
 
     // 4: the base part.
     if (!yGfx::Init(w, h, bits, fullscreen, windowFrame)) return false;
+    m_surfaceHost->surfaceManager = GetSurfaceManager();
 
     // 5
     yLog("yGfx_SDL:Init, Initialized SDL v%d.%d patch %d", SDL_MAJOR_VERSION, SDL_MINOR_VERSION,
@@ -231,6 +237,7 @@ bool yGfx_SDL_DirectX::Init(uint16_t w, uint16_t h, uint8_t bits, bool fullscree
                 m_alphaBits = row.alphaBits;
             }
         }
+        m_surfaceHost->textureFormat = m_alphaBits == 8 ? YGLFMT_A8R8G8B8 : YGLFMT_A1R5G5B5;
         yLog("yGfx_SDL_DirectX:Init, Created Display Mode: %dx%d @ %d Bit (%d,%d,%d, %d)", w, h,
              bits, CountBits(pf->Rmask), CountBits(pf->Gmask), CountBits(pf->Bmask),
              CountBits(pf->Amask));
@@ -296,6 +303,7 @@ bool yGfx_SDL_DirectX::Init(uint16_t w, uint16_t h, uint8_t bits, bool fullscree
         DestroyScreenSurface();
     }
     if (!created) return false;
+    m_surfaceHost->device = m_device.get();
 
     // The window's exposures make the next frame draw whole (Frame_End).
     yNativeWindow::WatchExposures();
@@ -311,8 +319,8 @@ bool yGfx_SDL_DirectX::Init(uint16_t w, uint16_t h, uint8_t bits, bool fullscree
     const uint32_t smaller = caps.maxTextureWidth < caps.maxTextureHeight ? caps.maxTextureWidth
                                                                           : caps.maxTextureHeight;
     const uint32_t rounded = NextPowerOfTwo(smaller);
-    m_maxTextureSize = rounded ? static_cast<int32_t>(rounded) : 256;
-    yLog("- max texture size: %d", m_maxTextureSize);
+    m_surfaceHost->maxTextureSize = rounded ? rounded : 256u;
+    yLog("- max texture size: %d", GetMaxTextureSize());
 
     // 10
     CreateTextObjects();
@@ -338,9 +346,18 @@ bool yGfx_SDL_DirectX::Init(uint16_t w, uint16_t h, uint8_t bits, bool fullscree
     return true;
 }
 
+int32_t yGfx_SDL_DirectX::GetMaxTextureSize() const {
+    return static_cast<int32_t>(m_surfaceHost->maxTextureSize);
+}
+
 void yGfx_SDL_DirectX::LimitMaxTextureSize(int32_t limit) {
     const uint32_t p = NextPowerOfTwo(static_cast<uint32_t>(limit < 1 ? 1 : limit));
-    if (p != 0 && static_cast<int64_t>(p) < m_maxTextureSize) m_maxTextureSize = static_cast<int32_t>(p);
+    if (p != 0 && p < m_surfaceHost->maxTextureSize) m_surfaceHost->maxTextureSize = p;
+}
+
+void yGfx_SDL_DirectX::SetDrawShortcuts(uint32_t shortcuts) {
+    m_shortcuts = shortcuts & YDRAW_ALL;
+    m_surfaceHost->learnContent = (m_shortcuts & (YDRAW_CONTENT_CELLS | YDRAW_UNBLENDED)) != 0;
 }
 
 ySurface* yGfx_SDL_DirectX::GetScreenSurface() {
@@ -359,7 +376,7 @@ void yGfx_SDL_DirectX::SetViewport(int x, int y, int w, int h) {
 }
 
 ySurface* yGfx_SDL_DirectX::CreateSurface() {
-    return new (std::nothrow) ySurface_DirectX();
+    return new (std::nothrow) ySurface_DirectX(m_surfaceHost);
 }
 
 bool yGfx_SDL_DirectX::Frame_Begin() {

@@ -57,6 +57,7 @@ class yGLDevice;
 class yGLInterface;
 class ySurface_DirectX;
 class ySurface_SDL;
+struct yTextureSurfaceHost;
 struct yTextureTile;
 
 class yGfx_SDL_DirectX : public yGfx {
@@ -98,7 +99,7 @@ public:
     // The device, once Init made it; null before.
     yGLDevice* GetDevice() const { return m_device.get(); }
     // The largest texture extent surfaces lay their tiles out for (a power of two).
-    int32_t GetMaxTextureSize() const { return m_maxTextureSize; }
+    int32_t GetMaxTextureSize() const;
     // Lowers the maximum texture size to limit (rounded up to a power of two, at least 1)
     // for the surfaces laid out from now on; never raises it above the device's. Lets
     // tests draw surfaces of several tiles on a machine whose limit is far larger.
@@ -108,7 +109,7 @@ public:
     // none every draw is the plain one, the reference the shortcuts are held to. Texture
     // surfaces learn their content at uploads only while a shortcut is on: a surface
     // uploaded without them draws plainly until its next upload.
-    void SetDrawShortcuts(uint32_t shortcuts) { m_shortcuts = shortcuts & YDRAW_ALL; }
+    void SetDrawShortcuts(uint32_t shortcuts);
     uint32_t GetDrawShortcuts() const { return m_shortcuts; }
 
 private:
@@ -158,7 +159,10 @@ private:
     yGLPresentParameters m_presentParameters;       // kept for device resets
     std::unique_ptr<yGLDevice> m_device;            // the drawing device
     std::unique_ptr<ySurface_SDL> m_screenSurface;  // wraps SDL's video surface
-    int32_t m_maxTextureSize = 256;     // power of two; 256 until Init reads the device's
+    // What the texture surfaces made here need of the display: the device, the surface
+    // manager, the maximum texture size (a power of two; 256 until Init reads the
+    // device's), the texture format, whether the shortcuts need the tiles' content.
+    std::shared_ptr<yTextureSurfaceHost> m_surfaceHost;
     uint32_t m_shortcuts = YDRAW_ALL;   // yDrawShortcut bits in use
     std::unique_ptr<yGLVertexBuffer> m_batch;  // triangle lists of content-cell draws;
                                                // grows to the largest list drawn
