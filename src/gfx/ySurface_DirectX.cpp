@@ -79,6 +79,7 @@ ySurface_DirectX::~ySurface_DirectX() {
 }
 
 void ySurface_DirectX::DiscardTiles() {
+    ++m_content;
     tiles.clear();
     tiles.shrink_to_fit();
     tileCount = 0;
@@ -424,6 +425,7 @@ void ySurface_DirectX::Refresh(bool preferOne) {
 }
 
 void ySurface_DirectX::Upload() {
+    ++m_content;
     const yTextureSurfaceHost& host = Host();
     const bool mustLock = SDL_MUSTLOCK(m_surface);
     if (mustLock && SDL_LockSurface(m_surface) != 0) return;

@@ -94,6 +94,14 @@ struct yTextureTile {
     yTileContent content;                 // what the texture's texels hold
 };
 
+// The draw shortcuts a surface's content allows, as the display decides them for one
+// content of the surface (ySurface_DirectX::Content) and keeps them with the surface.
+struct yContentShortcuts {
+    uint64_t content = 0;    // the content they were decided for; 0: none yet
+    bool allOpaque = false;  // there are tiles, and each has a texture whose texels are
+                             // known to be all opaque
+};
+
 // Result of ChooseTileSize.
 struct yTileSize {
     uint32_t size = 0;     // texture extent for the next tile
@@ -107,6 +115,8 @@ public:
     std::vector<yTextureTile> tiles;     // empty until the first refresh builds them
     uint16_t tileCount = 0;              // number of tiles
     std::atomic<bool> changed{false};    // the SDL pixels differ from the textures
+    yContentShortcuts shortcuts;         // the display's decision for the content; stale
+                                         // once Content() has moved on
 
     // host: the display's record; null for a surface of no display (no textures, tiles
     // laid out for 256 texels).
@@ -131,6 +141,9 @@ public:
     void DeclareOpaque();
     // Whether the pixels are declared opaque (DeclareOpaque, not withdrawn since).
     bool DeclaredOpaque() const { return m_declaredOpaque; }
+    // What the tiles hold: a number of the surface, never 0, new at every upload of the
+    // tiles and when they are discarded. Main thread only, like the refresh.
+    uint64_t Content() const { return m_content; }
     // Filling with the key colour (black while no key was set) also discards the tiles.
     void Fill(const uint8_t* rgb) override;
     void ClearTransparent(uint32_t unused) override;
@@ -173,4 +186,5 @@ private:
 
     std::atomic<bool> m_declaredOpaque{false};  // see DeclareOpaque
     std::shared_ptr<const yTextureSurfaceHost> m_host;  // the display's record; may be null
+    uint64_t m_content = 1;                     // see Content
 };
