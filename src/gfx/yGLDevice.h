@@ -32,15 +32,15 @@
 // Frames (yGLFrame). Clears and draws are not given to OpenGL as they come: each is taken
 // into the frame being made with every state it draws with (render and stage states,
 // scissor rectangle, transforms, the texture and what it holds, the vertices themselves),
-// and Present hands the whole frame to OpenGL, each command with its own states. A frame that is the same as the one last
-// shown, command for command, is neither drawn nor presented: the window still shows
-// it (ForgetShown, after the window was exposed, makes the next frame draw). What a
-// texture holds is its content number, new at each upload and unique to the device, so
-// an equal number is an equal picture. Before a texture that the frame uses is written
-// or destroyed, the frame so far goes to OpenGL at once and the rest of it follows
-// command by command; such a frame is always presented. Nothing that reads the back
-// buffer sees a difference: until a frame's commands reach OpenGL it still holds the
-// picture last presented.
+// and Present hands the whole frame to OpenGL, each command with its own states. A
+// frame that is the same as the one last shown, command for command, is neither drawn
+// nor presented: the window still shows it (ForgetShown, after the window was exposed,
+// makes the next frame draw). What a texture holds is its content number, new at each
+// upload and unique to the device, so an equal number is an equal picture. Before a
+// texture that the frame uses is written or destroyed, the frame so far goes to OpenGL
+// at once and the rest of it follows command by command; such a frame is always
+// presented. Nothing that reads the back buffer sees a difference: until a frame's
+// commands reach OpenGL it still holds the picture last presented.
 //
 // Fixed GL state the device relies on and sets itself at creation and reset (nothing
 // else in the process touches the context): alpha test, stencil, fog and
