@@ -6,12 +6,13 @@
 // sees `alive` false and no longer calls into a context that is gone.
 
 #include <cstdint>
+#include <functional>
 
 #include <GL/gl.h>
 
 #include "gfx/yGLFunctions.h"
 
-class yGLDevice;
+class yGLTexture;
 
 struct yGLContext {
     yGLFunctions gl;               // entry points of the loaded GL library
@@ -20,8 +21,10 @@ struct yGLContext {
     uint32_t maxTextureSize = 0;   // GL_MAX_TEXTURE_SIZE of the context, once known
     uint64_t textureUploads = 0;   // glTexSubImage2D calls that succeeded (see yGLDevice)
     uint64_t contents = 0;         // content numbers handed out to textures so far
-    yGLDevice* device = nullptr;   // the device living on the context, told before a
-                                   // texture changes; null while none
+    // Called by a texture before its texels change or it is destroyed: the device living
+    // on the context hands down what it must do then (a frame being made that draws the
+    // texture goes to OpenGL first). Empty while no device lives on the context.
+    std::function<void(const yGLTexture&)> textureChanging;
 
     // Binds name to GL_TEXTURE_2D unless it already is.
     void BindTexture(GLuint name) {

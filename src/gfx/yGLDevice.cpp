@@ -1,8 +1,6 @@
 #include "gfx/yGLDevice.h"
 
 #include <SDL.h>
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -14,19 +12,6 @@
 #include "gfx/yGLTexture.h"
 #include "gfx/yGLVertexBuffer.h"
 #include "gfx/yNativeWindow.h"
-
-uint32_t yGLFormatBytes(yGLFormat format) {
-    switch (format) {
-        case YGLFMT_A8R8G8B8:
-        case YGLFMT_X8R8G8B8: return 4;
-        case YGLFMT_R5G6B5:
-        case YGLFMT_X1R5G5B5:
-        case YGLFMT_A1R5G5B5: return 2;
-        case YGLFMT_UNKNOWN:
-        case YGLFMT_D16: break;
-    }
-    return 0;
-}
 
 namespace {
 
@@ -91,10 +76,12 @@ const RenderStateRow kRenderStates[YGLRS_COUNT] = {
 // ---- texture-stage states of stage 0 -------------------------------------------------
 //
 // The operations go to OpenGL's combiner (GL_COMBINE, OpenGL 1.3), which takes colour
-// and alpha separately. Filters and addressing are per texture in OpenGL; they are
-// applied to the bound texture at each draw (ApplyTextureParameters).
+// and alpha separately; like the render states, each draw brings it in line with the
+// states the draw was recorded with (ApplyStates). Filters and addressing are per
+// texture in OpenGL; they are applied to the bound texture at each draw
+// (ApplyTextureParameters).
 
-bool IsModulate(uint32_t v) { return v == YGLTOP_MODULATE; }
+bool IsTextureOp(uint32_t v) { return v == YGLTOP_MODULATE || v == YGLTOP_SELECTARG1; }
 bool IsFilter(uint32_t v) { return v == YGLTEXF_POINT || v == YGLTEXF_LINEAR; }
 bool IsAddress(uint32_t v) { return v == YGLTADDRESS_WRAP; }
 
@@ -102,24 +89,27 @@ struct StageStateRow {
     yGLStageState state;
     uint32_t initial;                 // value of a new device
     bool (*accepts)(uint32_t value);  // the values the state takes
-    // Immediate OpenGL effect; null for the per-texture states.
-    void (*apply)(const yGLFunctions& gl);
+    // The combiner's part of the state; null for the per-texture states.
+    void (*apply)(const yGLFunctions& gl, uint32_t value);
 };
 
+// The combiner function of a texture operation: texture x vertex, or the texture alone.
+GLint CombineOf(uint32_t op) { return op == YGLTOP_SELECTARG1 ? GL_REPLACE : GL_MODULATE; }
+
 const StageStateRow kStageStates[YGLTSS_COUNT] = {
-    {YGLTSS_COLOROP, YGLTOP_MODULATE, IsModulate,
-     [](const yGLFunctions& gl) {
+    {YGLTSS_COLOROP, YGLTOP_MODULATE, IsTextureOp,
+     [](const yGLFunctions& gl, uint32_t op) {
          gl.TexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_COMBINE);
-         gl.TexEnvi(GL_TEXTURE_ENV, GL_COMBINE_RGB, GL_MODULATE);
+         gl.TexEnvi(GL_TEXTURE_ENV, GL_COMBINE_RGB, CombineOf(op));
          gl.TexEnvi(GL_TEXTURE_ENV, GL_SOURCE0_RGB, GL_TEXTURE);
          gl.TexEnvi(GL_TEXTURE_ENV, GL_OPERAND0_RGB, GL_SRC_COLOR);
          gl.TexEnvi(GL_TEXTURE_ENV, GL_SOURCE1_RGB, GL_PRIMARY_COLOR);
          gl.TexEnvi(GL_TEXTURE_ENV, GL_OPERAND1_RGB, GL_SRC_COLOR);
      }},
-    {YGLTSS_ALPHAOP, YGLTOP_MODULATE, IsModulate,
-     [](const yGLFunctions& gl) {
+    {YGLTSS_ALPHAOP, YGLTOP_MODULATE, IsTextureOp,
+     [](const yGLFunctions& gl, uint32_t op) {
          gl.TexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_COMBINE);
-         gl.TexEnvi(GL_TEXTURE_ENV, GL_COMBINE_ALPHA, GL_MODULATE);
+         gl.TexEnvi(GL_TEXTURE_ENV, GL_COMBINE_ALPHA, CombineOf(op));
          gl.TexEnvi(GL_TEXTURE_ENV, GL_SOURCE0_ALPHA, GL_TEXTURE);
          gl.TexEnvi(GL_TEXTURE_ENV, GL_OPERAND0_ALPHA, GL_SRC_ALPHA);
          gl.TexEnvi(GL_TEXTURE_ENV, GL_SOURCE1_ALPHA, GL_PRIMARY_COLOR);
@@ -159,106 +149,19 @@ bool LayoutOf(yGLVertexFormat format, VertexLayout* out) {
     return false;
 }
 
-// ---- the window's picture -------------------------------------------------------------
-//
-// The picture the X server shows for the program window, for a capture taken while a
-// frame is being drawn. X reports a window that is not wholly on its screen as an error
-// (BadMatch) instead of a picture; the errors of the read are caught here, so that such a
-// window gives no picture rather than ending the program in the default error handler.
-
-int g_windowReadErrors = 0;  // X errors seen while ReadWindowPicture waits for the server
-
-int CountWindowReadError(Display*, XErrorEvent*) {
-    ++g_windowReadErrors;
-    return 0;
-}
-
-// An n-bit channel of an X pixel as 8 bits, its top bits repeated into the low ones.
-struct ChannelMask {
-    unsigned long mask;
-    int shift = 0;  // position of the lowest bit
-    int bits = 0;   // number of bits, 1..8 used
-
-    explicit ChannelMask(unsigned long m) : mask(m) {
-        // X pixel masks lie within 32 bits.
-        while (shift < 32 && !((m >> shift) & 1)) ++shift;
-        while (shift + bits < 32 && ((m >> (shift + bits)) & 1)) ++bits;
-    }
-    uint8_t Of(unsigned long pixel) const {
-        if (bits == 0) return 0;
-        uint32_t v = static_cast<uint32_t>((pixel & mask) >> shift);
-        if (bits >= 8) return static_cast<uint8_t>(v >> (bits - 8));
-        uint32_t out = v << (8 - bits);  // the channel's bits on top
-        for (int filled = bits; filled < 8; filled += bits) out |= out >> bits;
-        return static_cast<uint8_t>(out);
-    }
-};
-
-// Copies the window's top-left w x h pixels into dst as A8R8G8B8 (alpha 255).
-bool ReadWindowPicture(void* display, unsigned long window, uint32_t w, uint32_t h, uint8_t* dst,
-                       uint32_t pitch) {
-    Display* dpy = static_cast<Display*>(display);
-    if (!dpy || window == 0) return false;
-    // Errors of earlier requests go to the handler they belong to.
-    XSync(dpy, False);
-    XErrorHandler previous = XSetErrorHandler(CountWindowReadError);
-    g_windowReadErrors = 0;
-
-    XImage* image = nullptr;
-    XWindowAttributes a;
-    int x = 0, y = 0;
-    Window child = 0;
-    if (XGetWindowAttributes(dpy, window, &a) && a.map_state == IsViewable && a.screen &&
-        static_cast<uint32_t>(a.width) >= w && static_cast<uint32_t>(a.height) >= h &&
-        XTranslateCoordinates(dpy, window, a.root, 0, 0, &x, &y, &child) && x >= 0 && y >= 0 &&
-        static_cast<int64_t>(x) + w <= static_cast<int64_t>(WidthOfScreen(a.screen)) &&
-        static_cast<int64_t>(y) + h <= static_cast<int64_t>(HeightOfScreen(a.screen))) {
-        image = XGetImage(dpy, window, 0, 0, w, h, AllPlanes, ZPixmap);
-    }
-    XSync(dpy, False);
-    XSetErrorHandler(previous);
-    const bool read = image && g_windowReadErrors == 0 && image->width >= static_cast<int>(w) &&
-                      image->height >= static_cast<int>(h);
-    if (read) {
-        // 32-bit pixels with 8-bit channels in the order A8R8G8B8 takes: rows as they are.
-        const bool direct = image->bits_per_pixel == 32 && image->byte_order == LSBFirst &&
-                            image->red_mask == 0xFF0000 && image->green_mask == 0xFF00 &&
-                            image->blue_mask == 0xFF;
-        const ChannelMask red(image->red_mask), green(image->green_mask), blue(image->blue_mask);
-        for (uint32_t row = 0; row < h; ++row) {
-            uint8_t* out = dst + static_cast<size_t>(pitch) * row;
-            if (direct) {
-                std::memcpy(out, image->data + static_cast<size_t>(image->bytes_per_line) * row,
-                            static_cast<size_t>(w) * 4);
-                for (uint32_t col = 0; col < w; ++col) out[col * 4 + 3] = 0xFF;
-                continue;
-            }
-            for (uint32_t col = 0; col < w; ++col) {
-                const unsigned long v = XGetPixel(image, static_cast<int>(col), static_cast<int>(row));
-                out[col * 4 + 0] = blue.Of(v);
-                out[col * 4 + 1] = green.Of(v);
-                out[col * 4 + 2] = red.Of(v);
-                out[col * 4 + 3] = 0xFF;
-            }
-        }
-    }
-    if (image) XDestroyImage(image);
-    return read;
-}
-
 }  // namespace
 
 yGLDevice::yGLDevice(std::shared_ptr<yGLContext> context, const yGLPresentParameters& params)
     : m_context(std::move(context)), m_params(params),
       m_view(yGLMatrix::Identity()), m_projection(yGLMatrix::Identity()) {
     m_context->alive = true;
-    m_context->device = this;
+    m_context->textureChanging = [this](const yGLTexture& texture) { TextureChanging(texture); };
     ApplyDefaults();
 }
 
 yGLDevice::~yGLDevice() {
     m_context->alive = false;
-    m_context->device = nullptr;
+    m_context->textureChanging = nullptr;
     m_context->boundTexture = 0;
 }
 
@@ -282,16 +185,16 @@ void yGLDevice::ApplyDefaults() {
     gl.EnableClientState(GL_COLOR_ARRAY);
     gl.EnableClientState(GL_TEXTURE_COORD_ARRAY);
 
-    for (const RenderStateRow& row : kRenderStates) m_renderStates[row.state] = row.initial;
-    for (const RenderStateRow& row : kRenderStates) row.apply(gl, m_renderStates);
-    std::memcpy(m_glRenderStates, m_renderStates, sizeof m_renderStates);
-    m_scissor = yRect(0, 0, static_cast<int32_t>(m_params.backBufferWidth),
-                      static_cast<int32_t>(m_params.backBufferHeight));
-    ApplyScissor(m_scissor);
+    for (const RenderStateRow& row : kRenderStates) m_states.render[row.state] = row.initial;
+    for (const RenderStateRow& row : kRenderStates) row.apply(gl, m_states.render);
+    m_states.scissor = yRect(0, 0, static_cast<int32_t>(m_params.backBufferWidth),
+                             static_cast<int32_t>(m_params.backBufferHeight));
+    ApplyScissor(m_states.scissor);
     for (const StageStateRow& row : kStageStates) {
-        m_stageStates[row.state] = row.initial;
-        if (row.apply) row.apply(gl);
+        m_states.stage[row.state] = row.initial;
+        if (row.apply) row.apply(gl, row.initial);
     }
+    m_glStates = m_states;
     m_view = yGLMatrix::Identity();
     m_projection = yGLMatrix::Identity();
     gl.MatrixMode(GL_PROJECTION);
@@ -328,16 +231,16 @@ bool yGLDevice::SetRenderState(yGLRenderState state, uint32_t value) {
     if (state < 0 || state >= YGLRS_COUNT) return false;
     const RenderStateRow& row = kRenderStates[state];
     if (!row.accepts(value)) return false;
-    m_renderStates[state] = value;
+    m_states.render[state] = value;
     return true;
 }
 
 uint32_t yGLDevice::GetRenderState(yGLRenderState state) const {
-    return (state >= 0 && state < YGLRS_COUNT) ? m_renderStates[state] : 0;
+    return (state >= 0 && state < YGLRS_COUNT) ? m_states.render[state] : 0;
 }
 
 void yGLDevice::SetScissorRect(const yRect& rect) {
-    m_scissor = rect;
+    m_states.scissor = rect;
 }
 
 void yGLDevice::ApplyScissor(const yRect& rect) {
@@ -346,21 +249,19 @@ void yGLDevice::ApplyScissor(const yRect& rect) {
     const int32_t h = rect.h > 0 ? rect.h : 0;
     const int64_t y = fromBottom < INT32_MIN ? INT32_MIN : (fromBottom > INT32_MAX ? INT32_MAX : fromBottom);
     m_context->gl.Scissor(rect.x, static_cast<GLint>(y), w, h);
-    m_glScissor = rect;
+    m_glStates.scissor = rect;
 }
 
 bool yGLDevice::SetTextureStageState(uint32_t stage, yGLStageState state, uint32_t value) {
     if (stage != 0 || state < 0 || state >= YGLTSS_COUNT) return false;
     const StageStateRow& row = kStageStates[state];
     if (!row.accepts(value)) return false;
-    if (m_stageStates[state] == value) return true;
-    m_stageStates[state] = value;
-    if (row.apply) row.apply(m_context->gl);
+    m_states.stage[state] = value;
     return true;
 }
 
 uint32_t yGLDevice::GetTextureStageState(yGLStageState state) const {
-    return (state >= 0 && state < YGLTSS_COUNT) ? m_stageStates[state] : 0;
+    return (state >= 0 && state < YGLTSS_COUNT) ? m_states.stage[state] : 0;
 }
 
 void yGLDevice::SetTransform(yGLTransformType type, const yGLMatrix& matrix) {
@@ -383,17 +284,22 @@ void yGLDevice::SetStreamSource(yGLVertexBuffer* buffer) {
     m_stream = buffer;
 }
 
-void yGLDevice::ApplyStates(const Command& c) {
+void yGLDevice::ApplyStates(const yGLStates& states) {
     const yGLFunctions& gl = m_context->gl;
     for (const RenderStateRow& row : kRenderStates) {
-        if (m_glRenderStates[row.state] == c.renderStates[row.state]) continue;
-        m_glRenderStates[row.state] = c.renderStates[row.state];
-        row.apply(gl, m_glRenderStates);
+        if (m_glStates.render[row.state] == states.render[row.state]) continue;
+        m_glStates.render[row.state] = states.render[row.state];
+        row.apply(gl, m_glStates.render);
     }
-    if (!(m_glScissor == c.scissor)) ApplyScissor(c.scissor);
+    for (const StageStateRow& row : kStageStates) {
+        if (!row.apply || m_glStates.stage[row.state] == states.stage[row.state]) continue;
+        m_glStates.stage[row.state] = states.stage[row.state];
+        row.apply(gl, states.stage[row.state]);
+    }
+    if (!(m_glStates.scissor == states.scissor)) ApplyScissor(states.scissor);
 }
 
-void yGLDevice::ApplyTransforms(const Command& c) {
+void yGLDevice::ApplyTransforms(const yGLFrameCommand& c) {
     const yGLFunctions& gl = m_context->gl;
     if (c.projection != m_glProjection) {
         gl.MatrixMode(GL_PROJECTION);
@@ -433,53 +339,9 @@ void yGLDevice::ApplyTextureParameters(yGLTexture& t, const uint32_t* stageState
 
 // ---- frames ----------------------------------------------------------------------------
 
-bool yGLDevice::Command::SameAs(const Command& o) const {
-    // The scissor rectangle counts only while the test is on; a clear depends on
-    // nothing else.
-    const bool scissored = renderStates[YGLRS_SCISSORTESTENABLE] != 0;
-    if (clear != o.clear || clearColor != o.clearColor ||
-        scissored != (o.renderStates[YGLRS_SCISSORTESTENABLE] != 0) ||
-        (scissored && !(scissor == o.scissor))) {
-        return false;
-    }
-    if (clear) return true;
-    if (std::memcmp(renderStates, o.renderStates, sizeof renderStates) != 0 ||
-        std::memcmp(stageStates, o.stageStates, sizeof stageStates) != 0) {
-        return false;
-    }
-    return content == o.content && format == o.format && list == o.list &&
-           primitives == o.primitives && vertices == o.vertices && view == o.view &&
-           projection == o.projection;
-}
-
-void yGLDevice::Frame::Clear() {
-    commands.clear();
-    vertices.clear();
-}
-
-bool yGLDevice::Frame::SameAs(const Frame& o) const {
-    if (commands.size() != o.commands.size() || vertices.size() != o.vertices.size()) return false;
-    for (size_t i = 0; i < commands.size(); ++i) {
-        if (!commands[i].SameAs(o.commands[i])) return false;
-    }
-    // Equal commands hold equal vertex counts and strides, at the same offsets.
-    return vertices.empty() || std::memcmp(vertices.data(), o.vertices.data(), vertices.size()) == 0;
-}
-
-yGLDevice::Command& yGLDevice::TakeCommand(bool clear) {
-    m_frame.commands.emplace_back();
-    Command& c = m_frame.commands.back();
-    c.clear = clear;
-    std::memcpy(c.renderStates, m_renderStates, sizeof m_renderStates);
-    std::memcpy(c.stageStates, m_stageStates, sizeof m_stageStates);
-    c.scissor = m_scissor;
-    return c;
-}
-
 void yGLDevice::Flush() {
-    for (; m_executed < m_frame.commands.size(); ++m_executed) {
-        Execute(m_frame.commands[m_executed], m_frame.vertices.data());
-    }
+    const std::vector<yGLFrameCommand>& commands = m_frame.Commands();
+    for (; m_executed < commands.size(); ++m_executed) Execute(commands[m_executed], m_frame.Vertices());
     m_underway = true;
 }
 
@@ -487,9 +349,9 @@ void yGLDevice::TextureChanging(const yGLTexture& texture) {
     if (!m_underway && texture.usedInFrame == m_frameNumber) Flush();
 }
 
-void yGLDevice::Execute(const Command& c, const uint8_t* vertices) {
+void yGLDevice::Execute(const yGLFrameCommand& c, const uint8_t* vertices) {
     const yGLFunctions& gl = m_context->gl;
-    ApplyStates(c);
+    ApplyStates(c.states);
     m_drawnSincePresent = true;
     if (c.clear) {
         gl.ClearColor(static_cast<float>((c.clearColor >> 16) & 0xFF) / 255.0f,
@@ -503,7 +365,7 @@ void yGLDevice::Execute(const Command& c, const uint8_t* vertices) {
     ApplyTransforms(c);
     if (c.texture) {
         m_context->BindTexture(c.texture->Name());
-        ApplyTextureParameters(*c.texture, c.stageStates);
+        ApplyTextureParameters(*c.texture, c.states.stage);
         gl.Enable(GL_TEXTURE_2D);
     } else {
         gl.Disable(GL_TEXTURE_2D);
@@ -541,11 +403,8 @@ bool yGLDevice::DrawPrimitive(yGLPrimitive type, uint32_t startVertex, uint32_t 
     if (static_cast<uint64_t>(startVertex) + count > m_stream->VertexCount()) return false;
 
     const size_t bytes = static_cast<size_t>(count) * layout.stride;
-    const size_t offset = m_frame.vertices.size();
     const uint8_t* src = m_stream->Data() + static_cast<size_t>(startVertex) * layout.stride;
-    m_frame.vertices.insert(m_frame.vertices.end(), src, src + bytes);
-
-    Command& c = TakeCommand(false);
+    yGLFrameCommand& c = m_frame.AddDraw(m_states, src, bytes);
     if (m_stream->Format() == YGLFVF_XYZRHW_DIFFUSE_TEX1) {
         // Positions are window pixels: a projection from the window's pixel grid, with
         // depth passed through (0..1 stays inside OpenGL's -1..1).
@@ -564,18 +423,17 @@ bool yGLDevice::DrawPrimitive(yGLPrimitive type, uint32_t startVertex, uint32_t 
     c.list = list;
     c.primitives = primitiveCount;
     c.vertices = static_cast<uint32_t>(count);
-    c.vertexOffset = offset;
 
     ++m_counts.draws;
     m_counts.triangles += primitiveCount;
-    if (!m_renderStates[YGLRS_ALPHABLENDENABLE]) ++m_counts.unblended;
-    if (m_renderStates[YGLRS_SCISSORTESTENABLE]) ++m_counts.scissored;
+    if (!m_states.render[YGLRS_ALPHABLENDENABLE]) ++m_counts.unblended;
+    if (m_states.render[YGLRS_SCISSORTESTENABLE]) ++m_counts.scissored;
     if (m_underway) Flush();
     return true;
 }
 
 yGLResult yGLDevice::Clear(uint32_t argb) {
-    TakeCommand(true).clearColor = argb & 0x00FFFFFFu;
+    m_frame.AddClear(m_states, argb);
     if (m_underway) Flush();
     return YGL_OK;
 }
@@ -680,7 +538,7 @@ bool yGLDevice::GetFrontBufferData(uint8_t* dst, uint32_t pitch) const {
     if (!dst || w == 0 || h == 0 || pitch / 4 < w || !m_presented) return false;
     // A frame in progress has drawn over the presented picture: the window still shows it.
     if (m_drawnSincePresent) {
-        return ReadWindowPicture(yNativeWindow::Get().display, m_params.deviceWindow, w, h, dst, pitch);
+        return yNativeWindow::ReadPicture(yNativeWindow::Get().display, m_params.deviceWindow, w, h, dst, pitch);
     }
     // After the copy swap the drawing buffer still holds the picture just presented.
     // OpenGL's rows run bottom-up: read them in one call, then turn them over.

@@ -12,8 +12,8 @@
 //   SetRenderState        culling, lighting, depth test, blending and blend factors,
 //                         the scissor test.
 //   SetScissorRect        the rectangle the scissor test keeps, in window pixels.
-//   SetTextureStageState  stage 0: colour and alpha operation (texture x vertex), point
-//                         or linear filtering, wrap addressing.
+//   SetTextureStageState  stage 0: colour and alpha operation (texture x vertex, or the
+//                         texture alone), point or linear filtering, wrap addressing.
 //   SetTransform          view and projection matrices (yGLMatrix, row-vector form).
 //   CreateVertexBuffer    a system-memory vertex buffer of one of the two layouts.
 //   SetStreamSource       the buffer the next DrawPrimitive reads.
@@ -29,18 +29,18 @@
 //   SetTexture            the texture of stage 0 (null: none).
 //   GetFrontBufferData    the picture last presented, read back with glReadPixels.
 //
-// Frames. Clears and draws are not given to OpenGL as they come: each is taken into the
-// frame being made with every state it draws with (render and stage states, scissor
-// rectangle, transforms, the texture and what it holds, the vertices themselves), and
-// Present hands the whole frame to OpenGL. A frame that is the same as the one last
-// shown, command for command, is neither drawn nor presented: the window still shows
-// it (ForgetShown, after the window was exposed, makes the next frame draw). What a
-// texture holds is its content number, new at each upload and unique to the device, so
-// an equal number is an equal picture. Before a texture that the frame uses is written
-// or destroyed, the frame so far goes to OpenGL at once and the rest of it follows
-// command by command; such a frame is always presented. Nothing that reads the back
-// buffer sees a difference: until a frame's commands reach OpenGL it still holds the
-// picture last presented.
+// Frames (yGLFrame). Clears and draws are not given to OpenGL as they come: each is taken
+// into the frame being made with every state it draws with (render and stage states,
+// scissor rectangle, transforms, the texture and what it holds, the vertices themselves),
+// and Present hands the whole frame to OpenGL, each command with its own states. A
+// frame that is the same as the one last shown, command for command, is neither drawn
+// nor presented: the window still shows it (ForgetShown, after the window was exposed,
+// makes the next frame draw). What a texture holds is its content number, new at each
+// upload and unique to the device, so an equal number is an equal picture. Before a
+// texture that the frame uses is written or destroyed, the frame so far goes to OpenGL
+// at once and the rest of it follows command by command; such a frame is always
+// presented. Nothing that reads the back buffer sees a difference: until a frame's
+// commands reach OpenGL it still holds the picture last presented.
 //
 // Fixed GL state the device relies on and sets itself at creation and reset (nothing
 // else in the process touches the context): alpha test, stencil, fog and
@@ -54,6 +54,7 @@
 #include <memory>
 #include <vector>
 
+#include "gfx/yGLFrame.h"
 #include "gfx/yGLMatrix.h"
 #include "gfx/yGLTypes.h"
 #include "gfx/yRect.h"
@@ -81,7 +82,7 @@ public:
     // The rectangle the scissor test keeps while YGLRS_SCISSORTESTENABLE is on: window
     // pixels, (0, 0) the top-left corner. The whole back buffer on a new device.
     void SetScissorRect(const yRect& rect);
-    const yRect& GetScissorRect() const { return m_scissor; }
+    const yRect& GetScissorRect() const { return m_states.scissor; }
     // Stage 0 only: false for another stage, state or value.
     bool SetTextureStageState(uint32_t stage, yGLStageState state, uint32_t value);
     uint32_t GetTextureStageState(yGLStageState state) const;
@@ -141,55 +142,20 @@ public:
     void SetSkipUnchanged(bool skip) { m_skipUnchanged = skip; }
     bool SkipUnchanged() const { return m_skipUnchanged; }
 
-    // Called by a texture of this device before its texels change or it is destroyed:
-    // a frame that draws it goes to OpenGL first.
-    void TextureChanging(const yGLTexture& texture);
-
 private:
-    // One clear or draw of a frame, with every state it is drawn with.
-    struct Command {
-        bool clear = false;                  // a clear of the back buffer, else a draw
-        uint32_t clearColor = 0;             // clear: ARGB
-        uint32_t renderStates[YGLRS_COUNT];  // render states of the command
-        uint32_t stageStates[YGLTSS_COUNT];  // stage-0 states
-        yRect scissor;                       // scissor rectangle
-        yGLMatrix view;                      // draw: view transform
-        yGLMatrix projection;                // draw: projection
-        yGLTexture* texture = nullptr;       // draw: stage-0 texture, alive while the
-                                             // frame has not reached OpenGL
-        uint64_t content = 0;                // what the texture held (0: no texture)
-        yGLVertexFormat format = YGLFVF_XYZ_DIFFUSE_TEX1;  // draw: vertex layout
-        bool list = false;                   // draw: triangle list, else strip
-        uint32_t primitives = 0;             // draw: triangles
-        uint32_t vertices = 0;               // draw: vertices, from vertexOffset
-        size_t vertexOffset = 0;             // draw: first byte in the frame's vertices
-
-        // Everything but where the texture and the vertices are kept.
-        bool SameAs(const Command& o) const;
-    };
-    // The commands of one frame and the vertices of its draws.
-    struct Frame {
-        std::vector<Command> commands;
-        std::vector<uint8_t> vertices;
-
-        // Empty, the storage kept.
-        void Clear();
-        bool SameAs(const Frame& o) const;
-    };
-
     // The fixed GL state and the device's default states.
     void ApplyDefaults();
-    // The current states as a new command of the frame, given to OpenGL at once once the
-    // frame is under way there.
-    Command& TakeCommand(bool clear);
+    // Told by a texture of this device (through the context) before its texels change
+    // or it is destroyed: a frame being made that draws it goes to OpenGL first.
+    void TextureChanging(const yGLTexture& texture);
     // Gives OpenGL the commands of the frame that it has not had yet.
     void Flush();
     // One command to OpenGL; vertices: the frame's vertex bytes.
-    void Execute(const Command& c, const uint8_t* vertices);
-    // Brings OpenGL's render states and scissor in line with a command's.
-    void ApplyStates(const Command& c);
+    void Execute(const yGLFrameCommand& c, const uint8_t* vertices);
+    // Brings OpenGL's render states, combiner and scissor in line with a command's.
+    void ApplyStates(const yGLStates& states);
     // Loads a draw's view and projection into OpenGL when they differ from what it has.
-    void ApplyTransforms(const Command& c);
+    void ApplyTransforms(const yGLFrameCommand& c);
     // Brings the bound texture's filters and addressing in line with stage states.
     void ApplyTextureParameters(yGLTexture& texture, const uint32_t* stageStates);
     // Gives OpenGL a scissor rectangle (its rows count from the bottom).
@@ -197,9 +163,7 @@ private:
 
     std::shared_ptr<yGLContext> m_context;  // shared with textures and buffers
     yGLPresentParameters m_params;          // as created or last reset
-    uint32_t m_renderStates[YGLRS_COUNT];   // current render states
-    uint32_t m_stageStates[YGLTSS_COUNT];   // current stage-0 states
-    yRect m_scissor;                        // scissor rectangle, window pixels from the top
+    yGLStates m_states;                     // current render and stage states, scissor
     yGLMatrix m_view;                       // YGLTS_VIEW
     yGLMatrix m_projection;                 // YGLTS_PROJECTION
     yGLVertexBuffer* m_stream = nullptr;    // stream source, not owned
@@ -211,13 +175,13 @@ private:
     yGLDrawCounts m_counts;                 // what DrawPrimitive drew
 
     // What OpenGL has been given, so that a command sets only what differs.
-    uint32_t m_glRenderStates[YGLRS_COUNT];  // render states
-    yRect m_glScissor;                       // scissor rectangle
+    yGLStates m_glStates;                    // render states, combiner, scissor (the
+                                             // per-texture stage states are the texture's)
     yGLMatrix m_glView;                      // modelview matrix
     yGLMatrix m_glProjection;                // projection matrix
 
-    Frame m_frame;                  // the frame being made
-    Frame m_shown;                  // the frame last drawn and shown
+    yGLFrame m_frame;               // the frame being made
+    yGLFrame m_shown;               // the frame last drawn and shown
     bool m_shownValid = false;      // m_shown is what the window shows
     size_t m_executed = 0;          // commands of m_frame OpenGL has had
     bool m_underway = false;        // m_frame reached OpenGL: its commands go at once

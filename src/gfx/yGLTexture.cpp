@@ -5,7 +5,6 @@
 
 #include "core/yLog.h"
 #include "gfx/yGLContext.h"
-#include "gfx/yGLDevice.h"
 
 yGLTexture::yGLTexture(std::shared_ptr<yGLContext> context, GLuint name, uint32_t width,
                        uint32_t height, yGLFormat format)
@@ -15,7 +14,7 @@ yGLTexture::yGLTexture(std::shared_ptr<yGLContext> context, GLuint name, uint32_
 }
 
 yGLTexture::~yGLTexture() {
-    if (m_context && m_context->device) m_context->device->TextureChanging(*this);
+    if (m_context && m_context->textureChanging) m_context->textureChanging(*this);
     if (m_context && m_context->alive && m_name != 0) {
         if (m_context->boundTexture == m_name) m_context->boundTexture = 0;
         m_context->gl.DeleteTextures(1, &m_name);
@@ -35,7 +34,7 @@ GLenum yGLTexture::DataType() const {
 }
 
 void yGLTexture::Changing() {
-    if (m_context->device) m_context->device->TextureChanging(*this);
+    if (m_context->textureChanging) m_context->textureChanging(*this);
     m_content = ++m_context->contents;
 }
 

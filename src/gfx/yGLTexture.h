@@ -78,8 +78,9 @@ private:
     bool ValidArea(const yRect& area) const;
     // OpenGL format and type of the texels.
     GLenum DataType() const;
-    // Before texels change: the device's frame that draws the texture goes to OpenGL
-    // first, and the texture takes a new content number.
+    // Before texels change: the context's textureChanging is told (the device's frame
+    // that draws the texture goes to OpenGL first), and the texture takes a new content
+    // number.
     void Changing();
     // Checks the GL error flag after an upload; counts it when clean.
     yGLResult FinishUpload(const char* operation);

@@ -30,7 +30,18 @@ enum yGLFormat : int32_t {
 };
 
 // Bytes per pixel of a colour format; 0 for YGLFMT_UNKNOWN and depth formats.
-uint32_t yGLFormatBytes(yGLFormat format);
+inline uint32_t yGLFormatBytes(yGLFormat format) {
+    switch (format) {
+        case YGLFMT_A8R8G8B8:
+        case YGLFMT_X8R8G8B8: return 4;
+        case YGLFMT_R5G6B5:
+        case YGLFMT_X1R5G5B5:
+        case YGLFMT_A1R5G5B5: return 2;
+        case YGLFMT_UNKNOWN:
+        case YGLFMT_D16: break;
+    }
+    return 0;
+}
 
 // A display mode: what the display can show.
 struct yGLDisplayMode {
@@ -100,7 +111,8 @@ enum yGLStageState : int32_t {
     YGLTSS_COUNT = 6,
 };
 enum yGLTextureOp : uint32_t {
-    YGLTOP_MODULATE = 4,  // texture value x vertex value
+    YGLTOP_SELECTARG1 = 2,  // the texture value alone (the vertex value is not used)
+    YGLTOP_MODULATE = 4,    // texture value x vertex value
 };
 enum yGLFilter : uint32_t {
     YGLTEXF_POINT = 1,   // nearest texel

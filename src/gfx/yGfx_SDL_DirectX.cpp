@@ -121,6 +121,15 @@ unsigned long ProgramWindow(void** display) {
     return 0;
 }
 
+// Records the handle of the window SDL has just made for everyone who needs it.
+void RecordWindowHandle() {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (SDL_GetWMInfo(&info) > 0 && info.subsystem == SDL_SYSWM_X11 && info.info.x11.window != 0) {
+        yNativeWindow::Set(info.info.x11.display, info.info.x11.window);
+    }
+}
+
 // The alpha channel the display format gets, by depth (other depths stay as SDL made them).
 struct AlphaFormatRow {
     uint8_t bits;      // display depth
@@ -140,7 +149,9 @@ void yGfx_SDL_DirectX::PrepareVideo(bool fullscreen) {
     if (!fullscreen) setenv("SDL12COMPAT_OPENGL_SCALING", "0", 0);
 }
 
-yGfx_SDL_DirectX::yGfx_SDL_DirectX() : m_identity(yGLMatrix::Identity()) {
+yGfx_SDL_DirectX::yGfx_SDL_DirectX()
+    : m_identity(yGLMatrix::Identity()), m_surfaceHost(std::make_shared<yTextureSurfaceHost>()) {
+    SetDrawShortcuts(m_shortcuts);
     const float uv[4][2] = {{0, 0}, {1, 0}, {0, 1}, {1, 1}};
     for (int i = 0; i < 4; ++i) {
         m_transformedQuad[i] = {0.0f, 0.0f, 0.5f, 0xFFFFFFFFu, uv[i][0], uv[i][1]};
@@ -153,7 +164,10 @@ yGfx_SDL_DirectX::~yGfx_SDL_DirectX() {
     DestroyScreenSurface();
     for (auto& b : m_transformedBuffers) b.reset();
     for (auto& b : m_screenBuffers) b.reset();
-    // Surfaces hold textures of the device: they go first.
+    // Surfaces hold textures of the device: they go first. Surfaces kept elsewhere see
+    // no display from now on.
+    m_surfaceHost->surfaceManager = nullptr;
+    m_surfaceHost->device = nullptr;
     ReleaseOwned();
     m_device.reset();
     m_direct3D.reset();
@@ -175,7 +189,27 @@ void yGfx_SDL_DirectX::SetBaseRenderStates() {
 
 bool yGfx_SDL_DirectX::Init(uint16_t w, uint16_t h, uint8_t bits, bool fullscreen,
                             bool windowFrame) {
-    // 1-3: the GL library, its entry point and the layer's function table.
+    if (!LoadDeviceLayer()) return false;
+    if (!yGfx::Init(w, h, bits, fullscreen, windowFrame)) {
+        yLog("yGfx_SDL_DirectX:Init, no memory for the surface manager!");
+        TellUser(kMemoryText);
+        return false;
+    }
+    m_surfaceHost->surfaceManager = GetSurfaceManager();
+    yLog("yGfx_SDL:Init, Initialized SDL v%d.%d patch %d", SDL_MAJOR_VERSION, SDL_MINOR_VERSION,
+         SDL_PATCHLEVEL);
+    CentreWindow(w, h, fullscreen);
+    if (!OpenWindowAndDevice(w, h, bits, fullscreen, windowFrame)) return false;
+    m_surfaceHost->device = m_device.get();
+    StartWatchingExposures();
+    SetBaseRenderStates();
+    ReadMaxTextureSize();
+    CreateTextObjects();
+    SetViewport(0, 0, w, h);
+    return CreateVertexRings();
+}
+
+bool yGfx_SDL_DirectX::LoadDeviceLayer() {
     if (!yGLInterface::LoadLibrary()) {
         yLog("yGfx_SDL_DirectX:Init, d3d8.dll was not found!");
         TellUser(kOpenGLText);
@@ -192,137 +226,37 @@ bool yGfx_SDL_DirectX::Init(uint16_t w, uint16_t h, uint8_t bits, bool fullscree
         TellUser(kOpenGLText);
         return false;
     }
+    return true;
+}
 
-    // 4: the base part.
-    if (!yGfx::Init(w, h, bits, fullscreen, windowFrame)) {
-        yLog("yGfx_SDL_DirectX:Init, no memory for the surface manager!");
-        TellUser(kMemoryText);
-        return false;
-    }
-
-    // 5
-    yLog("yGfx_SDL:Init, Initialized SDL v%d.%d patch %d", SDL_MAJOR_VERSION, SDL_MINOR_VERSION,
-         SDL_PATCHLEVEL);
+void yGfx_SDL_DirectX::CentreWindow(uint16_t w, uint16_t h, bool fullscreen) {
+    // SDL centres the window it makes; one that exists already is moved here.
     setenv("SDL_VIDEO_CENTERED", "1", 1);
-
-    // 6: centre a window that exists already (SDL centres the one it makes).
-    if (!fullscreen) {
-        const yNativeWindow& native = yNativeWindow::Get();
-        Display* dpy = static_cast<Display*>(native.display);
-        if (dpy && native.window != 0) {
-            const int screen = DefaultScreen(dpy);
-            const int x = (DisplayWidth(dpy, screen) - w) / 2;
-            const int y = (DisplayHeight(dpy, screen) - h) / 2;
-            XMoveWindow(dpy, native.window, x, y);
-            XRaiseWindow(dpy, native.window);
-            XFlush(dpy);
-        }
+    if (fullscreen) return;
+    const yNativeWindow& native = yNativeWindow::Get();
+    Display* dpy = static_cast<Display*>(native.display);
+    if (dpy && native.window != 0) {
+        const int screen = DefaultScreen(dpy);
+        const int x = (DisplayWidth(dpy, screen) - w) / 2;
+        const int y = (DisplayHeight(dpy, screen) - h) / 2;
+        XMoveWindow(dpy, native.window, x, y);
+        XRaiseWindow(dpy, native.window);
+        XFlush(dpy);
     }
+}
 
-    // 7: the attempts.
-    bool created = false;
-    yGLResult lastError = YGL_OK;
-    for (int attempt = 0; attempt < 2 && !created; ++attempt) {
-        Uint32 flags = SDL_OPENGL;
+bool yGfx_SDL_DirectX::OpenWindowAndDevice(uint16_t w, uint16_t h, uint8_t bits, bool fullscreen,
+                                           bool windowFrame) {
+    // The first attempt as asked; the second in a window.
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        uint32_t flags = SDL_OPENGL;
         flags |= (attempt == 0 && fullscreen) ? SDL_FULLSCREEN : (SDL_DOUBLEBUF | SDL_HWSURFACE);
         if (!windowFrame) flags |= SDL_NOFRAME;
-        m_direct3D->SetWindowAttributes(bits);
-        SDL_Surface* video = SDL_SetVideoMode(w, h, bits, flags);
-        if (!video) {
-            yLog("yGfx_SDL_DirectX:Init, no SDL surface was found!");
-            TellUser(VideoModeText(w, h, bits, attempt == 0 && fullscreen).c_str());
-            return false;
-        }
-        yLog("yGfx_SDL:Init, Created Display Mode: %dx%d @ %d Bit", w, h, bits);
-        // SDL makes the window only now: record its handle for everyone who needs it.
-        {
-            SDL_SysWMinfo info;
-            SDL_VERSION(&info.version);
-            if (SDL_GetWMInfo(&info) > 0 && info.subsystem == SDL_SYSWM_X11 &&
-                info.info.x11.window != 0) {
-                yNativeWindow::Set(info.info.x11.display, info.info.x11.window);
-            }
-        }
-        m_width = w;
-        m_height = h;
-        m_screenRect.Set(0, 0, w, h);
-        m_bitsPerPixel = bits;
-        m_bytesPerPixel = static_cast<uint8_t>(bits / 8);
-
-        m_screenSurface.reset(new (std::nothrow) ySurface_SDL());
-        if (!m_screenSurface) {
-            yLog("yGfx_SDL_DirectX:Init, no memory for the screen surface!");
-            TellUser(kMemoryText);
-            return false;
-        }
-        m_screenSurface->Attach(video, false);
-
-        SDL_PixelFormat* pf = video->format;
-        m_alphaBits = pf->alpha;
-        for (const AlphaFormatRow& row : kAlphaFormats) {
-            if (row.bits == bits) {
-                pf->Amask = row.mask;
-                pf->Ashift = row.shift;
-                pf->Aloss = row.loss;
-                pf->alpha = row.alphaBits;
-                m_alphaBits = row.alphaBits;
-            }
-        }
-        yLog("yGfx_SDL_DirectX:Init, Created Display Mode: %dx%d @ %d Bit (%d,%d,%d, %d)", w, h,
-             bits, CountBits(pf->Rmask), CountBits(pf->Gmask), CountBits(pf->Bmask),
-             CountBits(pf->Amask));
-
-        m_presentParameters = yGLPresentParameters();
-        m_presentParameters.backBufferWidth = w;
-        m_presentParameters.backBufferHeight = h;
-        m_presentParameters.backBufferFormat = YGLFMT_A8R8G8B8;
-        m_presentParameters.backBufferCount = 1;
-        m_presentParameters.multiSampleType = 0;
-        m_presentParameters.swapEffect = YGLSWAPEFFECT_COPY_VSYNC;
-        m_presentParameters.deviceWindow = ProgramWindow(nullptr);
-        m_presentParameters.windowed = !fullscreen;
-        m_presentParameters.enableAutoDepthStencil = false;
-        m_presentParameters.autoDepthStencilFormat = YGLFMT_D16;
-
-        // The display's modes of exactly this size decide the back-buffer format.
-        const yGLFormat firstChoice = bits == 16 ? YGLFMT_X1R5G5B5 : YGLFMT_A8R8G8B8;
-        const yGLFormat secondChoice = bits == 16 ? YGLFMT_R5G6B5 : YGLFMT_X8R8G8B8;
-        bool haveFirst = false, haveSecond = false;
-        const uint32_t modes = m_direct3D->GetAdapterModeCount();
-        for (uint32_t i = 0; i < modes; ++i) {
-            yGLDisplayMode m;
-            if (!m_direct3D->EnumAdapterModes(i, &m) || m.width != w || m.height != h) continue;
-            haveFirst = haveFirst || m.format == firstChoice;
-            haveSecond = haveSecond || m.format == secondChoice;
-        }
-        if (haveFirst) {
-            m_presentParameters.backBufferFormat = firstChoice;
-        } else if (haveSecond) {
-            m_presentParameters.backBufferFormat = secondChoice;
-        }
-        if (m_presentParameters.backBufferFormat == YGLFMT_X1R5G5B5 ||
-            m_presentParameters.backBufferFormat == YGLFMT_R5G6B5) {
-            yLog("yGfx_SDL_DirectX:Init, no compatible 32Bit color mode was found!");
-            TellUser(k32BitText);
-            return false;
-        }
-
-        lastError = m_direct3D->CreateDevice(m_presentParameters, &m_device);
-        if (lastError == YGL_OK) {
-            created = true;
-            break;
-        }
-        LogCreateFailure(lastError);
-
-        yGLDisplayMode desktop;
-        m_direct3D->GetAdapterDisplayMode(&desktop);
-        yLog("Trying video format from the current desktop (%d).", static_cast<int>(desktop.format));
-        m_presentParameters.backBufferFormat = desktop.format;
-        lastError = m_direct3D->CreateDevice(m_presentParameters, &m_device);
-        if (lastError == YGL_OK) {
-            created = true;
-            break;
-        }
+        if (!OpenVideoMode(w, h, bits, flags)) return false;
+        FillPresentParameters(w, h, fullscreen);
+        if (!ChooseBackBufferFormat(w, h, bits)) return false;
+        yGLResult lastError = YGL_OK;
+        if (CreateDevice(&lastError)) return true;
         if (attempt == 1) {
             yLog("Failed again! We exit!");
             // No usable OpenGL context: OpenGL is missing for this program.
@@ -336,36 +270,125 @@ bool yGfx_SDL_DirectX::Init(uint16_t w, uint16_t h, uint8_t bits, bool fullscree
         yLog("Failed again! Trying different SDL video mode.");
         DestroyScreenSurface();
     }
-    if (!created) {
-        yLog("yGfx_SDL_DirectX:Init, no device was created!");
-        TellUser(DeviceText(lastError).c_str());
+    return false;
+}
+
+bool yGfx_SDL_DirectX::OpenVideoMode(uint16_t w, uint16_t h, uint8_t bits, uint32_t flags) {
+    m_direct3D->SetWindowAttributes(bits);
+    SDL_Surface* video = SDL_SetVideoMode(w, h, bits, flags);
+    if (!video) {
+        yLog("yGfx_SDL_DirectX:Init, no SDL surface was found!");
+        TellUser(VideoModeText(w, h, bits, (flags & SDL_FULLSCREEN) != 0).c_str());
         return false;
     }
+    yLog("yGfx_SDL:Init, Created Display Mode: %dx%d @ %d Bit", w, h, bits);
+    RecordWindowHandle();
+    m_width = w;
+    m_height = h;
+    m_screenRect.Set(0, 0, w, h);
+    m_bitsPerPixel = bits;
+    m_bytesPerPixel = static_cast<uint8_t>(bits / 8);
 
+    m_screenSurface.reset(new (std::nothrow) ySurface_SDL());
+    if (!m_screenSurface) {
+        yLog("yGfx_SDL_DirectX:Init, no memory for the screen surface!");
+        TellUser(kMemoryText);
+        return false;
+    }
+    m_screenSurface->Attach(video, false);
+    SetAlphaFormat(video->format, bits);
+    return true;
+}
+
+void yGfx_SDL_DirectX::SetAlphaFormat(SDL_PixelFormat* pf, uint8_t bits) {
+    m_alphaBits = pf->alpha;
+    for (const AlphaFormatRow& row : kAlphaFormats) {
+        if (row.bits == bits) {
+            pf->Amask = row.mask;
+            pf->Ashift = row.shift;
+            pf->Aloss = row.loss;
+            pf->alpha = row.alphaBits;
+            m_alphaBits = row.alphaBits;
+        }
+    }
+    m_surfaceHost->textureFormat = m_alphaBits == 8 ? YGLFMT_A8R8G8B8 : YGLFMT_A1R5G5B5;
+    yLog("yGfx_SDL_DirectX:Init, Created Display Mode: %dx%d @ %d Bit (%d,%d,%d, %d)", m_width,
+         m_height, bits, CountBits(pf->Rmask), CountBits(pf->Gmask), CountBits(pf->Bmask),
+         CountBits(pf->Amask));
+}
+
+void yGfx_SDL_DirectX::FillPresentParameters(uint16_t w, uint16_t h, bool fullscreen) {
+    m_presentParameters = yGLPresentParameters();
+    m_presentParameters.backBufferWidth = w;
+    m_presentParameters.backBufferHeight = h;
+    m_presentParameters.backBufferFormat = YGLFMT_A8R8G8B8;
+    m_presentParameters.backBufferCount = 1;
+    m_presentParameters.multiSampleType = 0;
+    m_presentParameters.swapEffect = YGLSWAPEFFECT_COPY_VSYNC;
+    m_presentParameters.deviceWindow = ProgramWindow(nullptr);
+    m_presentParameters.windowed = !fullscreen;
+    m_presentParameters.enableAutoDepthStencil = false;
+    m_presentParameters.autoDepthStencilFormat = YGLFMT_D16;
+}
+
+bool yGfx_SDL_DirectX::ChooseBackBufferFormat(uint16_t w, uint16_t h, uint8_t bits) {
+    // The display's modes of exactly this size decide.
+    const yGLFormat firstChoice = bits == 16 ? YGLFMT_X1R5G5B5 : YGLFMT_A8R8G8B8;
+    const yGLFormat secondChoice = bits == 16 ? YGLFMT_R5G6B5 : YGLFMT_X8R8G8B8;
+    bool haveFirst = false, haveSecond = false;
+    const uint32_t modes = m_direct3D->GetAdapterModeCount();
+    for (uint32_t i = 0; i < modes; ++i) {
+        yGLDisplayMode m;
+        if (!m_direct3D->EnumAdapterModes(i, &m) || m.width != w || m.height != h) continue;
+        haveFirst = haveFirst || m.format == firstChoice;
+        haveSecond = haveSecond || m.format == secondChoice;
+    }
+    if (haveFirst) {
+        m_presentParameters.backBufferFormat = firstChoice;
+    } else if (haveSecond) {
+        m_presentParameters.backBufferFormat = secondChoice;
+    }
+    if (m_presentParameters.backBufferFormat == YGLFMT_X1R5G5B5 ||
+        m_presentParameters.backBufferFormat == YGLFMT_R5G6B5) {
+        yLog("yGfx_SDL_DirectX:Init, no compatible 32Bit color mode was found!");
+        TellUser(k32BitText);
+        return false;
+    }
+    return true;
+}
+
+bool yGfx_SDL_DirectX::CreateDevice(yGLResult* lastError) {
+    *lastError = m_direct3D->CreateDevice(m_presentParameters, &m_device);
+    if (*lastError == YGL_OK) return true;
+    LogCreateFailure(*lastError);
+
+    yGLDisplayMode desktop;
+    m_direct3D->GetAdapterDisplayMode(&desktop);
+    yLog("Trying video format from the current desktop (%d).", static_cast<int>(desktop.format));
+    m_presentParameters.backBufferFormat = desktop.format;
+    *lastError = m_direct3D->CreateDevice(m_presentParameters, &m_device);
+    return *lastError == YGL_OK;
+}
+
+void yGfx_SDL_DirectX::StartWatchingExposures() {
     // The window's exposures make the next frame draw whole (Frame_End).
     yNativeWindow::WatchExposures();
     m_watchingExposures = true;
     m_exposuresSeen = yNativeWindow::Get().exposures;
+}
 
-    // 8
-    SetBaseRenderStates();
-
-    // 9
+void yGfx_SDL_DirectX::ReadMaxTextureSize() {
     yGLCaps caps;
     m_direct3D->GetDeviceCaps(&caps);
     const uint32_t smaller = caps.maxTextureWidth < caps.maxTextureHeight ? caps.maxTextureWidth
                                                                           : caps.maxTextureHeight;
     const uint32_t rounded = NextPowerOfTwo(smaller);
-    m_maxTextureSize = rounded ? static_cast<int32_t>(rounded) : 256;
-    yLog("- max texture size: %d", m_maxTextureSize);
+    m_surfaceHost->maxTextureSize = rounded ? rounded : 256u;
+    yLog("- max texture size: %d", GetMaxTextureSize());
+}
 
-    // 10
-    CreateTextObjects();
-
-    // 11
-    SetViewport(0, 0, w, h);
-
-    // 12: the templates were filled at construction; the rings now.
+bool yGfx_SDL_DirectX::CreateVertexRings() {
+    // The templates were filled at construction.
     for (auto& b : m_transformedBuffers) {
         b = m_device->CreateVertexBuffer(4 * sizeof(yGLVertex), YGLFVF_XYZ_DIFFUSE_TEX1);
         if (!b) {
@@ -385,9 +408,18 @@ bool yGfx_SDL_DirectX::Init(uint16_t w, uint16_t h, uint8_t bits, bool fullscree
     return true;
 }
 
+int32_t yGfx_SDL_DirectX::GetMaxTextureSize() const {
+    return static_cast<int32_t>(m_surfaceHost->maxTextureSize);
+}
+
 void yGfx_SDL_DirectX::LimitMaxTextureSize(int32_t limit) {
     const uint32_t p = NextPowerOfTwo(static_cast<uint32_t>(limit < 1 ? 1 : limit));
-    if (p != 0 && static_cast<int64_t>(p) < m_maxTextureSize) m_maxTextureSize = static_cast<int32_t>(p);
+    if (p != 0 && p < m_surfaceHost->maxTextureSize) m_surfaceHost->maxTextureSize = p;
+}
+
+void yGfx_SDL_DirectX::SetDrawShortcuts(uint32_t shortcuts) {
+    m_shortcuts = shortcuts & YDRAW_ALL;
+    m_surfaceHost->learnContent = (m_shortcuts & (YDRAW_CONTENT_CELLS | YDRAW_UNBLENDED)) != 0;
 }
 
 ySurface* yGfx_SDL_DirectX::GetScreenSurface() {
@@ -406,7 +438,7 @@ void yGfx_SDL_DirectX::SetViewport(int x, int y, int w, int h) {
 }
 
 ySurface* yGfx_SDL_DirectX::CreateSurface() {
-    return new (std::nothrow) ySurface_DirectX();
+    return new (std::nothrow) ySurface_DirectX(m_surfaceHost);
 }
 
 bool yGfx_SDL_DirectX::Frame_Begin() {
@@ -495,42 +527,35 @@ bool yGfx_SDL_DirectX::DrawSurfaceClipped(ySurface* surface, yRect* clip, int16_
     return DrawTiles(surface, x, y, DrawKind::Clipped, clip);
 }
 
-bool yGfx_SDL_DirectX::DrawQuad(bool screenSpace, float left, float top, float right,
-                                float bottom, float u0, float v0, float u1, float v1) {
-    const float xs[4] = {left, right, left, right};
-    const float ys[4] = {top, top, bottom, bottom};
-    const float us[4] = {u0, u1, u0, u1};
-    const float vs[4] = {v0, v0, v1, v1};
-    yGLVertexBuffer* buffer;
-    if (screenSpace) {
-        buffer = m_screenBuffers[m_screenRing].get();
-        void* p = buffer ? buffer->Lock() : nullptr;
-        if (!p) return false;
-        yGLScreenVertex* v = static_cast<yGLScreenVertex*>(p);
-        for (int i = 0; i < 4; ++i) {
-            m_screenQuad[i].x = xs[i];
-            m_screenQuad[i].y = ys[i];
-            m_screenQuad[i].u = us[i];
-            m_screenQuad[i].v = vs[i];
-            v[i] = m_screenQuad[i];
-        }
-        buffer->Unlock();
-        m_screenRing = (m_screenRing + 1) % kRingSize;
-    } else {
-        buffer = m_transformedBuffers[m_transformedRing].get();
-        void* p = buffer ? buffer->Lock() : nullptr;
-        if (!p) return false;
-        yGLVertex* v = static_cast<yGLVertex*>(p);
-        for (int i = 0; i < 4; ++i) {
-            m_transformedQuad[i].x = xs[i];
-            m_transformedQuad[i].y = ys[i];
-            m_transformedQuad[i].u = us[i];
-            m_transformedQuad[i].v = vs[i];
-            v[i] = m_transformedQuad[i];
-        }
-        buffer->Unlock();
-        m_transformedRing = (m_transformedRing + 1) % kRingSize;
+template <typename Vertex>
+yGLVertexBuffer* yGfx_SDL_DirectX::WriteQuad(const Quad& q, Vertex (&quad)[4],
+                                             std::unique_ptr<yGLVertexBuffer> (&ring)[kRingSize],
+                                             uint32_t* next) {
+    const float xs[4] = {q.left, q.right, q.left, q.right};
+    const float ys[4] = {q.top, q.top, q.bottom, q.bottom};
+    const float us[4] = {q.u0, q.u1, q.u0, q.u1};
+    const float vs[4] = {q.v0, q.v0, q.v1, q.v1};
+    yGLVertexBuffer* buffer = ring[*next].get();
+    void* p = buffer ? buffer->Lock() : nullptr;
+    if (!p) return nullptr;
+    Vertex* v = static_cast<Vertex*>(p);
+    for (int i = 0; i < 4; ++i) {
+        quad[i].x = xs[i];
+        quad[i].y = ys[i];
+        quad[i].u = us[i];
+        quad[i].v = vs[i];
+        v[i] = quad[i];
     }
+    buffer->Unlock();
+    *next = (*next + 1) % kRingSize;
+    return buffer;
+}
+
+bool yGfx_SDL_DirectX::DrawQuad(bool screenSpace, const Quad& q) {
+    yGLVertexBuffer* buffer =
+        screenSpace ? WriteQuad(q, m_screenQuad, m_screenBuffers, &m_screenRing)
+                    : WriteQuad(q, m_transformedQuad, m_transformedBuffers, &m_transformedRing);
+    if (!buffer) return false;
     m_device->SetStreamSource(buffer);
     m_device->DrawPrimitive(YGLPT_TRIANGLESTRIP, 0, 2);
     return true;
@@ -660,7 +685,7 @@ bool yGfx_SDL_DirectX::DrawOpaqueScaled(const ySurface_DirectX& s, float x, floa
             if (part.rect.w <= 0 || part.rect.h <= 0) continue;
             m_device->SetScissorRect(part.rect);
             m_device->SetRenderState(YGLRS_ALPHABLENDENABLE, part.blended ? 1 : 0);
-            if (!DrawQuad(false, left, top, left + tw, top + th, u0, v0, u1, v1)) {
+            if (!DrawQuad(false, {left, top, left + tw, top + th, u0, v0, u1, v1})) {
                 ok = false;
                 break;
             }
@@ -673,42 +698,70 @@ bool yGfx_SDL_DirectX::DrawOpaqueScaled(const ySurface_DirectX& s, float x, floa
 }
 
 bool yGfx_SDL_DirectX::DrawTiles(ySurface* surface, float x, float y, DrawKind kind, yRect* clip) {
-    // 1: only texture surfaces, and only with a device.
+    // Only texture surfaces, and only with a device.
     ySurface_DirectX* s = surface && surface->kind == YSURFACE_DIRECTX
                               ? dynamic_cast<ySurface_DirectX*>(surface)
                               : nullptr;
     if (!s || !m_device) return false;
     ySurfaceManagerLock lock(GetSurfaceManager());
     s->Prepare();
-    const float sw = static_cast<float>(s->width);
-    const float sh = static_cast<float>(s->height);
 
-    // 2: a target rectangle replaces position and scale.
-    const bool targetUsed = m_modifiers.HasTarget();
-    if (targetUsed) {
-        const yRect t = m_modifiers.target;
-        if (s->width != 0 && s->height != 0) {
-            m_modifiers.scaleX = static_cast<float>(t.w) / sw;
-            m_modifiers.scaleY = static_cast<float>(t.h) / sh;
-            if (kind == DrawKind::Smooth) {
-                x = static_cast<float>(t.x) + (static_cast<float>(t.w) - sw) / 2.0f;
-                y = static_cast<float>(t.y) + (static_cast<float>(t.h) - sh) / 2.0f;
-            } else {
-                x = static_cast<int16_t>(t.x + (t.w - static_cast<int32_t>(s->width)) / 2);
-                y = static_cast<int16_t>(t.y + (t.h - static_cast<int32_t>(s->height)) / 2);
-            }
-        }
-        m_modifiers.target.Clear();
+    TileDraw d;
+    d.kind = kind;
+    d.clip = clip;
+    const bool targetUsed = FitTargetRect(*s, kind, &x, &y);
+    const bool transformed = SetViewTransform(*s, x, y, &d);
+    d.altered = transformed || targetUsed;
+    SetCornerColors(*s, &d);
+    SetDrawStates(&d);
+    d.repeat = m_modifiers.HasRepeat();
+    d.repeatX = static_cast<float>(m_modifiers.repeatX);
+    d.repeatY = static_cast<float>(m_modifiers.repeatY);
+    d.screenSpace = kind == DrawKind::Clipped && !d.altered;
+    if (clip) {
+        clip->x += static_cast<int32_t>(d.x);
+        clip->y += static_cast<int32_t>(d.y);
     }
 
-    // 3: scale and rotation become the view transform. What they were stays known to
-    //    the shortcuts below.
+    const bool drawn = DrawSurfaceTiles(*s, d);
+    m_device->SetTexture(0, nullptr);
+    if (!drawn) return false;
+    EndDraw();
+    return true;
+}
+
+bool yGfx_SDL_DirectX::FitTargetRect(const ySurface_DirectX& s, DrawKind kind, float* x, float* y) {
+    if (!m_modifiers.HasTarget()) return false;
+    const yRect t = m_modifiers.target;
+    if (s.width != 0 && s.height != 0) {
+        const float sw = static_cast<float>(s.width);
+        const float sh = static_cast<float>(s.height);
+        m_modifiers.scaleX = static_cast<float>(t.w) / sw;
+        m_modifiers.scaleY = static_cast<float>(t.h) / sh;
+        if (kind == DrawKind::Smooth) {
+            *x = static_cast<float>(t.x) + (static_cast<float>(t.w) - sw) / 2.0f;
+            *y = static_cast<float>(t.y) + (static_cast<float>(t.h) - sh) / 2.0f;
+        } else {
+            *x = static_cast<int16_t>(t.x + (t.w - static_cast<int32_t>(s.width)) / 2);
+            *y = static_cast<int16_t>(t.y + (t.h - static_cast<int32_t>(s.height)) / 2);
+        }
+    }
+    m_modifiers.target.Clear();
+    return true;
+}
+
+bool yGfx_SDL_DirectX::SetViewTransform(const ySurface_DirectX& s, float x, float y, TileDraw* d) {
     const bool transformed = m_modifiers.HasTransform();
-    const float scaleX = m_modifiers.scaleX, scaleY = m_modifiers.scaleY;
-    const bool rotated = m_modifiers.rotation != 0.0f;
-    const float posX = x, posY = y;
+    d->scaleX = m_modifiers.scaleX;
+    d->scaleY = m_modifiers.scaleY;
+    d->rotated = m_modifiers.rotation != 0.0f;
+    d->posX = x;
+    d->posY = y;
+    d->x = x;
+    d->y = y;
     if (transformed) {
-        const float cx = sw / 2.0f, cy = sh / 2.0f;
+        const float cx = static_cast<float>(s.width) / 2.0f;
+        const float cy = static_cast<float>(s.height) / 2.0f;
         const yGLMatrix view = yGLMatrix::Transformation2D(
             cx, cy, m_modifiers.scaleX, m_modifiers.scaleY, 0.0f, cx, cy,
             m_modifiers.rotation * 0.017453292f, x, y, 0.0f);
@@ -716,33 +769,35 @@ bool yGfx_SDL_DirectX::DrawTiles(ySurface* surface, float x, float y, DrawKind k
         m_identitySet = false;
         m_modifiers.rotation = 0.0f;
         m_modifiers.scaleX = m_modifiers.scaleY = 1.0f;
-        x = y = 0.0f;
+        d->x = d->y = 0.0f;
     } else if (!m_identitySet) {
         m_device->SetTransform(YGLTS_VIEW, m_identity);
         m_identitySet = true;
     }
-    const bool altered = transformed || targetUsed;
+    return transformed;
+}
 
-    // 4: corner colours.
+void yGfx_SDL_DirectX::SetCornerColors(const ySurface_DirectX& s, TileDraw* d) {
     const bool tinted = m_modifiers.HasTint();
-    uint32_t colors[4];
     for (int i = 0; i < 4; ++i) {
-        const yFloatColor& c = s->corners[i];
+        const yFloatColor& c = s.corners[i];
         if (tinted) {
-            colors[i] = DeviceColor(m_modifiers.tintR, m_modifiers.tintG, m_modifiers.tintB, m_modifiers.alpha);
+            d->colors[i] = DeviceColor(m_modifiers.tintR, m_modifiers.tintG, m_modifiers.tintB, m_modifiers.alpha);
         } else {
-            colors[i] = DeviceColor(c.r, c.g, c.b, m_modifiers.alpha != 1.0f ? m_modifiers.alpha : c.a);
+            d->colors[i] = DeviceColor(c.r, c.g, c.b, m_modifiers.alpha != 1.0f ? m_modifiers.alpha : c.a);
         }
-        m_transformedQuad[i].color = colors[i];
-        m_screenQuad[i].color = colors[i];
+        m_transformedQuad[i].color = d->colors[i];
+        m_screenQuad[i].color = d->colors[i];
     }
     if (tinted) m_modifiers.tintR = m_modifiers.tintG = m_modifiers.tintB = 1.0f;
-    const bool oneColor = colors[0] == colors[1] && colors[0] == colors[2] && colors[0] == colors[3];
+    const uint32_t* colors = d->colors;
+    d->oneColor = colors[0] == colors[1] && colors[0] == colors[2] && colors[0] == colors[3];
+}
 
-    // 5: stage and blend states, every one the draw relies on.
-    const bool linear = kind == DrawKind::Smooth || altered;
+void yGfx_SDL_DirectX::SetDrawStates(TileDraw* d) {
+    const bool linear = d->kind == DrawKind::Smooth || d->altered;
     const uint32_t filter = linear ? YGLTEXF_LINEAR : YGLTEXF_POINT;
-    const bool additive = m_modifiers.additive;
+    d->additive = m_modifiers.additive;
     m_device->SetTextureStageState(0, YGLTSS_COLOROP, YGLTOP_MODULATE);
     m_device->SetTextureStageState(0, YGLTSS_ALPHAOP, YGLTOP_MODULATE);
     m_device->SetTextureStageState(0, YGLTSS_MAGFILTER, filter);
@@ -751,108 +806,109 @@ bool yGfx_SDL_DirectX::DrawTiles(ySurface* surface, float x, float y, DrawKind k
     m_device->SetTextureStageState(0, YGLTSS_ADDRESSV, YGLTADDRESS_WRAP);
     m_device->SetRenderState(YGLRS_ALPHABLENDENABLE, 1);
     m_device->SetRenderState(YGLRS_SRCBLEND, YGLBLEND_SRCALPHA);
-    m_device->SetRenderState(YGLRS_DESTBLEND, additive ? YGLBLEND_ONE : YGLBLEND_INVSRCALPHA);
+    m_device->SetRenderState(YGLRS_DESTBLEND, d->additive ? YGLBLEND_ONE : YGLBLEND_INVSRCALPHA);
     m_device->SetRenderState(YGLRS_SCISSORTESTENABLE, 0);
     m_modifiers.additive = false;
+}
 
-    const bool repeat = m_modifiers.HasRepeat();
-    const float rx = static_cast<float>(m_modifiers.repeatX);
-    const float ry = static_cast<float>(m_modifiers.repeatY);
-    const bool screenSpace = kind == DrawKind::Clipped && !altered;
-    if (clip) {
-        clip->x += static_cast<int32_t>(x);
-        clip->y += static_cast<int32_t>(y);
+const yContentShortcuts& yGfx_SDL_DirectX::ContentShortcuts(ySurface_DirectX& s) {
+    yContentShortcuts& c = s.shortcuts;
+    if (c.content == s.Content()) return c;
+    c.content = s.Content();
+    c.allOpaque = !s.tiles.empty();
+    for (const yTextureTile& tile : s.tiles) {
+        c.allOpaque = c.allOpaque && tile.texture && tile.content.known && tile.content.allOpaque;
     }
+    return c;
+}
 
+bool yGfx_SDL_DirectX::DrawSurfaceTiles(ySurface_DirectX& s, const TileDraw& d) {
     // The shortcuts this draw can take (yDrawShortcut); each gives the plain picture.
-    const bool onScreen = kind == DrawKind::Plain && !repeat && ProjectionIsScreen();
-    bool opaqueColor = !additive;
-    for (uint32_t c : colors) opaqueColor = opaqueColor && (c >> 24) == 0xFF;
-    const bool cells = (m_shortcuts & YDRAW_CONTENT_CELLS) && onScreen && !altered && oneColor;
+    const bool onScreen = d.kind == DrawKind::Plain && !d.repeat && ProjectionIsScreen();
+    bool opaqueColor = !d.additive;
+    for (uint32_t c : d.colors) opaqueColor = opaqueColor && (c >> 24) == 0xFF;
+    const bool cells = (m_shortcuts & YDRAW_CONTENT_CELLS) && onScreen && !d.altered && d.oneColor;
     const bool unblended = (m_shortcuts & YDRAW_UNBLENDED) && opaqueColor;
-    bool drawn = false;  // the whole surface is drawn already
-    if (unblended && onScreen && altered && !rotated && scaleX > 0.0f && scaleY > 0.0f && !s->tiles.empty()) {
-        bool opaqueTexels = true;
-        for (const yTextureTile& tile : s->tiles)
-            opaqueTexels = opaqueTexels && tile.texture && tile.content.known && tile.content.allOpaque;
-        if (opaqueTexels) {
-            if (!DrawOpaqueScaled(*s, x, y, posX, posY, sw / 2.0f, sh / 2.0f, scaleX, scaleY, s->tiles.size() > 1)) {
-                m_device->SetTexture(0, nullptr);
-                return false;
-            }
-            drawn = true;
-        }
+    if (unblended && onScreen && d.altered && !d.rotated && d.scaleX > 0.0f && d.scaleY > 0.0f &&
+        ContentShortcuts(s).allOpaque) {
+        const float cx = static_cast<float>(s.width) / 2.0f;
+        const float cy = static_cast<float>(s.height) / 2.0f;
+        return DrawOpaqueScaled(s, d.x, d.y, d.posX, d.posY, cx, cy, d.scaleX, d.scaleY,
+                                s.tiles.size() > 1);
     }
 
-    for (const yTextureTile& tile : s->tiles) {
-        if (drawn) break;  // by the scaled opaque draw above
+    for (const yTextureTile& tile : s.tiles) {
         if (!tile.texture) continue;  // never made: nothing to draw from
-        const float tw = static_cast<float>(tile.textureWidth);
-        const float th = static_cast<float>(tile.textureHeight);
-        const float ox = x + static_cast<float>(tile.x);
-        const float oy = y + static_cast<float>(tile.y);
-
         if (cells && tile.content.known) {
             m_device->SetTexture(0, tile.texture.get());
-            if (!DrawTileCells(tile, ox, oy, colors[0], unblended)) {
-                m_device->SetTexture(0, nullptr);
-                return false;
-            }
+            const float ox = d.x + static_cast<float>(tile.x);
+            const float oy = d.y + static_cast<float>(tile.y);
+            if (!DrawTileCells(tile, ox, oy, d.colors[0], unblended)) return false;
             continue;
         }
+        if (!DrawTileQuad(s, tile, d)) return false;
+    }
+    return true;
+}
 
-        float left = ox, top = oy;
-        float right = ox + (repeat ? tw * rx : tw);
-        float bottom = oy + (repeat ? th * ry : th);
-        float u0 = 0.0f, v0 = 0.0f, u1 = 1.0f, v1 = 1.0f;
-
-        if (kind == DrawKind::Clipped) {
-            const float cx0 = static_cast<float>(clip->x), cy0 = static_cast<float>(clip->y);
-            const float cx1 = cx0 + static_cast<float>(clip->w);
-            const float cy1 = cy0 + static_cast<float>(clip->h);
-            if (cx0 > left) left = cx0;
-            if (cx1 < left) continue;
-            if (cx1 < right) right = cx1;
-            if (cy0 > top) top = cy0;
-            if (cy1 < top) continue;
-            if (cy1 < bottom) bottom = cy1;
-            u0 = (left - ox) / tw;
-            u1 = (right - ox) / tw;
-            if (u1 < u0) continue;
-            v0 = (top - oy) / th;
-            v1 = (bottom - oy) / th;
-            if (v1 < v0) continue;
-            if (!screenSpace) {
-                // Drawn in by half a texel; without a transform OpenGL's pixel centres
-                // already land the texels on the pixels.
-                u0 += 0.5f / tw;
-                u1 -= 0.5f / tw;
-                v0 += 0.5f / th;
-                v1 -= 0.5f / th;
-            }
-        } else {
-            const bool inset = kind == DrawKind::Smooth || (altered && s->tiles.size() > 1);
-            if (inset) {
-                u0 = 0.5f / tw;
-                u1 = 1.0f - 0.5f / tw;
-                v0 = 0.5f / th;
-                v1 = 1.0f - 0.5f / th;
-            }
-            if (repeat) {
-                u1 = rx;
-                v1 = ry;
-            }
+bool yGfx_SDL_DirectX::DrawTileQuad(const ySurface_DirectX& s, const yTextureTile& tile,
+                                    const TileDraw& d) {
+    const float tw = static_cast<float>(tile.textureWidth);
+    const float th = static_cast<float>(tile.textureHeight);
+    const float ox = d.x + static_cast<float>(tile.x);
+    const float oy = d.y + static_cast<float>(tile.y);
+    Quad q{ox, oy, ox + (d.repeat ? tw * d.repeatX : tw), oy + (d.repeat ? th * d.repeatY : th),
+           0.0f, 0.0f, 1.0f, 1.0f};
+    if (d.kind == DrawKind::Clipped) {
+        if (!ClipTileQuad(tile, d, ox, oy, &q)) return true;  // nothing of it in the clip
+    } else {
+        const bool inset = d.kind == DrawKind::Smooth || (d.altered && s.tiles.size() > 1);
+        if (inset) {
+            q.u0 = 0.5f / tw;
+            q.u1 = 1.0f - 0.5f / tw;
+            q.v0 = 0.5f / th;
+            q.v1 = 1.0f - 0.5f / th;
         }
-
-        m_device->SetTexture(0, tile.texture.get());
-        if (!DrawQuad(screenSpace, left, top, right, bottom, u0, v0, u1, v1)) {
-            m_device->SetTexture(0, nullptr);
-            return false;
+        if (d.repeat) {
+            q.u1 = d.repeatX;
+            q.v1 = d.repeatY;
         }
     }
-    m_device->SetTexture(0, nullptr);
+    m_device->SetTexture(0, tile.texture.get());
+    return DrawQuad(d.screenSpace, q);
+}
 
-    // End of every draw: the templates' texture coordinates back to the corners.
+bool yGfx_SDL_DirectX::ClipTileQuad(const yTextureTile& tile, const TileDraw& d, float ox,
+                                    float oy, Quad* q) {
+    const float tw = static_cast<float>(tile.textureWidth);
+    const float th = static_cast<float>(tile.textureHeight);
+    const float cx0 = static_cast<float>(d.clip->x), cy0 = static_cast<float>(d.clip->y);
+    const float cx1 = cx0 + static_cast<float>(d.clip->w);
+    const float cy1 = cy0 + static_cast<float>(d.clip->h);
+    if (cx0 > q->left) q->left = cx0;
+    if (cx1 < q->left) return false;
+    if (cx1 < q->right) q->right = cx1;
+    if (cy0 > q->top) q->top = cy0;
+    if (cy1 < q->top) return false;
+    if (cy1 < q->bottom) q->bottom = cy1;
+    q->u0 = (q->left - ox) / tw;
+    q->u1 = (q->right - ox) / tw;
+    if (q->u1 < q->u0) return false;
+    q->v0 = (q->top - oy) / th;
+    q->v1 = (q->bottom - oy) / th;
+    if (q->v1 < q->v0) return false;
+    if (!d.screenSpace) {
+        // Drawn in by half a texel; without a transform OpenGL's pixel centres already
+        // land the texels on the pixels.
+        q->u0 += 0.5f / tw;
+        q->u1 -= 0.5f / tw;
+        q->v0 += 0.5f / th;
+        q->v1 -= 0.5f / th;
+    }
+    return true;
+}
+
+void yGfx_SDL_DirectX::EndDraw() {
     const float uv[4][2] = {{0, 0}, {1, 0}, {0, 1}, {1, 1}};
     for (int i = 0; i < 4; ++i) {
         m_transformedQuad[i].u = m_screenQuad[i].u = uv[i][0];
@@ -860,5 +916,4 @@ bool yGfx_SDL_DirectX::DrawTiles(ySurface* surface, float x, float y, DrawKind k
     }
     m_modifiers.repeatX = m_modifiers.repeatY = 0;
     m_modifiers.alpha = 1.0f;
-    return true;
 }

@@ -59,6 +59,9 @@ class yGLDevice;
 class yGLInterface;
 class ySurface_DirectX;
 class ySurface_SDL;
+struct SDL_PixelFormat;
+struct yContentShortcuts;
+struct yTextureSurfaceHost;
 struct yTextureTile;
 
 class yGfx_SDL_DirectX : public yGfx {
@@ -100,7 +103,7 @@ public:
     // The device, once Init made it; null before.
     yGLDevice* GetDevice() const { return m_device.get(); }
     // The largest texture extent surfaces lay their tiles out for (a power of two).
-    int32_t GetMaxTextureSize() const { return m_maxTextureSize; }
+    int32_t GetMaxTextureSize() const;
     // Lowers the maximum texture size to limit (rounded up to a power of two, at least 1)
     // for the surfaces laid out from now on; never raises it above the device's. Lets
     // tests draw surfaces of several tiles on a machine whose limit is far larger.
@@ -110,17 +113,107 @@ public:
     // none every draw is the plain one, the reference the shortcuts are held to. Texture
     // surfaces learn their content at uploads only while a shortcut is on: a surface
     // uploaded without them draws plainly until its next upload.
-    void SetDrawShortcuts(uint32_t shortcuts) { m_shortcuts = shortcuts & YDRAW_ALL; }
+    void SetDrawShortcuts(uint32_t shortcuts);
     uint32_t GetDrawShortcuts() const { return m_shortcuts; }
 
 private:
     enum class DrawKind { Plain, Smooth, Clipped };
+
+    // One surface draw as DrawTiles works it out from its arguments and the modifiers.
+    struct TileDraw {
+        DrawKind kind = DrawKind::Plain;
+        yRect* clip = nullptr;          // Clipped: the clip, moved by the position in place
+        float x = 0.0f, y = 0.0f;       // where the tiles' origin lands; (0, 0) when the
+                                        // view transform places the surface
+        float posX = 0.0f, posY = 0.0f; // the position the view transform takes
+        float scaleX = 1.0f;            // the scale asked for (by SetScale or the target
+        float scaleY = 1.0f;            // rectangle), before the view transform took it
+        bool rotated = false;           // a rotation was asked for
+        bool altered = false;           // scaled, rotated or fitted to a target rectangle
+        bool additive = false;          // added onto the screen instead of blended
+        bool repeat = false;            // the texture repeats repeatX x repeatY times
+        float repeatX = 0.0f, repeatY = 0.0f;
+        bool screenSpace = false;       // drawn in window pixels (an unaltered clipped draw)
+        uint32_t colors[4] = {};        // device colours of the corners
+        bool oneColor = false;          // the four are the same
+    };
+    // One quad: its corners on the screen (or before the view transform) and its texture
+    // coordinates.
+    struct Quad {
+        float left, top, right, bottom;
+        float u0, v0, u1, v1;
+    };
+
+    // ---- Init's steps, in order; each logs its failures.
+    // The GL library, its entry point and the device layer's entry object; false (with a
+    // message box) when one of them is missing.
+    bool LoadDeviceLayer();
+    // SDL centres the window it makes; a window that exists already is centred here.
+    void CentreWindow(uint16_t w, uint16_t h, bool fullscreen);
+    // The video mode and the device on it: a first attempt as asked, a second in a
+    // window; each takes the back-buffer format the display's modes offer and then the
+    // desktop's.
+    bool OpenWindowAndDevice(uint16_t w, uint16_t h, uint8_t bits, bool fullscreen,
+                             bool windowFrame);
+    // SDL's video mode with flags (SDL_* video flags), the window's handle recorded, the
+    // display's size and depth, the screen surface and its alpha channel.
+    bool OpenVideoMode(uint16_t w, uint16_t h, uint8_t bits, uint32_t flags);
+    // Gives the display format the alpha channel of its depth (kAlphaFormats), which
+    // also decides the texture format.
+    void SetAlphaFormat(SDL_PixelFormat* format, uint8_t bits);
+    // The present parameters of a new device, back-buffer format A8R8G8B8.
+    void FillPresentParameters(uint16_t w, uint16_t h, bool fullscreen);
+    // The back-buffer format from the display's modes of this size; false (with a
+    // message box) when only a 16-bit one is offered.
+    bool ChooseBackBufferFormat(uint16_t w, uint16_t h, uint8_t bits);
+    // The device with the chosen back-buffer format, else with the desktop's; false
+    // with the last failure in *lastError.
+    bool CreateDevice(yGLResult* lastError);
+    // The window's exposures start counting (Frame_End draws the next frame whole).
+    void StartWatchingExposures();
+    // The maximum texture size from the device's capabilities.
+    void ReadMaxTextureSize();
+    // The two rings of vertex buffers; false when one cannot be made.
+    bool CreateVertexRings();
+
     // The draw shared by DrawSurface, DrawSurfaceSmooth and DrawSurfaceClipped.
     bool DrawTiles(ySurface* surface, float x, float y, DrawKind kind, yRect* clip);
+    // ---- DrawTiles' steps, in order.
+    // A target rectangle replaces position and scale: sets the scale and moves (x, y)
+    // so that the surface fills it; false (nothing changed) when there is none.
+    bool FitTargetRect(const ySurface_DirectX& s, DrawKind kind, float* x, float* y);
+    // Scale and rotation become the view transform (or the identity), the position its
+    // translation; d keeps what they were. True when transformed.
+    bool SetViewTransform(const ySurface_DirectX& s, float x, float y, TileDraw* d);
+    // The corner colours of the draw (the surface's, the tint, the alpha) into both
+    // quad templates and d.
+    void SetCornerColors(const ySurface_DirectX& s, TileDraw* d);
+    // Stage and blend states, every one the draw relies on.
+    void SetDrawStates(TileDraw* d);
+    // Every tile of the surface, through a shortcut where one gives the same picture;
+    // false when a buffer fails.
+    bool DrawSurfaceTiles(ySurface_DirectX& s, const TileDraw& d);
+    // One tile as one quad (or none when the clip leaves nothing of it).
+    bool DrawTileQuad(const ySurface_DirectX& s, const yTextureTile& tile, const TileDraw& d);
+    // A clipped draw's quad of one tile kept to the clip; false when nothing is left.
+    static bool ClipTileQuad(const yTextureTile& tile, const TileDraw& d, float ox, float oy,
+                             Quad* q);
+    // End of every draw that succeeded: the templates' texture coordinates back to the
+    // corners, the repeat and alpha modifiers consumed.
+    void EndDraw();
+
+    // The shortcuts the surface's content allows, decided once for each content of the
+    // surface (ySurface_DirectX::Content) and kept with it until the content changes.
+    static const yContentShortcuts& ContentShortcuts(ySurface_DirectX& s);
     // Writes one quad into the next buffer of a ring and draws it; false when the
     // buffer cannot be locked.
-    bool DrawQuad(bool screenSpace, float left, float top, float right, float bottom,
-                  float u0, float v0, float u1, float v1);
+    bool DrawQuad(bool screenSpace, const Quad& q);
+    // Writes q through a template (whose colours the draw set) into the next buffer of
+    // a ring, and moves the ring on; the buffer, or null when it cannot be locked.
+    template <typename Vertex>
+    static yGLVertexBuffer* WriteQuad(const Quad& q, Vertex (&quad)[4],
+                                      std::unique_ptr<yGLVertexBuffer> (&ring)[kRingSize],
+                                      uint32_t* next);
     // Draws the rectangles, and those of more unless it is null (texels of a tile whose
     // top-left corner lands on (ox, oy), texture tw x th), as one list of triangles in
     // the transformed template, all of one colour; false when the batch buffer cannot be
@@ -141,7 +234,8 @@ private:
                           float cx, float cy, float scaleX, float scaleY, bool inset);
     // The projection makes positions plain window pixels (the viewport is the screen).
     bool ProjectionIsScreen() const;
-    // The render states of Init step 8.
+    // Culling, lighting and the depth test off: set after Init made the device and
+    // after a reset.
     void SetBaseRenderStates();
     // Destroys the screen surface without freeing SDL's video surface.
     void DestroyScreenSurface();
@@ -160,7 +254,10 @@ private:
     yGLPresentParameters m_presentParameters;       // kept for device resets
     std::unique_ptr<yGLDevice> m_device;            // the drawing device
     std::unique_ptr<ySurface_SDL> m_screenSurface;  // wraps SDL's video surface
-    int32_t m_maxTextureSize = 256;     // power of two; 256 until Init reads the device's
+    // What the texture surfaces made here need of the display: the device, the surface
+    // manager, the maximum texture size (a power of two; 256 until Init reads the
+    // device's), the texture format, whether the shortcuts need the tiles' content.
+    std::shared_ptr<yTextureSurfaceHost> m_surfaceHost;
     uint32_t m_shortcuts = YDRAW_ALL;   // yDrawShortcut bits in use
     std::unique_ptr<yGLVertexBuffer> m_batch;  // triangle lists of content-cell draws;
                                                // grows to the largest list drawn

@@ -5,26 +5,17 @@
 #include <algorithm>
 #include <cstring>
 
+#include <utility>
+
 #include "core/yLog.h"
 #include "gfx/yGLDevice.h"
 #include "gfx/yGLTexture.h"
-#include "gfx/yGfx_SDL_DirectX.h"
 #include "gfx/ySurfaceManager.h"
 
 namespace {
 
-// The display back-end, when the process-wide graphics system is one.
-yGfx_SDL_DirectX* Backend() {
-    return dynamic_cast<yGfx_SDL_DirectX*>(yGfx::Instance());
-}
-
-// The maximum texture size tiles are laid out for: the back-end's, or its initial 256
-// while there is none.
-uint32_t MaxTextureSize() {
-    const yGfx_SDL_DirectX* gfx = Backend();
-    const int32_t m = gfx ? gfx->GetMaxTextureSize() : 256;
-    return m > 0 ? static_cast<uint32_t>(m) : 256u;
-}
+// The record of a surface made by no display: no device, no lock, no learning.
+const yTextureSurfaceHost kNoHost;
 
 // A texture extent: the next power of two, at least 64.
 int32_t TextureExtent(int32_t used) {
@@ -76,13 +67,19 @@ uint32_t Fetch(const uint8_t* row, int x, int bytes) {
 
 }  // namespace
 
-ySurface_DirectX::ySurface_DirectX() : ySurface_SDL(YSURFACE_DIRECTX) {}
+ySurface_DirectX::ySurface_DirectX(std::shared_ptr<const yTextureSurfaceHost> host)
+    : ySurface_SDL(YSURFACE_DIRECTX), m_host(std::move(host)) {}
+
+const yTextureSurfaceHost& ySurface_DirectX::Host() const {
+    return m_host ? *m_host : kNoHost;
+}
 
 ySurface_DirectX::~ySurface_DirectX() {
     DiscardTiles();
 }
 
 void ySurface_DirectX::DiscardTiles() {
+    ++m_content;
     tiles.clear();
     tiles.shrink_to_fit();
     tileCount = 0;
@@ -95,7 +92,7 @@ void ySurface_DirectX::Free() {
 }
 
 bool ySurface_DirectX::Init(uint16_t w, uint16_t h, uint32_t option) {
-    ySurfaceManagerLock lock(Backend() ? Backend()->GetSurfaceManager() : nullptr);
+    ySurfaceManagerLock lock(Host().surfaceManager);
     DiscardTiles();
     const bool ok = ySurface_SDL::Init(w, h, option);
     // The textures are built from the pixels as they are now.
@@ -112,8 +109,7 @@ void ySurface_DirectX::Attach(SDL_Surface* s, bool freePrevious) {
 }
 
 void ySurface_DirectX::Prepare() {
-    yGfx_SDL_DirectX* gfx = Backend();
-    ySurfaceManagerLock lock(gfx ? gfx->GetSurfaceManager() : nullptr);
+    ySurfaceManagerLock lock(Host().surfaceManager);
     if (!changed) return;
     changed = false;
     Refresh(false);
@@ -420,21 +416,21 @@ void ySurface_DirectX::Refresh(bool preferOne) {
         return;
     }
     if (tiles.empty()) {
+        const uint32_t maxSize = Host().maxTextureSize > 0 ? Host().maxTextureSize : 256u;
         tiles = LayoutTiles(static_cast<uint32_t>(m_surface->w), static_cast<uint32_t>(m_surface->h),
-                            MaxTextureSize(), preferOne);
+                            maxSize, preferOne);
         tileCount = static_cast<uint16_t>(std::min<size_t>(tiles.size(), 0xFFFF));
     }
     Upload();
 }
 
 void ySurface_DirectX::Upload() {
-    const yGfx_SDL_DirectX* gfx = Backend();
-    const yGLFormat format =
-        (gfx && gfx->GetAlphaBits() == 8) ? YGLFMT_A8R8G8B8 : YGLFMT_A1R5G5B5;
+    ++m_content;
+    const yTextureSurfaceHost& host = Host();
     const bool mustLock = SDL_MUSTLOCK(m_surface);
     if (mustLock && SDL_LockSurface(m_surface) != 0) return;
     for (yTextureTile& tile : tiles) {
-        if (!UploadTile(tile, format)) {
+        if (!UploadTile(tile, host)) {
             yLog("failed to lock the texture");
             break;
         }
@@ -442,20 +438,16 @@ void ySurface_DirectX::Upload() {
     if (mustLock) SDL_UnlockSurface(m_surface);
 }
 
-bool ySurface_DirectX::UploadTile(yTextureTile& tile, yGLFormat format) {
-    if (!tile.texture) {
-        yGfx_SDL_DirectX* gfx = Backend();
-        yGLDevice* device = gfx ? gfx->GetDevice() : nullptr;
-        if (device) {
-            tile.texture = device->CreateTexture(static_cast<uint32_t>(tile.textureWidth),
-                                                 static_cast<uint32_t>(tile.textureHeight), format);
-        }
+bool ySurface_DirectX::UploadTile(yTextureTile& tile, const yTextureSurfaceHost& host) {
+    if (!tile.texture && host.device) {
+        tile.texture = host.device->CreateTexture(static_cast<uint32_t>(tile.textureWidth),
+                                                  static_cast<uint32_t>(tile.textureHeight),
+                                                  host.textureFormat);
     }
     if (!tile.texture) return false;
     // What the texels hold is learnt anew from what goes up, for the draws that use it.
     tile.content.Forget();
-    const yGfx_SDL_DirectX* gfx = Backend();
-    const bool learn = gfx && (gfx->GetDrawShortcuts() & (YDRAW_CONTENT_CELLS | YDRAW_UNBLENDED)) != 0;
+    const bool learn = host.learnContent;
     if (tile.usedWidth <= 0 || tile.usedHeight <= 0) return true;
 
     const SDL_PixelFormat* f = m_surface->format;

@@ -13,6 +13,11 @@
 // Four corner colours (0 top-left, 1 top-right, 2 bottom-left, 3 bottom-right) tint and
 // fade the surface when it is drawn.
 //
+// What the surface needs of the display that made it (the device its textures are made
+// on, the surface manager's lock, the tile layout's texture size, the texture format,
+// whether to learn what the tiles hold) it is given at creation, as a record the
+// display keeps up to date (yTextureSurfaceHost).
+//
 // Threads: the capture thread writes a surface's pixels between Lock and Unlock while
 // holding the surface manager's lock; Prepare holds the same lock while it reads the
 // pixels, so a refresh never sees half a frame.
@@ -26,6 +31,23 @@
 #include "gfx/yGLTexture.h"
 #include "gfx/yGLTypes.h"
 #include "gfx/ySurface_SDL.h"
+
+class yGLDevice;
+class ySurfaceManager;
+
+// What texture surfaces need of the display that makes them (yGfx_SDL_DirectX): kept by
+// the display, which changes it as its device, surface manager and settings come and
+// go, and shared with each surface it makes. A surface may outlive the display; the
+// display empties the record (no device, no manager) as it goes. Main thread only.
+struct yTextureSurfaceHost {
+    yGLDevice* device = nullptr;                // makes the tiles' textures; null: none
+    ySurfaceManager* surfaceManager = nullptr;  // its lock guards a refresh; null: none
+    uint32_t maxTextureSize = 256;              // tiles are laid out for it; a power of two
+    yGLFormat textureFormat = YGLFMT_A1R5G5B5;  // of new textures: A8R8G8B8 on a display
+                                                // with 8 alpha bits
+    bool learnContent = false;                  // a draw shortcut reads what tiles hold:
+                                                // learn it at each upload (yTileContent)
+};
 
 // What a tile's texels hold, learnt cell by cell (squares of kCell texels from the
 // tile's top-left corner) each time they are uploaded. Every texel outside the
@@ -72,6 +94,14 @@ struct yTextureTile {
     yTileContent content;                 // what the texture's texels hold
 };
 
+// The draw shortcuts a surface's content allows, as the display decides them for one
+// content of the surface (ySurface_DirectX::Content) and keeps them with the surface.
+struct yContentShortcuts {
+    uint64_t content = 0;    // the content they were decided for; 0: none yet
+    bool allOpaque = false;  // there are tiles, and each has a texture whose texels are
+                             // known to be all opaque
+};
+
 // Result of ChooseTileSize.
 struct yTileSize {
     uint32_t size = 0;     // texture extent for the next tile
@@ -85,8 +115,12 @@ public:
     std::vector<yTextureTile> tiles;     // empty until the first refresh builds them
     uint16_t tileCount = 0;              // number of tiles
     std::atomic<bool> changed{false};    // the SDL pixels differ from the textures
+    yContentShortcuts shortcuts;         // the display's decision for the content; stale
+                                         // once Content() has moved on
 
-    ySurface_DirectX();
+    // host: the display's record; null for a surface of no display (no textures, tiles
+    // laid out for 256 texels).
+    explicit ySurface_DirectX(std::shared_ptr<const yTextureSurfaceHost> host = nullptr);
     ~ySurface_DirectX() override;
 
     void Free() override;
@@ -107,6 +141,9 @@ public:
     void DeclareOpaque();
     // Whether the pixels are declared opaque (DeclareOpaque, not withdrawn since).
     bool DeclaredOpaque() const { return m_declaredOpaque; }
+    // What the tiles hold: a number of the surface, never 0, new at every upload of the
+    // tiles and when they are discarded. Main thread only, like the refresh.
+    uint64_t Content() const { return m_content; }
     // Filling with the key colour (black while no key was set) also discards the tiles.
     void Fill(const uint8_t* rgb) override;
     void ClearTransparent(uint32_t unused) override;
@@ -128,6 +165,8 @@ public:
                                                  uint32_t maxSize, bool preferOne);
 
 private:
+    // The display's record, or the one of no display.
+    const yTextureSurfaceHost& Host() const;
     // The pixels changed: the textures need a refresh, and a declaration that they are
     // opaque no longer holds.
     void MarkChanged();
@@ -140,10 +179,12 @@ private:
     // Copies one tile; false when its texture cannot be had or locked. While a draw
     // shortcut of the back-end is on, the tile's content is learnt from what went up;
     // otherwise, and after a failed upload, it is unknown.
-    bool UploadTile(yTextureTile& tile, yGLFormat format);
+    bool UploadTile(yTextureTile& tile, const yTextureSurfaceHost& host);
     // Learns the content of a locked upload from its texels (when learn is set), then
     // uploads it; false (the content unknown) when the upload fails.
     static bool FinishLockedUpload(yTextureTile& tile, const yGLLockedRect& locked, bool learn);
 
     std::atomic<bool> m_declaredOpaque{false};  // see DeclareOpaque
+    std::shared_ptr<const yTextureSurfaceHost> m_host;  // the display's record; may be null
+    uint64_t m_content = 1;                     // see Content
 };

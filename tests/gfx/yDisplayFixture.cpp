@@ -130,12 +130,18 @@ yGLDrawCounts Minus(const yGLDrawCounts& later, const yGLDrawCounts& earlier) {
     d.triangles = later.triangles - earlier.triangles;
     d.unblended = later.unblended - earlier.unblended;
     d.scissored = later.scissored - earlier.scissored;
+    d.executed = later.executed - earlier.executed;
+    d.presents = later.presents - earlier.presents;
+    d.unchanged = later.unchanged - earlier.unchanged;
     return d;
 }
 
 std::string ToString(const yGLDrawCounts& c) {
     return std::to_string(c.draws) + " draws, " + std::to_string(c.triangles) + " triangles, " +
-           std::to_string(c.unblended) + " unblended, " + std::to_string(c.scissored) + " scissored";
+           std::to_string(c.unblended) + " unblended, " + std::to_string(c.scissored) +
+           " scissored, " + std::to_string(c.executed) + " executed; " +
+           std::to_string(c.presents) + " frames presented, " + std::to_string(c.unchanged) +
+           " unchanged";
 }
 
 std::string yDisplayTest::SameAsPlain(uint32_t shortcuts, const std::function<void()>& underlay,

@@ -226,6 +226,46 @@ TEST_F(DrawShortcuts, ScaledOpaquePicturesDrawTheirInsideUnblended) {
     }
 }
 
+// What a surface's content allows is decided once for each content: a picture that
+// changes between draws is decided again, so that one drawn unblended while all its
+// texels were opaque is blended once it holds transparent ones, and the other way round.
+TEST_F(DrawShortcuts, AChangedPictureIsDecidedAgain) {
+    int id = -1;
+    ySurface_DirectX* s = MakeSurface(320, 240, Opaque, &id);
+    ASSERT_NE(s, nullptr);
+    auto holed = [](int x, int y) {
+        yTestColor c = Opaque(x, y);
+        if (x >= 100 && x < 200 && y >= 80 && y < 160) c.a = 0;
+        return c;
+    };
+    auto scene = [&] {
+        gfx->SetScale(1.5f, 1.5f);
+        gfx->DrawSurface(s, 200, 150);
+    };
+    struct Step {
+        const char* name;
+        std::function<yTestColor(int, int)> paint;
+        bool unblended;  // the inside is drawn without blending
+    };
+    const Step steps[] = {
+        {"all opaque", Opaque, true},
+        {"the same pixels again", Opaque, true},
+        {"a transparent hole", holed, false},
+        {"all opaque again", Opaque, true},
+    };
+    for (const Step& step : steps) {
+        Paint(s, step.paint);
+        yGLDrawCounts counts;
+        EXPECT_EQ(SameAsPlain(YDRAW_UNBLENDED, scene, &counts), "") << step.name;
+        if (step.unblended) {
+            EXPECT_GE(counts.unblended, 1u) << step.name << ": " << ToString(counts);
+        } else {
+            EXPECT_EQ(counts.unblended, 0u) << step.name << ": " << ToString(counts);
+        }
+    }
+    gfx->GetSurfaceManager()->Release(id);
+}
+
 TEST_F(DrawShortcuts, ScaledPicturesThatAreNotAllOpaqueStayBlended) {
     const int w = 320, h = 240;
     ySurface_DirectX* nearly = MakeSurface(w, h, [](int x, int y) {

@@ -18,10 +18,12 @@ namespace {
 const yTestColor kClear{0, 0, 0, 255};
 const yTestColor kOrange{255, 128, 0, 255};
 
-// Two triangles covering (x, y)-(x + w, y + h) in window pixels, texture corners 0 to 1.
-void PushRect(std::vector<yGLVertex>* v, float x, float y, float w, float h) {
-    const yGLVertex tl{x, y, 0.5f, 0xFFFFFFFFu, 0, 0}, tr{x + w, y, 0.5f, 0xFFFFFFFFu, 1, 0};
-    const yGLVertex bl{x, y + h, 0.5f, 0xFFFFFFFFu, 0, 1}, br{x + w, y + h, 0.5f, 0xFFFFFFFFu, 1, 1};
+// Two triangles covering (x, y)-(x + w, y + h) in window pixels, texture corners 0 to 1,
+// every vertex of colour argb.
+void PushRect(std::vector<yGLVertex>* v, float x, float y, float w, float h,
+              uint32_t argb = 0xFFFFFFFFu) {
+    const yGLVertex tl{x, y, 0.5f, argb, 0, 0}, tr{x + w, y, 0.5f, argb, 1, 0};
+    const yGLVertex bl{x, y + h, 0.5f, argb, 0, 1}, br{x + w, y + h, 0.5f, argb, 1, 1};
     for (const yGLVertex& p : {tl, tr, bl, tr, bl, br}) v->push_back(p);
 }
 
@@ -117,4 +119,71 @@ TEST_F(DeviceDraw, TheScissorTestKeepsOnlyItsRectangle) {
     yScreenPicture p(*gfx);
     ASSERT_TRUE(p.Valid());
     EXPECT_EQ(CompareArea(p, 0, 0, 800, 600, [](int, int) { return kOrange; }), "");
+}
+
+// The texture operation is a state of each draw, like the render states: two draws of
+// one frame with different operations each show their own, and a frame that differs
+// from the one shown only in its operations is drawn and shown, not left as it was.
+TEST_F(DeviceDraw, EachDrawKeepsItsTextureOperation) {
+    // Cyan vertices: modulated, the orange texture turns green; the texture alone stays
+    // orange.
+    const uint32_t kCyan = 0xFF00FFFFu;
+    const yTestColor kModulated{0, 128, 0, 255};
+    std::vector<yGLVertex> v;
+    PushRect(&v, 10, 10, 40, 30, kCyan);
+    PushRect(&v, 100, 10, 40, 30, kCyan);
+    auto buffer = device->CreateVertexBuffer(static_cast<uint32_t>(v.size() * sizeof(yGLVertex)),
+                                             YGLFVF_XYZ_DIFFUSE_TEX1);
+    ASSERT_NE(buffer, nullptr);
+    std::memcpy(buffer->Lock(), v.data(), v.size() * sizeof(yGLVertex));
+    buffer->Unlock();
+
+    struct Case {
+        const char* name;
+        uint32_t left, right;  // the operation of each rectangle's draw
+    };
+    // Each case differs from the one before it in the operations alone.
+    const Case cases[] = {
+        {"modulated, then the texture alone", YGLTOP_MODULATE, YGLTOP_SELECTARG1},
+        {"the texture alone, then modulated", YGLTOP_SELECTARG1, YGLTOP_MODULATE},
+        {"the texture alone for both", YGLTOP_SELECTARG1, YGLTOP_SELECTARG1},
+        {"modulated for both", YGLTOP_MODULATE, YGLTOP_MODULATE},
+        {"the texture alone for the first", YGLTOP_SELECTARG1, YGLTOP_MODULATE},
+    };
+    auto colourOf = [&](uint32_t op) { return op == YGLTOP_MODULATE ? kModulated : kOrange; };
+    auto frame = [&](const Case& c) {
+        gfx->SetClearColor(0, 0, 0, 1);
+        ASSERT_TRUE(gfx->Frame_Begin());
+        device->SetTexture(0, texture.get());
+        device->SetStreamSource(buffer.get());
+        const uint32_t ops[2] = {c.left, c.right};
+        for (uint32_t i = 0; i < 2; ++i) {
+            ASSERT_TRUE(device->SetTextureStageState(0, YGLTSS_COLOROP, ops[i]));
+            ASSERT_TRUE(device->SetTextureStageState(0, YGLTSS_ALPHAOP, ops[i]));
+            ASSERT_TRUE(device->DrawPrimitive(YGLPT_TRIANGLELIST, i * 6, 2));
+        }
+        device->SetStreamSource(nullptr);
+        device->SetTexture(0, nullptr);
+        ASSERT_EQ(gfx->Frame_End(), 0);
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const yGLDrawCounts before = device->Counts();
+        frame(c);
+        const yGLDrawCounts drawn = Minus(device->Counts(), before);
+        EXPECT_EQ(drawn.presents, 1u) << ToString(drawn);
+        EXPECT_EQ(drawn.executed, 2u) << ToString(drawn);
+        yScreenPicture p(*gfx);
+        ASSERT_TRUE(p.Valid());
+        EXPECT_EQ(CompareArea(p, 10, 10, 40, 30, [&](int, int) { return colourOf(c.left); }), "")
+            << "the first draw";
+        EXPECT_EQ(CompareArea(p, 100, 10, 40, 30, [&](int, int) { return colourOf(c.right); }), "")
+            << "the second draw";
+    }
+    // The last frame once more is the same: left as it is.
+    const yGLDrawCounts before = device->Counts();
+    frame(cases[4]);
+    const yGLDrawCounts again = Minus(device->Counts(), before);
+    EXPECT_EQ(again.presents, 0u) << ToString(again);
+    EXPECT_EQ(again.unchanged, 1u) << ToString(again);
 }
