@@ -87,3 +87,40 @@ function(pg_add_fuzzer name)
     WORKING_DIRECTORY ${CMAKE_SOURCE_DIR})
   set_tests_properties(${name} PROPERTIES TIMEOUT 300 LABELS fuzz)
 endfunction()
+
+# pg_add_layer_check(<name>)
+#   Registers a test that holds src/ to the order of its layers, as the top-level
+#   CMakeLists adds them (lowest first): every file of a layer includes headers of its
+#   own layer and of layers before it only, and every target of a layer links only
+#   those layers' libraries. Every folder of src/ must be such a layer. The links are
+#   taken as configured; the includes are read when the test runs.
+function(pg_add_layer_check name)
+  get_property(dirs DIRECTORY ${PROJECT_SOURCE_DIR} PROPERTY SUBDIRECTORIES)
+  set(layers)
+  set(content "")
+  foreach(dir IN LISTS dirs)
+    file(RELATIVE_PATH rel ${PROJECT_SOURCE_DIR} ${dir})
+    if(NOT rel MATCHES "^src/([^/]+)$")
+      continue()
+    endif()
+    set(layer ${CMAKE_MATCH_1})
+    list(APPEND layers ${layer})
+    get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+    string(APPEND content "set(PG_LAYER_TARGETS_${layer} \"${targets}\")\n")
+    foreach(target IN LISTS targets)
+      set(links)
+      foreach(property LINK_LIBRARIES INTERFACE_LINK_LIBRARIES)
+        get_target_property(named ${target} ${property})
+        if(named)
+          list(APPEND links ${named})
+        endif()
+      endforeach()
+      string(APPEND content "set(PG_LAYER_LINKS_${target} \"${links}\")\n")
+    endforeach()
+  endforeach()
+  set(file ${CMAKE_CURRENT_BINARY_DIR}/${name}-layers.cmake)
+  file(WRITE ${file} "set(PG_LAYERS \"${layers}\")\n${content}")
+  add_test(NAME ${name}
+    COMMAND ${CMAKE_COMMAND} -DPG_SOURCE_DIR=${PROJECT_SOURCE_DIR} -DPG_LAYER_FILE=${file}
+            -P ${PROJECT_SOURCE_DIR}/cmake/PgCheckLayers.cmake)
+endfunction()

@@ -254,32 +254,16 @@ void yFramework::InitInput() {
 }
 
 void yFramework::AbortStartup() {
-    // Whatever exists at this point of start-up goes, in the shutdown's order.
-    m_settings.reset();
-    ySettings::SetInstance(nullptr);
-    m_inputDevices.reset();
-    yInputDevices::SetInstance(nullptr);
-    m_archive.reset();
-    ySTF::SetInstance(nullptr);
-    m_dataFolders.reset();
-    yDataFolders::SetInstance(nullptr);
-    delete[] m_languageTable;
-    m_languageTable = nullptr;
-    m_languageCount = 0;
-    FreeEvents(m_postedEvents);
-    FreeEvents(m_eventQueue);
-    m_postedEvents.Clear();
-    m_eventQueue.Clear();
-    m_timer.reset();
-    yTimer::SetInstance(nullptr);
-    m_gfx.reset();
-    yGfx::SetInstance(nullptr);
-    SDL_Quit();
-    yNativeWindow::Set(nullptr, 0);
+    // Whatever exists at this point of start-up goes, as at the shutdown.
+    Teardown();
     std::exit(1);
 }
 
-yFramework::~yFramework() {
+yFramework::~yFramework() { Teardown(); }
+
+void yFramework::Teardown() {
+    // The shutdown's order. After a failed start the parts not made yet are null and
+    // their steps do nothing.
     m_settings.reset();
     ySettings::SetInstance(nullptr);
     m_inputDevices.reset();

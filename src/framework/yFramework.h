@@ -90,6 +90,9 @@ private:
     void InitInput();
     // Frees what the constructor built so far and ends the process with exit code 1.
     [[noreturn]] void AbortStartup();
+    // Frees every part that exists, the shutdown's order; the destructor and a failed
+    // start-up share it.
+    void Teardown();
     // Updates the input state from one event; false when it must not be dispatched.
     bool TrackInput(const SDL_Event& event);
     // Frees every event block of table and releases its ids.

@@ -136,19 +136,19 @@ void ySTF::Reset() {
 }
 
 bool ySTF::Load(const char* path, int /*mode*/) {
-    // Step 1: the archive file itself, never looked up inside an archive.
+    // The archive file itself, never looked up inside an archive.
     Reset();
     if (!path || !path[0]) return false;
     if (!m_archive.Open(path, YF_READ | YF_DISK_ONLY)) return false;
 
-    // Step 2: the header and its magic.
+    // The header and its magic.
     uint8_t header[kHeaderSize];
     if (m_archive.Read(header, kHeaderSize) != kHeaderSize || std::memcmp(header, "STF", 3) != 0) {
         yLog("ySTF:Load, invalid STF data file '%s'!", path);
         return false;
     }
 
-    // Step 3: the directory size, checked against what the file really holds before
+    // The directory size, checked against what the file really holds before
     // anything is allocated for it.
     uint8_t sizeField[4];
     if (m_archive.Read(sizeField, 4) != 4) {
@@ -162,7 +162,7 @@ bool ySTF::Load(const char* path, int /*mode*/) {
         return false;
     }
 
-    // Step 4: the directory bytes.
+    // The directory bytes.
     m_dir.reset(new (std::nothrow) uint8_t[dirSize]);
     if (!m_dir || m_archive.Read(m_dir.get(), dirSize) != dirSize) {
         yLog("ySTF:Load, invalid STF data file '%s'!", path);
@@ -170,12 +170,12 @@ bool ySTF::Load(const char* path, int /*mode*/) {
         return false;
     }
 
-    // Step 5: the tree; the directory bytes are not needed afterwards.
+    // The tree; the directory bytes are not needed afterwards.
     m_root = new (std::nothrow) ySTFDir;
     if (m_root) ParseDirectory(m_dir.get(), dirSize, m_root);
     m_dir.reset();
 
-    // Step 6: files on disk under the root's name take precedence. A root whose name
+    // Files on disk under the root's name take precedence. A root whose name
     // is not one plain path component (empty after a bad root record, ".", "..", or
     // holding a separator) names no disk folder of its own: merging it would search
     // the wrong folders (an empty name gives "\*.*", the top of the file system).
@@ -272,12 +272,12 @@ void ySTF::FreeTree(ySTFDir* root) {
 }
 
 ySTFDir* ySTF::FindDir(const char* path) {
-    // Step 1: null, empty, nothing loaded.
+    // Null, empty, nothing loaded.
     if (!path) return nullptr;
     if (!path[0]) return m_root;
     if (!m_root) return nullptr;
 
-    // Step 2: the first component names the root.
+    // The first component names the root.
     const char* p = path;
     const char* end = p;
     while (*end && !IsSeparator(*end)) end++;
@@ -285,7 +285,7 @@ ySTFDir* ySTF::FindDir(const char* path) {
     AssignPiece(component, p, static_cast<size_t>(end - p));
     if (!component.EqualsNoCase(m_root->name)) return nullptr;
 
-    // Step 3: one subdirectory per further component; an empty remainder after a
+    // One subdirectory per further component; an empty remainder after a
     // separator ends the walk.
     ySTFDir* node = m_root;
     while (*end) {
@@ -310,18 +310,18 @@ ySTFDir* ySTF::FindDir(const char* path) {
 }
 
 ySTFEntry* ySTF::FindFile(const yString& path) {
-    // Step 1: the last component.
+    // The last component.
     yString name;
     if (!path.GetFileName(name)) return nullptr;
 
-    // Step 2: the directory part, as the path without that component and the separator
+    // The directory part, as the path without that component and the separator
     // before it.
     const uint32_t nameStart = path.FileNameStart();
     std::string dirPart(path.CStr(), nameStart > 0 ? nameStart - 1 : 0);
     ySTFDir* dir = FindDir(dirPart.c_str());
     if (!dir) return nullptr;
 
-    // Step 3: the first file of that name.
+    // The first file of that name.
     yArrayIter iter;
     for (void* p = dir->files.IterFirst(iter); p; p = dir->files.IterNext(iter)) {
         ySTFEntry* entry = static_cast<ySTFEntry*>(p);
@@ -362,18 +362,18 @@ bool ySTF::LoadEntryData(ySTFEntry* entry) {
 }
 
 int32_t ySTF::OpenEntry(const yString& path, int flags) {
-    // Steps 1-2: an entry that resolves and is not left to its disk copy.
+    // An entry that resolves and is not left to its disk copy.
     ySTFEntry* entry = FindFile(path);
     if (!entry) return -1;
     if (entry->onDisk && !(flags & YF_PREFER_ARCHIVE)) return -1;
 
-    // Step 3: the handle.
+    // The handle.
     ySTFHandle* handle = new (std::nothrow) ySTFHandle;
     if (!handle) return -1;
     handle->entry = entry;
     entry->openCount++;
 
-    // Step 4: the entry's bytes, read on the first open.
+    // The entry's bytes, read on the first open.
     if (!entry->data && entry->size != 0 && !LoadEntryData(entry)) {
         yLog("ySTF:OpenEntry, invalid data block for '%s'!", path.CStr());
         entry->openCount--;
@@ -381,7 +381,7 @@ int32_t ySTF::OpenEntry(const yString& path, int flags) {
         return -1;
     }
 
-    // Step 5: the id is the handle given out.
+    // The id is the handle given out.
     int32_t id = m_handles.Add(handle);
     if (id == -1) {
         delete handle;
@@ -449,7 +449,7 @@ uint32_t ySTF::EntrySize(int32_t handle) const {
 void ySTF::MergeDisk(ySTFDir* node) {
     if (!node) return;
 
-    // Step 1: the node's path from the root down, joined with "\". Only nodes whose
+    // The node's path from the root down, joined with "\". Only nodes whose
     // names are all plain components stand for a disk folder.
     std::vector<const ySTFDir*> chain;
     for (const ySTFDir* d = node; d; d = d->parent) {
@@ -470,7 +470,7 @@ void ySTF::MergeDisk(ySTFDir* node) {
 }
 
 void ySTF::MergeDiskAt(ySTFDir* node, const std::string& nodePath, std::vector<DiskId>& walking) {
-    // Step 2: every match of "<path>\*.*". Below the node the disk's own spelling of
+    // Every match of "<path>\*.*". Below the node the disk's own spelling of
     // each folder is followed: disk names are case-sensitive here, and a disk folder
     // "GFX" is the one that merges into the archive's "gfx".
     yFile search;
@@ -518,6 +518,6 @@ void ySTF::MergeDiskAt(ySTFDir* node, const std::string& nodePath, std::vector<D
         }
     }
 
-    // Step 3: close the search.
+    // Close the search.
     search.FindClose();
 }
