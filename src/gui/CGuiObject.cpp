@@ -95,11 +95,14 @@ void CGuiObject::Detach() {
 // ---- virtual operations ------------------------------------------------------------
 
 void CGuiObject::SetEnabled(bool on) {
+    // OnEnable and OnFocus may remove this element: it stays alive until this call is
+    // done. The flag is cleared before OnFocus runs, as the manager's SetFocus does.
+    CGuiDispatch dispatch(CGui::Instance());
     OnEnable(on);
     m_enabled = on;
     if (!on && m_focused) {
-        OnFocus(false);
         m_focused = false;
+        OnFocus(false);
     }
     m_redraw = true;
 }

@@ -103,8 +103,9 @@ public:
 
     // Virtual operations, in slot order (the destructor, which comes first, is below).
 
-    // OnEnable(on), stores the flag; disabling a focused element calls OnFocus(false)
-    // and clears its focused flag (the manager's focus reference stays). Sets redraw.
+    // OnEnable(on), stores the flag; disabling a focused element clears its focused flag
+    // and calls OnFocus(false) (the manager's focus reference stays). Sets redraw. An
+    // element that OnEnable or OnFocus removes is deleted when this call returns.
     virtual void SetEnabled(bool on);
     // Stores the flag; invisible elements are not drawn (they still take input).
     virtual void SetVisible(bool on);
