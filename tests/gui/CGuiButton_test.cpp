@@ -274,3 +274,44 @@ TEST_F(ButtonScreenTest, TextsOfAnyBytesAndLength) {
     for (const CGuiTextLine* l : Lines(all->GetLines())) joinedBytes += l->text.CStr() ? l->text.CStr() : "";
     EXPECT_EQ(joinedBytes, bytes) << "the one space ends a line, none begins with it";
 }
+
+TEST_F(ButtonScreenTest, APositionBeyondTheScreensRangeShowsNowhere) {
+    // The screen takes 16-bit positions: an element beyond them is not drawn, rather than
+    // drawn where its position wraps (65636 would be 100 again).
+    struct Case {
+        const char* name;
+        int32_t parentX, parentY;  // a label holding the button; no parent when both are 0
+        int32_t x, y;              // the button's own position
+        bool shows;
+    };
+    const Case cases[] = {
+        {"at (100, 100): drawn", 0, 0, 100, 100, true},
+        {"x 65636", 0, 0, 65636, 100, false},
+        {"y -65436", 0, 0, 100, -65436, false},
+        {"x INT32_MIN + 100", 0, 0, INT32_MIN + 100, 100, false},
+        {"a child whose position plus its parent's passes INT32_MAX", INT32_MAX - 10, 100, 100, 0, false},
+        {"a child whose position plus its parent's passes INT32_MIN", INT32_MIN + 10, 100, -100, 0, false},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        CGuiLabel* parent = nullptr;
+        if (c.parentX || c.parentY) {
+            parent = new CGuiLabel(nullptr, ("P" + std::to_string(n)).c_str(), nullptr);
+            parent->SetText("Parent");
+            parent->SetPosition(c.parentX, c.parentY);
+        }
+        auto* b = new CGuiButton(parent, ("B" + std::to_string(n++)).c_str(), nullptr);
+        b->SetText("Button");
+        b->SetBackground(true, yPackColor(0, 0, 255));
+        b->SetPosition(c.x, c.y);
+        GuiFrame();
+        GuiFrame();
+        yScreenPicture screen(*gfx);
+        ASSERT_TRUE(screen.Valid());
+        int lit = 0;
+        for (int y = 0; y < screen.Height(); ++y)
+            for (int x = 0; x < screen.Width(); ++x) lit += !(screen.At(x, y) == yTestColor{0, 0, 0});
+        EXPECT_EQ(lit > 0, c.shows) << c.name << ": " << lit << " pixels not black";
+        gui->RemoveObject(parent ? static_cast<CGuiObject*>(parent) : b);
+    }
+}
