@@ -340,3 +340,72 @@ TEST_F(InputTest, ScreenPositionsNearTheLimitsOfInt32AreSummedExactlyAndKeptInRa
         EXPECT_EQ(FocusName(), "none") << c.name;
     }
 }
+
+TEST_F(NavigationTest, BottomEdgesDecideBetweenButtonsOfDifferentHeights) {
+    // E has the focus and is registered last, so that the walk ends with it. Up: a later
+    // candidate C replaces the best B when C's bottom edge lies below B's top edge plus
+    // E's height and differs from B's bottom edge; down: above it. Level bottom edges go
+    // to the nearer centre. Left and right: bottom edges within E's top and bottom edge.
+    struct Case {
+        const char* name;
+        std::vector<Placed> buttons;
+        SDLKey key;
+        const char* expected;
+    };
+    const Case cases[] = {
+        // B's top plus E's height is 120; C's bottom edge 140 passes it, B's own is 150.
+        {"up: past the best's top plus E's height, above the best's bottom",
+         {{"B", 0, 100, 100, 50}, {"C", 0, 120, 100, 20}, {"E", 0, 200, 100, 20}}, SDLK_UP, "C"},
+        // E is 10 high: the reach is 110, less than B's bottom edge 120.
+        {"up: E's height, not the best's",
+         {{"B", 0, 100, 100, 20}, {"C", 0, 90, 100, 25}, {"E", 0, 200, 100, 10}}, SDLK_UP, "C"},
+        {"up: a bottom edge exactly at the reach does not pass it",
+         {{"B", 0, 100, 100, 30}, {"C", 0, 90, 100, 30}, {"E", 0, 200, 100, 20}}, SDLK_UP, "B"},
+        {"up: one pixel past the reach",
+         {{"B", 0, 100, 100, 30}, {"C", 0, 90, 100, 31}, {"E", 0, 200, 100, 20}}, SDLK_UP, "C"},
+        // Level bottom edges (120) from different tops: the nearer centre wins.
+        {"up: level bottoms of different heights go by the centre",
+         {{"B", 300, 100, 100, 20}, {"C", 0, 90, 100, 30}, {"E", 0, 200, 100, 20}}, SDLK_UP, "C"},
+        // Both bottom edges (140) pass B's top plus E's height (120): still level, so the
+        // nearer centre (B's) keeps the place.
+        {"up: level bottoms past the reach go by the centre too",
+         {{"B", 0, 100, 100, 40}, {"C", 300, 120, 100, 20}, {"E", 0, 200, 100, 20}}, SDLK_UP, "B"},
+        {"up: level bottoms at equal distances: the first keeps its place",
+         {{"B", -100, 100, 100, 20}, {"C", 100, 90, 100, 30}, {"E", 0, 200, 100, 20}}, SDLK_UP, "B"},
+        {"down: level bottoms above the reach go by the centre too",
+         {{"B", 0, 100, 100, 10}, {"C", 300, 105, 100, 5}, {"E", 0, 0, 100, 20}}, SDLK_DOWN, "B"},
+        // Down from E at 0: B's top plus E's height is 120, C's bottom edge 130 is not
+        // above it, though above B's bottom edge 150.
+        {"down: not above the best's top plus E's height",
+         {{"B", 0, 100, 100, 50}, {"C", 0, 105, 100, 25}, {"E", 0, 0, 100, 20}}, SDLK_DOWN, "B"},
+        // E is 40 high: the reach is 140, beyond B's bottom edge 120.
+        {"down: E's height, not the best's",
+         {{"B", 0, 100, 100, 20}, {"C", 0, 105, 100, 25}, {"E", 0, 0, 100, 40}}, SDLK_DOWN, "C"},
+        {"down: a bottom edge exactly at the reach is not above it",
+         {{"B", 0, 100, 100, 30}, {"C", 0, 110, 100, 10}, {"E", 0, 0, 100, 20}}, SDLK_DOWN, "B"},
+        {"down: one pixel above the reach",
+         {{"B", 0, 100, 100, 30}, {"C", 0, 110, 100, 9}, {"E", 0, 0, 100, 20}}, SDLK_DOWN, "C"},
+        // E spans 100..140. R1's top is above the band but its bottom edge (110) in it;
+        // R0's top is in the band but its bottom edge (160) below it.
+        {"right: the bottom edge must lie in the band, not the top",
+         {{"R0", 150, 120, 100, 40}, {"R1", 300, 50, 100, 60}, {"E", 0, 100, 100, 40}}, SDLK_RIGHT, "R1"},
+        {"left: the bottom edge must lie in the band, not the top",
+         {{"L0", -150, 120, 100, 40}, {"L1", -300, 50, 100, 60}, {"E", 0, 100, 100, 40}}, SDLK_LEFT, "L1"},
+        {"right: bottom edges on E's top and bottom edge are in the band",
+         {{"R0", 300, 80, 100, 20}, {"E", 0, 100, 100, 40}}, SDLK_RIGHT, "R0"},
+        {"right: a bottom edge on E's bottom edge is in the band",
+         {{"R0", 300, 130, 100, 10}, {"E", 0, 100, 100, 40}}, SDLK_RIGHT, "R0"},
+        {"right: one pixel above E's top edge is out",
+         {{"R0", 300, 79, 100, 20}, {"E", 0, 100, 100, 40}}, SDLK_RIGHT, "E"},
+        {"right: one pixel below E's bottom edge is out",
+         {{"R0", 300, 131, 100, 10}, {"E", 0, 100, 100, 40}}, SDLK_RIGHT, "E"},
+    };
+    for (const Case& c : cases) {
+        delete gui;
+        gui = new CGui;
+        for (const Placed& p : c.buttons) Button(p.name, p.x, p.y, p.w, p.h);
+        gui->SetFocus(gui->FindObject("E"));
+        Send(Key(SDL_KEYUP, c.key));
+        EXPECT_EQ(FocusName(), c.expected) << c.name;
+    }
+}
