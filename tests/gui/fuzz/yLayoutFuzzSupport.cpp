@@ -105,16 +105,30 @@ public:
     using yFontSystem_SDL::yFontSystem_SDL;
     int32_t RenderText(const yString* text) override {
         if (!text || text->Length() == 0) return -1;
-        const yRect r = GetTextRect(text);
+        const yRect r = Measure(text);
         return Sized(r.w, r.h);
     }
     int32_t RenderTextJustified(int32_t width, const yString* text) override {
         if (!text || text->Length() == 0) return -1;
-        const yRect r = GetTextRect(text);
+        const yRect r = Measure(text);
         return width >= 1 && width <= UINT16_MAX ? Sized(width, r.h) : RenderText(text);
     }
 
 private:
+    // GetTextRect, once for the renderings of one line in its colours one after another.
+    yRect Measure(const yString* text) {
+        const yFontEntry* entry = FontEntry(CurrentFontId());
+        const void* size = entry ? entry->currentSize : nullptr;
+        const std::u16string units(reinterpret_cast<const char16_t*>(text->WStr()), text->Length());
+        if (size != m_lastSize || CurrentStyle() != m_lastStyle || units != m_lastText) {
+            m_lastRect = GetTextRect(text);
+            m_lastSize = size;
+            m_lastStyle = CurrentStyle();
+            m_lastText = units;
+        }
+        return m_lastRect;
+    }
+
     static int32_t Sized(int32_t w, int32_t h) {
         yGfx* gfx = yGfx::Instance();
         ySurfaceManager* manager = gfx ? gfx->GetSurfaceManager() : nullptr;
@@ -123,6 +137,11 @@ private:
         s->Init(uint16_t(w), uint16_t(h), 0);
         return manager->Add(s);
     }
+
+    const void* m_lastSize = nullptr;  // the font size entry of the last measure
+    int32_t m_lastStyle = 0;           // its style bits
+    std::u16string m_lastText;         // its text
+    yRect m_lastRect;                  // its result
 };
 
 yFontSystem* CreateFonts() { return new MeasuringFontSystem(yGfx::Instance()); }
