@@ -126,14 +126,28 @@ CGuiObject* CGui::FindObject(const char* name) {
 CGuiObject* CGui::SetFocus(CGuiObject* element) {
     if (element && !element->GetName()) return nullptr;
     if (element == m_focus) return m_focus;
-    if (m_focus && m_focus->m_focused) {
-        m_focus->OnFocus(false);
-        m_focus->m_focused = false;
+    if (element && !Holds(element)) {
+        yLog("CGui::SetFocus: '%s' is not held, it cannot take the focus!", element->LogName());
+        return nullptr;
     }
-    m_focus = element;
+    // OnFocus may remove elements, the one it is called on among them, or move the focus
+    // itself. Removed elements stay alive until this call is done, each flag changes
+    // before its OnFocus runs (so that a move from within sees the state it leaves), and
+    // each step looks again at what is left.
+    CGuiDispatch dispatch(this);
+    CGuiObject* previous = m_focus;
+    if (previous && previous->m_focused) {
+        previous->m_focused = false;
+        previous->OnFocus(false);
+        // Moved elsewhere from within: that move stands. Removed: the focus goes on.
+        if (m_focus != previous && Holds(previous)) return m_focus;
+    }
+    // The new holder may have been removed meanwhile: then nothing has the focus.
+    m_focus = element && Holds(element) ? element : nullptr;
     if (m_focus && !m_focus->m_focused) {
-        m_focus->OnFocus(true);
-        m_focus->m_focused = true;
+        CGuiObject* holder = m_focus;
+        holder->m_focused = true;
+        holder->OnFocus(true);
     }
     return m_focus;
 }

@@ -72,7 +72,13 @@ public:
     CGuiObject* GetFocus() const { return m_focus; }
     // Gives element (or null) the focus; the previous holder gets OnFocus(false) when
     // its focused flag was set, the new one OnFocus(true) when its flag was clear.
-    // An element without a name is refused: null, nothing changes. Returns the focus.
+    // An element without a name, and one the manager does not hold (logged), is refused:
+    // null, nothing changes. Returns the focus.
+    // OnFocus may remove elements, the one it is called on among them: a holder that
+    // removes itself leaves no focus, a new holder removed by the previous one's
+    // OnFocus(false) does not take it; removed elements are deleted when SetFocus
+    // returns. A focus moved by SetFocus from within OnFocus(false) stays where it was
+    // moved.
     CGuiObject* SetFocus(CGuiObject* element);
 
     // Once per frame, before Draw: one key event per joystick press (an arrow key

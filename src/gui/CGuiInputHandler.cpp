@@ -12,11 +12,12 @@ namespace {
 CGuiInputHandler* g_input = nullptr;  // the process-wide input handler
 
 // Position, size and horizontal centre of an element as navigation sees it: x and y of
-// its rect, width and height as it reports them.
+// its rect, width and height as it reports them. Held in 64 bits, so that edges,
+// centres and distances of elements anywhere in the int32 range are exact.
 struct Box {
-    int32_t x, y, w, h;
-    int32_t Bottom() const { return y + h; }
-    int32_t CenterX() const { return x + w / 2; }
+    int64_t x, y, w, h;
+    int64_t Bottom() const { return y + h; }
+    int64_t CenterX() const { return x + w / 2; }
 };
 
 Box BoxOf(CGuiObject* e) {
@@ -24,9 +25,9 @@ Box BoxOf(CGuiObject* e) {
     return {r.x, r.y, e->GetWidth(), e->GetHeight()};
 }
 
-// Whether the point lies in r, the right and bottom edges included.
+// Whether the point lies in r, the right and bottom edges included (taken in 64 bits).
 bool Inside(const yRect& r, int32_t px, int32_t py) {
-    return px >= r.x && px <= r.x + r.w && py >= r.y && py <= r.y + r.h;
+    return px >= r.x && px <= int64_t(r.x) + r.w && py >= r.y && py <= int64_t(r.y) + r.h;
 }
 
 }  // namespace
@@ -134,7 +135,7 @@ bool CGuiInputHandler::HandleKeyboardInput(CGuiObject* element, const SDL_Event*
     }
 
     const Box me = BoxOf(element);
-    const int32_t cx = me.CenterX();
+    const int64_t cx = me.CenterX();
     CGuiObject* best = nullptr;
     Box b{};
     for (CGuiObject* c : candidates) {
@@ -152,7 +153,7 @@ bool CGuiInputHandler::HandleKeyboardInput(CGuiObject* element, const SDL_Event*
                 // A candidate whose bottom edge passes the best's top edge plus this
                 // element's height (above it: lies lower; below it: lies higher) and is
                 // not level with the best's; level bottoms go by horizontal distance.
-                const int32_t reach = b.y + me.h;
+                const int64_t reach = b.y + me.h;
                 const bool passes = key == SDLK_UP ? box.Bottom() > reach : box.Bottom() < reach;
                 if (passes && box.Bottom() != b.Bottom())
                     take = true;

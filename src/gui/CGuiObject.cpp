@@ -33,6 +33,9 @@ namespace {
 
 bool SameColor(const yRGB& a, const yRGB& b) { return a.r == b.r && a.g == b.g && a.b == b.b; }
 
+// A position summed in 64 bits, kept within the int32 range.
+int32_t Clamp32(int64_t v) { return int32_t(std::min<int64_t>(std::max<int64_t>(v, INT32_MIN), INT32_MAX)); }
+
 // Whether list holds element (walks with the list's cursor).
 bool ListHolds(yList& list, const void* element) {
     for (void* e = list.First(); e; e = list.Next())
@@ -95,11 +98,14 @@ void CGuiObject::Detach() {
 // ---- virtual operations ------------------------------------------------------------
 
 void CGuiObject::SetEnabled(bool on) {
+    // OnEnable and OnFocus may remove this element: it stays alive until this call is
+    // done. The flag is cleared before OnFocus runs, as the manager's SetFocus does.
+    CGuiDispatch dispatch(CGui::Instance());
     OnEnable(on);
     m_enabled = on;
     if (!on && m_focused) {
-        OnFocus(false);
         m_focused = false;
+        OnFocus(false);
     }
     m_redraw = true;
 }
@@ -162,12 +168,13 @@ bool CGuiObject::HandleKey(const SDL_Event*) { return false; }
 // ---- non-virtual operations --------------------------------------------------------
 
 yRect CGuiObject::GetScreenRect() {
-    yRect r(m_rect.x, m_rect.y, GetWidth(), GetHeight());
+    int64_t x = m_rect.x;
+    int64_t y = m_rect.y;
     for (const CGuiObject* a = m_parent; a; a = a->m_parent) {
-        r.x += a->m_rect.x;
-        r.y += a->m_rect.y;
+        x += a->m_rect.x;
+        y += a->m_rect.y;
     }
-    return r;
+    return yRect(Clamp32(x), Clamp32(y), GetWidth(), GetHeight());
 }
 
 bool CGuiObject::AddChild(CGuiObject* child) {
@@ -290,11 +297,18 @@ void CGuiObject::BlitOwnOnto(ySurface* target) {
     ySurface* own = GetSurface();
     yGfx* gfx = yGfx::Instance();
     if (!own || !target || !gfx) return;
-    yRect place(m_rect.x, m_rect.y, own->width, own->height);
-    if (m_parent && target == gfx->GetScreenSurface()) {
-        place.x += m_parent->m_rect.x;
-        place.y += m_parent->m_rect.y;
+    const bool screen = target == gfx->GetScreenSurface();
+    int64_t x = m_rect.x;
+    int64_t y = m_rect.y;
+    if (m_parent && screen) {
+        x += m_parent->m_rect.x;
+        y += m_parent->m_rect.y;
     }
+    // The screen takes 16-bit positions. An element placed beyond them lies wholly off
+    // every screen (its size is 16-bit too): it is not drawn, rather than drawn where
+    // the position would wrap.
+    if (screen && (x < INT16_MIN || x > INT16_MAX || y < INT16_MIN || y > INT16_MAX)) return;
+    yRect place(Clamp32(x), Clamp32(y), own->width, own->height);
     gfx->Blit(own, nullptr, target, &place);
 }
 

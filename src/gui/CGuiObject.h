@@ -103,8 +103,9 @@ public:
 
     // Virtual operations, in slot order (the destructor, which comes first, is below).
 
-    // OnEnable(on), stores the flag; disabling a focused element calls OnFocus(false)
-    // and clears its focused flag (the manager's focus reference stays). Sets redraw.
+    // OnEnable(on), stores the flag; disabling a focused element clears its focused flag
+    // and calls OnFocus(false) (the manager's focus reference stays). Sets redraw. An
+    // element that OnEnable or OnFocus removes is deleted when this call returns.
     virtual void SetEnabled(bool on);
     // Stores the flag; invisible elements are not drawn (they still take input).
     virtual void SetVisible(bool on);
@@ -135,7 +136,8 @@ public:
 
     void SetPosition(int32_t x, int32_t y) { m_rect.x = x; m_rect.y = y; }
     const yRect& GetRect() const { return m_rect; }
-    // Position plus the positions of all ancestors; w = GetWidth(), h = GetHeight().
+    // Position plus the positions of all ancestors, summed exactly and kept within the
+    // int32 range; w = GetWidth(), h = GetHeight().
     yRect GetScreenRect();
     void Invalidate() { m_redraw = true; }
     // Appends child; false (logged) for null or a name another child already has.
@@ -191,7 +193,8 @@ protected:
     // Blits the part of source that fits at (x, y) into the own surface.
     void BlitIntoOwn(ySurface* source, int32_t x, int32_t y);
     // Blits the own surface onto target at the rect's position (plus the parent's when
-    // the target is the screen surface and there is a parent).
+    // the target is the screen surface and there is a parent). Nothing is drawn on the
+    // screen at a position beyond its 16-bit range.
     void BlitOwnOnto(ySurface* target);
     // Draws the border into the own surface when it is on.
     void DrawBorder();

@@ -152,6 +152,64 @@ TEST_F(ButtonScreenTest, LinesStandCentredOneUnderTheOther) {
     EXPECT_EQ(ComparePicture(screen, e), "");
 }
 
+TEST_F(ButtonScreenTest, InASurfaceTallerThanTheTextOnlyAlignmentThreeCentresVertically) {
+    // A surface of its own, larger than the text, before the first drawing: alignments
+    // 0, 1 and 2 put the lines at the top (left, right, centred), 3 centres the block of
+    // lines both ways, and any other alignment keeps x 0.
+    FontOracle font(16, 0);
+    ASSERT_TRUE(font.Ok());
+    const int h = font.Height("a");
+    struct Case {
+        int alignment;
+        const char* text;
+        int w, h;  // the surface
+    };
+    const int narrow = font.Width("aaaa a");
+    const Case cases[] = {
+        {0, "Hi", 120, 50}, {1, "Hi", 120, 50}, {2, "Hi", 120, 50}, {3, "Hi", 120, 50}, {5, "Hi", 120, 50},
+        {0, "aaaa aa", narrow, 3 * h}, {1, "aaaa aa", narrow, 3 * h}, {2, "aaaa aa", narrow, 3 * h},
+        {3, "aaaa aa", narrow, 3 * h + 1},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        CGuiStyle style = gui->GetDefaultStyle();
+        style.alignment = c.alignment;
+        auto* b = new CGuiButton(nullptr, ("V" + std::to_string(n++)).c_str(), &style);
+        b->SetPosition(40, 100);
+        b->SetSize(int16_t(c.w), int16_t(c.h), true);
+        b->SetText(c.text);
+        b->SetBackground(true, yPackColor(0, 0, 128));
+        GuiFrame();
+        GuiFrame();
+        const std::string name = "alignment " + std::to_string(c.alignment) + ", " + c.text;
+        const std::vector<std::string> texts =
+            std::string(c.text) == "Hi" ? std::vector<std::string>{"Hi"} : std::vector<std::string>{"aaaa ", "aa"};
+        ASSERT_EQ(Lines(b->GetLines()).size(), texts.size()) << name;
+        ASSERT_EQ(b->GetWidth(), c.w) << name << ": the surface keeps its size";
+        ASSERT_EQ(b->GetHeight(), c.h) << name;
+        const int top = c.alignment == 3 ? (c.h - int(texts.size()) * h) / 2 : 0;
+        ElementPicture e;
+        e.x0 = 40;
+        e.y0 = 100;
+        e.w = c.w;
+        e.h = c.h;
+        for (size_t i = 0; i < texts.size(); ++i) {
+            const int lw = font.Width(texts[i]);
+            int x = 0;
+            if (c.alignment == 1) x = c.w - lw;
+            if (c.alignment == 2 || c.alignment == 3) x = (c.w - lw) / 2;
+            e.lines.push_back(Mask(font, texts[i], x, int(i) * h + top));
+        }
+        e.text = {200, 200, 200};
+        e.background = true;
+        e.fill = {0, 0, 128};
+        yScreenPicture screen(*gfx);
+        ASSERT_TRUE(screen.Valid());
+        EXPECT_EQ(ComparePicture(screen, e), "") << name;
+        gui->RemoveObject(b);
+    }
+}
+
 TEST_F(ButtonScreenTest, WrappingAndCutting) {
     FontOracle font(16, 0);
     ASSERT_TRUE(font.Ok());
@@ -273,4 +331,45 @@ TEST_F(ButtonScreenTest, TextsOfAnyBytesAndLength) {
     std::string joinedBytes;
     for (const CGuiTextLine* l : Lines(all->GetLines())) joinedBytes += l->text.CStr() ? l->text.CStr() : "";
     EXPECT_EQ(joinedBytes, bytes) << "the one space ends a line, none begins with it";
+}
+
+TEST_F(ButtonScreenTest, APositionBeyondTheScreensRangeShowsNowhere) {
+    // The screen takes 16-bit positions: an element beyond them is not drawn, rather than
+    // drawn where its position wraps (65636 would be 100 again).
+    struct Case {
+        const char* name;
+        int32_t parentX, parentY;  // a label holding the button; no parent when both are 0
+        int32_t x, y;              // the button's own position
+        bool shows;
+    };
+    const Case cases[] = {
+        {"at (100, 100): drawn", 0, 0, 100, 100, true},
+        {"x 65636", 0, 0, 65636, 100, false},
+        {"y -65436", 0, 0, 100, -65436, false},
+        {"x INT32_MIN + 100", 0, 0, INT32_MIN + 100, 100, false},
+        {"a child whose position plus its parent's passes INT32_MAX", INT32_MAX - 10, 100, 100, 0, false},
+        {"a child whose position plus its parent's passes INT32_MIN", INT32_MIN + 10, 100, -100, 0, false},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        CGuiLabel* parent = nullptr;
+        if (c.parentX || c.parentY) {
+            parent = new CGuiLabel(nullptr, ("P" + std::to_string(n)).c_str(), nullptr);
+            parent->SetText("Parent");
+            parent->SetPosition(c.parentX, c.parentY);
+        }
+        auto* b = new CGuiButton(parent, ("B" + std::to_string(n++)).c_str(), nullptr);
+        b->SetText("Button");
+        b->SetBackground(true, yPackColor(0, 0, 255));
+        b->SetPosition(c.x, c.y);
+        GuiFrame();
+        GuiFrame();
+        yScreenPicture screen(*gfx);
+        ASSERT_TRUE(screen.Valid());
+        int lit = 0;
+        for (int y = 0; y < screen.Height(); ++y)
+            for (int x = 0; x < screen.Width(); ++x) lit += !(screen.At(x, y) == yTestColor{0, 0, 0});
+        EXPECT_EQ(lit > 0, c.shows) << c.name << ": " << lit << " pixels not black";
+        gui->RemoveObject(parent ? static_cast<CGuiObject*>(parent) : b);
+    }
 }

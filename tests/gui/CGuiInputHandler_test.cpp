@@ -255,3 +255,157 @@ TEST_F(NavigationTest, ArrowsFromTheKeyboardAndThePointerTogether) {
     EXPECT_EQ(clicks, 1);
     EXPECT_EQ(Count("click:C2"), 1);
 }
+
+// ---- positions near the limits of int32 ----------------------------------------------
+
+namespace {
+
+struct Placed {
+    const char* name;
+    int32_t x, y, w, h;
+};
+
+}  // namespace
+
+TEST_F(NavigationTest, EdgesAndCentresNearTheLimitsOfInt32AreExact) {
+    constexpr int32_t kMax = INT32_MAX;
+    constexpr int32_t kMin = INT32_MIN;
+    struct Case {
+        const char* name;
+        std::vector<Placed> buttons;  // registered in this order; E has the focus
+        SDLKey key;
+        const char* expected;
+    };
+    const Case cases[] = {
+        // B's bottom edge lies past INT32_MAX: it passes A's top edge plus E's height.
+        {"up: a bottom edge past INT32_MAX",
+         {{"A", 0, kMax - 100, 100, 20}, {"B", 0, kMax - 10, 100, 20}, {"E", 0, kMax - 5, 100, 20}}, SDLK_UP, "B"},
+        // A's top edge plus E's height lies past INT32_MAX; B's bottom edge is below it.
+        {"down: the best's top plus the height past INT32_MAX",
+         {{"A", 0, kMax - 10, 100, 20}, {"B", 0, 100, 100, 20}, {"E", 0, 0, 100, 20}}, SDLK_DOWN, "B"},
+        // Level bottoms: B's centre is 2^31 + 1000 from E's, A's nearly 2^32.
+        {"up, level bottoms: distances across the whole range",
+         {{"B", 1000, 100, 100, 20}, {"A", kMax - 100, 100, 100, 20}, {"E", kMin, 200, 100, 20}}, SDLK_UP, "B"},
+        {"up, level bottoms: the other order",
+         {{"A", kMax - 100, 100, 100, 20}, {"B", 1000, 100, 100, 20}, {"E", kMin, 200, 100, 20}}, SDLK_UP, "B"},
+        // E's own bottom edge lies past INT32_MAX: R's bottom edge is inside E's band.
+        {"right: a band that ends past INT32_MAX",
+         {{"R", 200, kMax - 15, 100, 10}, {"E", 0, kMax - 10, 100, 20}}, SDLK_RIGHT, "R"},
+        {"left: a band that ends past INT32_MAX",
+         {{"L", kMin, kMax - 15, 100, 10}, {"E", 0, kMax - 10, 100, 20}}, SDLK_LEFT, "L"},
+        // Centres of elements whose width runs past INT32_MAX.
+        {"down, level bottoms: a centre past INT32_MAX",
+         {{"A", kMax - 10, 100, 30000, 20}, {"B", -20000, 100, 100, 20}, {"E", kMax - 20000, 0, 100, 20}}, SDLK_DOWN,
+         "A"},
+    };
+    for (const Case& c : cases) {
+        delete gui;
+        gui = new CGui;
+        for (const Placed& p : c.buttons) Button(p.name, p.x, p.y, p.w, p.h);
+        gui->SetFocus(gui->FindObject("E"));
+        Send(Key(SDL_KEYUP, c.key));
+        EXPECT_EQ(FocusName(), c.expected) << c.name;
+    }
+}
+
+TEST_F(InputTest, ScreenPositionsNearTheLimitsOfInt32AreSummedExactlyAndKeptInRange) {
+    constexpr int32_t kMax = INT32_MAX;
+    constexpr int32_t kMin = INT32_MIN;
+    struct Case {
+        const char* name;
+        std::vector<Placed> chain;  // outermost first; each the parent of the next
+        yRect expected;             // the innermost element's screen rectangle
+    };
+    const Case cases[] = {
+        {"past INT32_MAX and INT32_MIN: kept at the limits", {{"P", kMax - 10, kMin + 10, 0, 0}, {"C", 100, -100, 7, 9}},
+         yRect(kMax, kMin, 7, 9)},
+        {"passing a limit on the way, ending inside", {{"P", kMax, 0, 0, 0}, {"C", kMax, 5, 0, 0}, {"G", kMin, 5, 3, 4}},
+         yRect(kMax - 1, 10, 3, 4)},
+        {"the limits themselves", {{"P", kMax, kMin, 0, 0}, {"C", 0, 0, 1, 1}}, yRect(kMax, kMin, 1, 1)},
+    };
+    for (const Case& c : cases) {
+        delete gui;
+        gui = new CGui;
+        CGuiObject* parent = nullptr;
+        for (const Placed& p : c.chain) {
+            auto* b = new TrackedButton(p.name, parent);
+            b->SetPosition(p.x, p.y);
+            b->SetSize(int16_t(p.w), int16_t(p.h), false);
+            parent = b;
+        }
+        EXPECT_EQ(parent->GetScreenRect(), c.expected) << c.name;
+        // The pointer, always within 16 bits, is over none of them.
+        EXPECT_FALSE(Send(Motion(0, 0))) << c.name;
+        EXPECT_FALSE(Send(Motion(32767, 32767))) << c.name;
+        EXPECT_EQ(FocusName(), "none") << c.name;
+    }
+}
+
+TEST_F(NavigationTest, BottomEdgesDecideBetweenButtonsOfDifferentHeights) {
+    // E has the focus and is registered last, so that the walk ends with it. Up: a later
+    // candidate C replaces the best B when C's bottom edge lies below B's top edge plus
+    // E's height and differs from B's bottom edge; down: above it. Level bottom edges go
+    // to the nearer centre. Left and right: bottom edges within E's top and bottom edge.
+    struct Case {
+        const char* name;
+        std::vector<Placed> buttons;
+        SDLKey key;
+        const char* expected;
+    };
+    const Case cases[] = {
+        // B's top plus E's height is 120; C's bottom edge 140 passes it, B's own is 150.
+        {"up: past the best's top plus E's height, above the best's bottom",
+         {{"B", 0, 100, 100, 50}, {"C", 0, 120, 100, 20}, {"E", 0, 200, 100, 20}}, SDLK_UP, "C"},
+        // E is 10 high: the reach is 110, less than B's bottom edge 120.
+        {"up: E's height, not the best's",
+         {{"B", 0, 100, 100, 20}, {"C", 0, 90, 100, 25}, {"E", 0, 200, 100, 10}}, SDLK_UP, "C"},
+        {"up: a bottom edge exactly at the reach does not pass it",
+         {{"B", 0, 100, 100, 30}, {"C", 0, 90, 100, 30}, {"E", 0, 200, 100, 20}}, SDLK_UP, "B"},
+        {"up: one pixel past the reach",
+         {{"B", 0, 100, 100, 30}, {"C", 0, 90, 100, 31}, {"E", 0, 200, 100, 20}}, SDLK_UP, "C"},
+        // Level bottom edges (120) from different tops: the nearer centre wins.
+        {"up: level bottoms of different heights go by the centre",
+         {{"B", 300, 100, 100, 20}, {"C", 0, 90, 100, 30}, {"E", 0, 200, 100, 20}}, SDLK_UP, "C"},
+        // Both bottom edges (140) pass B's top plus E's height (120): still level, so the
+        // nearer centre (B's) keeps the place.
+        {"up: level bottoms past the reach go by the centre too",
+         {{"B", 0, 100, 100, 40}, {"C", 300, 120, 100, 20}, {"E", 0, 200, 100, 20}}, SDLK_UP, "B"},
+        {"up: level bottoms at equal distances: the first keeps its place",
+         {{"B", -100, 100, 100, 20}, {"C", 100, 90, 100, 30}, {"E", 0, 200, 100, 20}}, SDLK_UP, "B"},
+        {"down: level bottoms above the reach go by the centre too",
+         {{"B", 0, 100, 100, 10}, {"C", 300, 105, 100, 5}, {"E", 0, 0, 100, 20}}, SDLK_DOWN, "B"},
+        // Down from E at 0: B's top plus E's height is 120, C's bottom edge 130 is not
+        // above it, though above B's bottom edge 150.
+        {"down: not above the best's top plus E's height",
+         {{"B", 0, 100, 100, 50}, {"C", 0, 105, 100, 25}, {"E", 0, 0, 100, 20}}, SDLK_DOWN, "B"},
+        // E is 40 high: the reach is 140, beyond B's bottom edge 120.
+        {"down: E's height, not the best's",
+         {{"B", 0, 100, 100, 20}, {"C", 0, 105, 100, 25}, {"E", 0, 0, 100, 40}}, SDLK_DOWN, "C"},
+        {"down: a bottom edge exactly at the reach is not above it",
+         {{"B", 0, 100, 100, 30}, {"C", 0, 110, 100, 10}, {"E", 0, 0, 100, 20}}, SDLK_DOWN, "B"},
+        {"down: one pixel above the reach",
+         {{"B", 0, 100, 100, 30}, {"C", 0, 110, 100, 9}, {"E", 0, 0, 100, 20}}, SDLK_DOWN, "C"},
+        // E spans 100..140. R1's top is above the band but its bottom edge (110) in it;
+        // R0's top is in the band but its bottom edge (160) below it.
+        {"right: the bottom edge must lie in the band, not the top",
+         {{"R0", 150, 120, 100, 40}, {"R1", 300, 50, 100, 60}, {"E", 0, 100, 100, 40}}, SDLK_RIGHT, "R1"},
+        {"left: the bottom edge must lie in the band, not the top",
+         {{"L0", -150, 120, 100, 40}, {"L1", -300, 50, 100, 60}, {"E", 0, 100, 100, 40}}, SDLK_LEFT, "L1"},
+        {"right: bottom edges on E's top and bottom edge are in the band",
+         {{"R0", 300, 80, 100, 20}, {"E", 0, 100, 100, 40}}, SDLK_RIGHT, "R0"},
+        {"right: a bottom edge on E's bottom edge is in the band",
+         {{"R0", 300, 130, 100, 10}, {"E", 0, 100, 100, 40}}, SDLK_RIGHT, "R0"},
+        {"right: one pixel above E's top edge is out",
+         {{"R0", 300, 79, 100, 20}, {"E", 0, 100, 100, 40}}, SDLK_RIGHT, "E"},
+        {"right: one pixel below E's bottom edge is out",
+         {{"R0", 300, 131, 100, 10}, {"E", 0, 100, 100, 40}}, SDLK_RIGHT, "E"},
+    };
+    for (const Case& c : cases) {
+        delete gui;
+        gui = new CGui;
+        for (const Placed& p : c.buttons) Button(p.name, p.x, p.y, p.w, p.h);
+        gui->SetFocus(gui->FindObject("E"));
+        Send(Key(SDL_KEYUP, c.key));
+        EXPECT_EQ(FocusName(), c.expected) << c.name;
+    }
+}

@@ -206,6 +206,36 @@ TEST_F(LabelScreenTest, Wrapping) {
     }
 }
 
+TEST_F(LabelScreenTest, ALineEndsWhereItsTextPlusTwoReachesTheWidth) {
+    // After each word the line ends once its text (with the space after it) plus 2 is at
+    // least the available width; until then it stays open, and the tag "~AR~" read after
+    // "bb" still sets its alignment (the line is then ended by wrapping "bb").
+    FontOracle font(16, 0);
+    ASSERT_TRUE(font.Ok());
+    const int w = font.Width("aaaa ");
+    ASSERT_GT(font.Width("aaaa bb"), w + 3) << "bb does not fit after aaaa in any case";
+    ASSERT_LE(font.Width("bbcc") + 2, w) << "bbcc fits on a line of its own";
+    struct Case {
+        const char* name;
+        int width;
+        const char* alignments;
+    };
+    const Case cases[] = {
+        {"text plus 2 one pixel beyond the width: ended after aaaa", w + 1, "31"},
+        {"text plus 2 exactly the width: ended after aaaa", w + 2, "31"},
+        {"text plus 2 one pixel short of the width: still open at ~AR~", w + 3, "11"},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        CGuiLabel* l = Label(("T" + std::to_string(n++)).c_str(), "aaaa bb~AR~cc", c.width);
+        GuiFrame();
+        EXPECT_EQ(LineTexts(l->GetLines()), "[aaaa][bbcc]") << c.name;
+        std::string alignments;
+        for (const CGuiTextLine* line : Lines(l->GetLines())) alignments += std::to_string(line->alignment);
+        EXPECT_EQ(alignments, c.alignments) << c.name << " (width " << c.width << ")";
+    }
+}
+
 TEST_F(LabelScreenTest, JustifiedLinesSpreadOverTheLabelsWidth) {
     FontOracle font(16, 0);
     const int natural = font.Width("aaaa bbbb cccc");

@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 #include <type_traits>
@@ -277,6 +278,142 @@ TEST_F(GuiTest, DisablingTheFocusedElementClearsItsFlagOnce) {
     a->SetEnabled(false);
     gui->SetFocus(b);
     EXPECT_EQ(JournalText(), "focus+:A focus-:A focus+:B") << "OnFocus(false) once, not again on SetFocus";
+}
+
+namespace {
+
+// A button that runs an action once from its OnFocus, when it gains the focus (onGain) or
+// when it loses it: the subclasses an application may write that remove elements or move
+// the focus there.
+class ActingButton : public TrackedButton {
+public:
+    ActingButton(const char* name, bool onGain, std::function<void()> action)
+        : TrackedButton(name), m_onGain(onGain), m_action(std::move(action)) {}
+    void OnFocus(bool on) override {
+        TrackedButton::OnFocus(on);
+        if (on != m_onGain || !m_action) return;
+        // Nothing of the button is used after the action: it may remove the button.
+        const std::function<void()> action = std::move(m_action);
+        m_action = nullptr;
+        action();
+    }
+
+private:
+    bool m_onGain;
+    std::function<void()> m_action;
+};
+
+}  // namespace
+
+TEST_F(GuiTest, OnFocusMayRemoveItselfOrAnotherElementOrMoveTheFocus) {
+    struct Case {
+        const char* name;
+        const char* actor;   // "A" or "B": the button that acts; the other one is plain
+        bool onGain;         // acts when it gains the focus, else when it loses it
+        const char* action;  // "remove X" or "focus X"
+        bool focusAFirst;    // A has the focus before the step
+        const char* step;    // "focus B", "focus A", "focus none", "disable A", "point at A"
+        const char* focus;   // the focus afterwards
+        const char* journal; // from the step on
+        const char* left;    // elements left
+    };
+    const Case cases[] = {
+        {"gaining the focus, it removes itself", "A", true, "remove A", false, "focus A", "none",
+         "focus+:A destroy:A", "B C"},
+        {"gaining the focus from the pointer, it removes itself", "A", true, "remove A", false, "point at A", "none",
+         "focus+:A destroy:A", "B C"},
+        {"losing the focus, it removes itself", "A", false, "remove A", true, "focus B", "B",
+         "focus-:A focus+:B destroy:A", "B C"},
+        {"losing the focus to nothing, it removes itself", "A", false, "remove A", true, "focus none", "none",
+         "focus-:A destroy:A", "B C"},
+        {"disabled while focused, it removes itself", "A", false, "remove A", true, "disable A", "none",
+         "focus-:A destroy:A", "B C"},
+        {"losing the focus, it removes the element that was to take it", "A", false, "remove B", true, "focus B",
+         "none", "focus-:A destroy:B", "A C"},
+        {"gaining the focus, it removes the element that lost it", "B", true, "remove A", true, "focus B", "B",
+         "focus-:A focus+:B destroy:A", "B C"},
+        {"losing the focus, it moves the focus elsewhere", "A", false, "focus C", true, "focus B", "C",
+         "focus-:A focus+:C", "A B C"},
+        {"gaining the focus, it passes the focus on", "B", true, "focus C", true, "focus B", "C",
+         "focus-:A focus+:B focus-:B focus+:C", "A B C"},
+    };
+    for (const Case& c : cases) {
+        delete gui;
+        gui = new CGui;
+        Journal().clear();
+        const std::string action = c.action;
+        const std::string target = action.substr(action.find(' ') + 1);
+        std::function<void()> act;
+        if (action.rfind("remove", 0) == 0)
+            act = [this, target] { gui->RemoveObject(target.c_str()); };
+        else
+            act = [this, target] { gui->SetFocus(gui->FindObject(target.c_str())); };
+        const bool aActs = std::string(c.actor) == "A";
+        CGuiObject* a = aActs ? static_cast<CGuiObject*>(new ActingButton("A", c.onGain, act)) : new TrackedButton("A");
+        CGuiObject* b = aActs ? static_cast<CGuiObject*>(new TrackedButton("B")) : new ActingButton("B", c.onGain, act);
+        // Size 0 at distinct places: the pointer at (0, 0) is over A only.
+        (new TrackedButton("C"))->SetPosition(200, 200);
+        a->SetPosition(0, 0);
+        b->SetPosition(500, 500);
+        if (c.focusAFirst) gui->SetFocus(a);
+        Journal().clear();
+
+        const std::string step = c.step;
+        CGuiObject* result = nullptr;
+        bool returns = true;
+        if (step == "focus A") {
+            result = gui->SetFocus(a);
+        } else if (step == "focus B") {
+            result = gui->SetFocus(b);
+        } else if (step == "focus none") {
+            result = gui->SetFocus(nullptr);
+        } else if (step == "disable A") {
+            a->SetEnabled(false);
+            returns = false;
+        } else {
+            SDL_Event motion = guitest::Motion(0, 0);
+            gui->GetInputHandler()->HandleEvent(&motion);
+            returns = false;
+        }
+        const std::string focus = gui->GetFocus() ? gui->GetFocus()->LogName() : "none";
+        EXPECT_EQ(focus, c.focus) << c.name;
+        if (returns) {
+            EXPECT_EQ(result, gui->GetFocus()) << c.name << ": SetFocus returns the focus";
+        }
+        EXPECT_EQ(JournalText(), c.journal) << c.name;
+        EXPECT_EQ(Names(*gui), c.left) << c.name;
+        EXPECT_EQ(gui->GetRetiredCount(), 0u) << c.name << ": removed elements are deleted when the step is done";
+        // Exactly the focus shows as focused.
+        for (const char* name : {"A", "B", "C"}) {
+            if (CGuiObject* e = gui->FindObject(name)) {
+                EXPECT_EQ(e->IsFocused(), e == gui->GetFocus() && e->IsEnabled()) << c.name << ": " << name;
+            }
+        }
+    }
+}
+
+TEST_F(GuiTest, OnlyAHeldElementTakesTheFocus) {
+    yTestLog log;
+    auto* a = new TrackedButton("A");
+    auto* twin = new TrackedButton("A");  // refused: the name is held
+    gui->SetFocus(a);
+    Journal().clear();
+    EXPECT_EQ(gui->SetFocus(twin), nullptr);
+    EXPECT_EQ(gui->GetFocus(), a) << "nothing changes";
+    EXPECT_FALSE(twin->IsFocused());
+    EXPECT_EQ(JournalText(), "");
+    EXPECT_TRUE(log.Has("CGui::SetFocus: 'A' is not held, it cannot take the focus!")) << log.Dump();
+
+    // Removed while an event is handled: alive until the event is done, but no longer held.
+    auto* b = new TrackedButton("B");
+    {
+        CGuiDispatch dispatch(gui);
+        EXPECT_TRUE(gui->RemoveObject(b));
+        EXPECT_EQ(gui->SetFocus(b), nullptr);
+        EXPECT_EQ(gui->GetFocus(), a);
+    }
+    EXPECT_EQ(gui->GetFocus(), a) << "the focus never pointed at the deleted element";
+    EXPECT_EQ(JournalText(), "destroy:B");
 }
 
 TEST_F(GuiTest, ShutdownDeletesElementsInOrderThenTheInputHandler) {
