@@ -149,8 +149,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string folder = CSnapshot::PicturesFolder();
     if (CSnapshot::PicturesFromUserDirs(readable, fileWhole, home, &fromFile))
         Check(folder == fromFile);
-    else  // ~/Pictures when it exists, else the current folder
-        Check(folder == "." || (!home.empty() && folder.size() >= 8 &&
-                                folder.compare(folder.size() - 8, 8, "Pictures") == 0));
+    else  // ~/Pictures when it exists, else the home folder, else the current folder
+        Check(folder == "." || (!home.empty() && (folder == home || (folder.size() >= 8 &&
+                                folder.compare(folder.size() - 8, 8, "Pictures") == 0))));
     return 0;
 }

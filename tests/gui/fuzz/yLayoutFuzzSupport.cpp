@@ -69,6 +69,7 @@ public:
     void Brighten(float) override {}
     void Darken(float) override {}
     bool SaveBitmap(const char*, bool) override { return false; }
+    bool WriteBitmap(std::FILE*) override { return false; }
 };
 
 // Surfaces without storage; a blit into anything but the screen only checks that what
