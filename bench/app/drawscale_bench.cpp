@@ -1,6 +1,6 @@
-// DrawScale runs once per pass while the pivot is dragged, up to 40 times a second.
-// Measured beside its parts in one run: the clear of the 800 x 800 surface, the ten
-// lines, the ten labels, and the texture refresh that the next draw of the surface
+// CGaugeScale::Draw runs once per pass while the pivot is dragged, up to 40 times a
+// second. Measured beside its parts in one run: the clear of the 800 x 800 surface, the
+// ten lines, the ten labels, and the texture refresh that the next draw of the surface
 // performs. Needs an X server with GLX; without DISPLAY it starts a private Xvfb.
 #include <SDL.h>
 #include <benchmark/benchmark.h>
@@ -21,21 +21,21 @@
 
 namespace {
 
-ySurface* Scale() {
-    return yGfx::Instance()->GetSurfaceManager()->Get(CGaugeApp::State().scaleSurfaceId);
-}
+CGaugeApp* g_app = nullptr;
+
+ySurface* Scale() { return yGfx::Instance()->GetSurfaceManager()->Get(g_app->Scale().SurfaceId()); }
 
 // The pivot moves every call, as while dragging.
 void MovePivot(int i) {
-    CGaugeApp::State().pivotX = static_cast<int16_t>(150 + i % 300);
-    CGaugeApp::State().pivotY = static_cast<int16_t>(250 + i % 200);
+    g_app->Model().pivotX = static_cast<int16_t>(150 + i % 300);
+    g_app->Model().pivotY = static_cast<int16_t>(250 + i % 200);
 }
 
 void BM_DrawScale(benchmark::State& state) {
     int i = 0;
     for (auto _ : state) {
         MovePivot(i++);
-        CGaugeApp::DrawScale();
+        g_app->Scale().Draw();
     }
 }
 BENCHMARK(BM_DrawScale)->Unit(benchmark::kMillisecond);
@@ -44,7 +44,7 @@ void BM_DrawScaleWithRefresh(benchmark::State& state) {
     int i = 0;
     for (auto _ : state) {
         MovePivot(i++);
-        CGaugeApp::DrawScale();
+        g_app->Scale().Draw();
         Scale()->Prepare();
     }
 }
@@ -121,7 +121,8 @@ int main(int argc, char** argv) {
     {
         auto framework = std::make_unique<yFramework>();
         yFramework::SetInstance(framework.get());
-        std::unique_ptr<yApplication> app(CreateApplication());
+        std::unique_ptr<CGaugeApp> app(static_cast<CGaugeApp*>(CreateApplication()));
+        g_app = app.get();
         app->Init();
         if (!Scale()) {
             std::fprintf(stderr, "no scale surface\n");
@@ -129,6 +130,7 @@ int main(int argc, char** argv) {
         } else {
             benchmark::RunSpecifiedBenchmarks();
         }
+        g_app = nullptr;
         app.reset();
         framework.reset();
         yFramework::SetInstance(nullptr);

@@ -2,7 +2,7 @@
 //   Frame_Begin; a camera picture whose pixels change every frame (written between
 //   Lock(YLOCK_WRITE) and Unlock, as the capture renderer writes them), stretched to
 //   800 x 600 when it is not that size; the 800 x 800 angle-scale surface made by
-//   CGaugeApp::DrawScale; the three help lines through the text cache; the camera menu
+//   CGaugeScale::Draw; the three help lines through the text cache; the camera menu
 //   (its heading and two device buttons, real GUI elements); Frame_End.
 // The parts: the frame's begin and end alone (clear and present), each of the three
 // layers alone in a frame, and the picture's write and texture refresh without drawing.
@@ -30,7 +30,8 @@
 #include <string>
 #include <vector>
 
-#include "app/CGaugeApp.h"
+#include "app/CGaugeModel.h"
+#include "app/CGaugeScale.h"
 #include "core/yString.h"
 #include "gfx/yGLDevice.h"
 #include "gfx/yGfx_SDL_DirectX.h"
@@ -42,12 +43,15 @@
 #include "text/yFontSystem.h"
 #include "text/yTextCache.h"
 #include "text/yTextHooks.h"
+#include "yGaugeReference.h"
 #include "yTestDisplay.h"
 
 namespace {
 
 yGfx_SDL_DirectX* g_gfx = nullptr;
 CGui* g_menu = nullptr;
+const CGaugeScale* g_scale = nullptr;
+int32_t g_helpIds[3] = {-1, -1, -1};  // the help lines' text-cache entries
 
 // The picture sizes measured, by benchmark argument.
 struct PictureSize {
@@ -122,23 +126,9 @@ private:
 };
 
 // The help lines as the gauge prints them every frame.
-void HelpLines() {
-    struct Line {
-        const char* text;
-        int16_t y;
-        int32_t pointSize;
-    };
-    static const Line kLines[3] = {
-        {"Mouse Controls", 0, 20}, {"LEFT: move lines", 25, 15}, {"RIGHT: change color", 40, 15}};
-    yTextCache* cache = g_gfx->GetTextCache();
-    CGaugeState& s = CGaugeApp::State();
-    for (int i = 0; i < 3; ++i) {
-        const yString text(kLines[i].text);
-        cache->Print(s.helpTextIds[i], &text, -2, kLines[i].y, kLines[i].pointSize, 1, 1, 0x00FFFFFF, -1);
-    }
-}
+void HelpLines() { gaugetest::PrintHelpLines(g_gfx->GetTextCache(), g_helpIds); }
 
-void Scale() { g_gfx->DrawSurfaceById(CGaugeApp::State().scaleSurfaceId, 0, 0); }
+void Scale() { g_gfx->DrawSurfaceById(g_scale->SurfaceId(), 0, 0); }
 
 void Menu() {
     g_menu->Update();
@@ -425,10 +415,13 @@ int main(int argc, char** argv) {
             fonts->AddSystemFont("Courier", 18, true);
             // The frames measured are drawn even where nothing changed between them.
             if (gfx->GetDevice()) gfx->GetDevice()->SetSkipUnchanged(false);
-            CGaugeApp::DrawScale();
+            CGaugeModel model;
+            CGaugeScale scale(model);
+            scale.Draw();
+            g_scale = &scale;
             std::unique_ptr<CGui> menu = MakeMenu();
             g_menu = menu.get();
-            if (CGaugeApp::State().scaleSurfaceId < 0) {
+            if (scale.SurfaceId() < 0) {
                 std::fprintf(stderr, "frame_bench: no scale surface\n");
                 rc = 1;
             } else {
@@ -448,7 +441,8 @@ int main(int argc, char** argv) {
             }
             g_menu = nullptr;
             menu.reset();
-            gfx->GetSurfaceManager()->Release(CGaugeApp::State().scaleSurfaceId);
+            g_scale = nullptr;
+            scale.Release();
         }
         g_gfx = nullptr;
         gfx.reset();

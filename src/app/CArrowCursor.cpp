@@ -3,69 +3,47 @@
 #include <X11/Xlib.h>
 #include <X11/cursorfont.h>
 
+#include "app/CEventFilterChain.h"
 #include "gfx/yNativeWindow.h"
 
-namespace {
-
-// Defines the arrow on the program window.
-void DefineArrow() {
+void CArrowCursor::Define() const {
     const yNativeWindow& native = yNativeWindow::Get();
-    const CArrowCursorState& s = CArrowCursor::State();
-    if (!native.display || !native.window || !s.cursor) return;
+    if (!native.display || !native.window || !m_cursor) return;
     Display* display = static_cast<Display*>(native.display);
-    XDefineCursor(display, native.window, s.cursor);
+    XDefineCursor(display, native.window, m_cursor);
     XFlush(display);
 }
 
-// Notes that SDL is about to put its cursor back, and hands the event on.
-int CursorEventFilter(const SDL_Event* event) {
-    CArrowCursorState& s = CArrowCursor::State();
-    if (event->type == SDL_ACTIVEEVENT) s.wanted = true;
-    return s.previousFilter ? s.previousFilter(event) : 1;
-}
-
-}  // namespace
-
-CArrowCursorState& CArrowCursor::State() {
-    static CArrowCursorState state;
-    return state;
+void CArrowCursor::Note(void* cursor, const SDL_Event* event) {
+    if (event->type == SDL_ACTIVEEVENT) static_cast<CArrowCursor*>(cursor)->m_wanted = true;
 }
 
 void CArrowCursor::Show() {
     SDL_ShowCursor(SDL_DISABLE);
     const yNativeWindow& native = yNativeWindow::Get();
-    CArrowCursorState& s = State();
-    if (native.display && !s.cursor)
-        s.cursor = XCreateFontCursor(static_cast<Display*>(native.display), XC_left_ptr);
-    DefineArrow();
+    if (native.display && !m_cursor) m_cursor = XCreateFontCursor(static_cast<Display*>(native.display), XC_left_ptr);
+    Define();
 }
 
 void CArrowCursor::InstallFilter() {
-    CArrowCursorState& s = State();
-    if (s.filterInstalled) return;
-    s.previousFilter = SDL_GetEventFilter();
-    SDL_SetEventFilter(CursorEventFilter);
-    s.filterInstalled = true;
+    if (m_filterInstalled) return;
+    m_filterInstalled = CEventFilterChain::Add(Note, this);
 }
 
 void CArrowCursor::RemoveFilter() {
-    CArrowCursorState& s = State();
-    if (!s.filterInstalled) return;
-    SDL_SetEventFilter(s.previousFilter);
-    s.previousFilter = nullptr;
-    s.filterInstalled = false;
+    if (!m_filterInstalled) return;
+    CEventFilterChain::Remove(Note, this);
+    m_filterInstalled = false;
 }
 
 void CArrowCursor::Refresh() {
-    CArrowCursorState& s = State();
-    if (!s.wanted) return;
-    s.wanted = false;
-    DefineArrow();
+    if (!m_wanted) return;
+    m_wanted = false;
+    Define();
 }
 
 void CArrowCursor::Free() {
-    CArrowCursorState& s = State();
     const yNativeWindow& native = yNativeWindow::Get();
-    if (s.cursor && native.display) XFreeCursor(static_cast<Display*>(native.display), s.cursor);
-    s.cursor = 0;
+    if (m_cursor && native.display) XFreeCursor(static_cast<Display*>(native.display), m_cursor);
+    m_cursor = 0;
 }

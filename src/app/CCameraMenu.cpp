@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <new>
 
-#include "app/CGaugeApp.h"
+#include "app/CGaugeSubsystems.h"
 #include "capture/CVideoCapture.h"
 #include "core/yString.h"
 #include "gfx/yColor.h"
@@ -46,8 +46,8 @@ void AddHeading(const CGuiStyle& style, const char* text) {
 }
 
 // The button of the camera at list position n, showing its display name between two
-// spaces on each side; skipped when it cannot be allocated.
-void AddButton(const CGuiStyle& style, uint32_t n, const yString* name, bool selected) {
+// spaces on each side, its callback given slot; skipped when it cannot be allocated.
+void AddButton(const CGuiStyle& style, uint32_t n, const yString* name, bool selected, void* slot) {
     char elementName[24];
     ButtonName(n, elementName);
     CGuiButton* button = new (std::nothrow) CGuiButton(nullptr, elementName, &style);
@@ -63,7 +63,7 @@ void AddButton(const CGuiStyle& style, uint32_t n, const yString* name, bool sel
     button->SetBorder(true, kButtonBorder);
     button->SetTextColor(kButtonText);
     button->SetHighlightTextColor(kButtonHighlight);
-    button->SetCallback(CCameraMenu::OnCameraButton);
+    button->SetCallback(CCameraMenu::OnCameraButton, slot);
     if (selected) {
         button->SetEnabled(false);
         button->SetTextColor(kSelectedText);
@@ -73,12 +73,19 @@ void AddButton(const CGuiStyle& style, uint32_t n, const yString* name, bool sel
 
 }  // namespace
 
-void CCameraMenu::BuildCameraMenu() {
-    CGui* gui = CGaugeApp::State().gui.get();
-    if (!gui) return;
-    CVideoCapture* capture = CGaugeApp::State().capture.get();
+CCameraMenu::CCameraMenu(CGaugeSubsystems& parts) : m_parts(parts) {
+    for (uint32_t n = 0; n < kMaxButtons; ++n) {
+        m_slots[n].menu = this;
+        m_slots[n].position = n;
+    }
+}
 
-    // 1. The old elements, by name, whether they exist or not.
+void CCameraMenu::Build() {
+    CGui* gui = m_parts.gui.get();
+    if (!gui) return;
+    CVideoCapture* capture = m_parts.capture.get();
+
+    // The old elements, by name, whether they exist or not.
     gui->RemoveObject(kHeadingName);
     for (uint32_t n = 0; n < kMaxButtons; ++n) {
         char name[24];
@@ -86,10 +93,10 @@ void CCameraMenu::BuildCameraMenu() {
         gui->RemoveObject(name);
     }
 
-    // 2. The heading and a button per camera, from the default style; 3. without a
-    //    camera, the heading that says so. Only as many buttons as the next rebuild
-    //    removes: a button beyond them would stay behind with a stale state, and its
-    //    successor would be refused under the same name at every rebuild.
+    // The heading and a button per camera, from the default style; without a camera,
+    // the heading that says so. Only as many buttons as the next rebuild removes: a
+    // button beyond them would stay behind with a stale state, and its successor would
+    // be refused under the same name at every rebuild.
     const CGuiStyle style = gui->GetDefaultStyle();
     const uint32_t count = capture ? capture->DeviceCount() : 0;
     if (count == 0) {
@@ -99,21 +106,17 @@ void CCameraMenu::BuildCameraMenu() {
     AddHeading(style, "Video Devices:");
     const int32_t selected = capture->selectedDevice();
     for (uint32_t n = 0; n < count && n < kMaxButtons; ++n)
-        AddButton(style, n, capture->DeviceName(n), selected >= 0 && uint32_t(selected) == n);
+        AddButton(style, n, capture->DeviceName(n), selected >= 0 && uint32_t(selected) == n, &m_slots[n]);
 }
 
-int CCameraMenu::OnCameraButton() {
-    CGui* gui = CGaugeApp::State().gui.get();
-    CVideoCapture* capture = CGaugeApp::State().capture.get();
-
-    // 1., 2. The clicked button has the focus; its name carries the camera's position.
-    CGuiObject* focus = gui ? gui->GetFocus() : nullptr;
-    if (focus && focus->GetName() && capture) {
-        const yString name(focus->GetName());
-        if (name.StartsWith(kButtonPrefix)) capture->SelectDevice(name.GetIntField(0));
-    }
-
-    // 3. In every case the menu anew.
-    BuildCameraMenu();
+int CCameraMenu::Choose(uint32_t n) {
+    if (CVideoCapture* capture = m_parts.capture.get()) capture->SelectDevice(int32_t(n));
+    Build();
     return 0;
+}
+
+int CCameraMenu::OnCameraButton(void* context) {
+    const Slot* slot = static_cast<const Slot*>(context);
+    if (!slot || !slot->menu) return 0;
+    return slot->menu->Choose(slot->position);
 }

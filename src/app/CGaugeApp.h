@@ -3,34 +3,20 @@
 #include <SDL.h>
 
 #include <cstdint>
-#include <memory>
 
+#include "app/CArrowCursor.h"
+#include "app/CCameraMenu.h"
+#include "app/CGaugeModel.h"
+#include "app/CGaugeScale.h"
+#include "app/CGaugeSubsystems.h"
+#include "app/CGaugeTexts.h"
 #include "app/CGaugeTools.h"
-#include "capture/CVideoCapture.h"
-#include "core/yString.h"
+#include "app/CShiftTracker.h"
 #include "framework/yApplication.h"
-#include "gfx/yColor.h"
-#include "gui/CGui.h"
 
+class yFramework;
+class yGfx;
 class ySettings;
-class ySurface;
-
-// The gauge's state. One process-wide record (CGaugeApp::State()), owned by the
-// application; it keeps its values for the life of the process. The GUI and the capture
-// manager exist from Init to the application's destructor, which releases them in a
-// fixed order (the capture manager first, the GUI last).
-struct CGaugeState {
-    int16_t pivotX = 200;                    // pivot of the angle scale, screen x
-    int16_t pivotY = 300;                    // pivot, screen y (y grows downward)
-    uint8_t lineColour[3] = {255, 255, 255}; // colour of the scale lines: red, green, blue
-    uint16_t colourStep = 0;                 // position in the colour cycle
-    int32_t scaleSurfaceId = -1;             // the angle-scale surface; -1 until drawn
-    int32_t helpTextIds[3] = {-1, -1, -1};   // text-cache entries of the three help lines
-    yString helpTexts[3];                    // their texts, made on the first frame
-    CGaugeToolState tools;                   // the measuring line, zero, freeze, snapshot, keys
-    std::unique_ptr<CGui> gui;               // the GUI manager with the camera menu; null until Init
-    std::unique_ptr<CVideoCapture> capture;  // the capture manager; null until Init
-};
 
 // The gauge application: the camera picture with the angle scale over it, three
 // help lines at the top right, the pivot following the held left button, the line
@@ -38,44 +24,89 @@ struct CGaugeState {
 // tools of CGaugeTools (measuring line, zero reference, freeze, snapshot, pivot keys,
 // the panel of keys), which change nothing until their keys or buttons are used.
 //
-// The system arrow cursor over the window is CArrowCursor's: CreateApplication shows it,
-// Init installs its event filter, every frame refreshes it, the destructor removes both.
+// The application owns every part of the gauge for its whole life, and hands each
+// part the others it uses: the model (CGaugeModel: pivot, colour, zero, measuring
+// line, notes), the texts printed with their cache entries (CGaugeTexts), the scale
+// (CGaugeScale), the subsystems (CGaugeSubsystems: the GUI manager and the capture
+// manager), the camera menu (CCameraMenu), the tools (CGaugeTools), the tracking of
+// Shift at left presses (CShiftTracker) and the system arrow cursor (CArrowCursor).
+// No part reaches the application; the framework makes it (CreateApplication, which
+// also shows the arrow) and drives it through yApplication's slots.
 //
 // Operation table (yApplication's slots):
-//   ~CGaugeApp()   puts SDL's event filter back, destroys the capture manager, releases
-//                  the scale surface, destroys the GUI, frees the arrow
-//   Init()         cursor and tools' event filters, the fonts "Arial" and "Courier",
-//                  the GUI, the first scale, the capture manager running the first
-//                  camera, the camera menu
-//   Frame()        25 ms pause, pivot and scale while the left button is held (unless
-//                  it measures), the measuring drag following the pointer, then the
-//                  frame: camera picture (stretched to 800 x 600 unless it has that
-//                  size), scale, help lines, readout and notes, GUI; after it is shown,
-//                  the snapshot asked for
-//   HandleEvent()  quit keys, the end of a measuring drag, then the GUI, then the
-//                  right-button colour cycle, then the tools' keys and presses
+//   ~CGaugeApp()   puts SDL's event filter back (the Shift tracker's link, then the
+//                  cursor's), destroys the capture manager, releases the scale
+//                  surface, destroys the GUI, frees the arrow
+//   Init()         the cursor's and the Shift tracker's links of the event filter
+//                  chain, the fonts "Arial" and "Courier", the GUI, the first scale,
+//                  the capture manager running the first camera, the camera menu
+//   Frame()        the arrow defined again, 25 ms pause, pivot and scale while the left
+//                  button is held (unless it measures), the measuring drag following
+//                  the pointer; then the frame: cameras plugged in or out, the camera
+//                  picture (stretched to 800 x 600 unless it has that size), scale,
+//                  help lines, readout and notes, GUI; after it is shown, the snapshot
+//                  asked for. The drawing steps are one table (kDrawSteps), in the
+//                  order they cover each other.
+//   HandleEvent()  goes through one table of steps (kEventSteps) until one takes the
+//                  event: the Shift keys followed, quit keys, the end of a measuring
+//                  drag, the GUI, the right-button colour cycle, the tools' keys and
+//                  presses
 class CGaugeApp : public yApplication {
 public:
-    CGaugeApp() = default;
+    CGaugeApp();
     ~CGaugeApp() override;
+    CGaugeApp(const CGaugeApp&) = delete;
+    CGaugeApp& operator=(const CGaugeApp&) = delete;
     void Init() override;
     void Frame() override;
     void HandleEvent(SDL_Event* event) override;
-
-    // The process-wide gauge state.
-    static CGaugeState& State();
-
-    // Renders the fan of ten labelled lines about the pivot into the 800 x 800 scale
-    // surface, creating it on first use. Lines are clipped at the display's left and
-    // right edges and restricted to the surface; labels are white. With a zero
-    // reference set every line turns by it about the pivot, its label keeping its
-    // number; a measuring line is drawn over the fan in the line colour.
-    static void DrawScale();
 
     // Game keys of the application with their defaults: "avi" = "false",
     // "resolution" = "640". False for a null settings object.
     static bool RegisterGameDefaults(ySettings* settings);
 
-    // Size of the scale surface.
-    static constexpr int kScaleSize = 800;
+    // The parts, as the application holds them.
+    CGaugeModel& Model() { return m_model; }
+    const CGaugeTexts& Texts() const { return m_texts; }
+    CGaugeScale& Scale() { return m_scale; }
+    CGaugeTools& Tools() { return m_tools; }
+    CCameraMenu& Menu() { return m_menu; }
+    CArrowCursor& Cursor() { return m_cursor; }
+    const CShiftTracker& Shift() const { return m_shift; }
+    CGui* Gui() const { return m_parts.gui.get(); }
+    CVideoCapture* Capture() const { return m_parts.capture.get(); }
+
+private:
+    // A step of the frame's drawing, between Frame_Begin and Frame_End.
+    using DrawStep = void (CGaugeApp::*)(yGfx& gfx);
+    static const DrawStep kDrawSteps[];
+    // A step of an event's way; true when it takes the event (it goes no further).
+    using EventStep = bool (CGaugeApp::*)(const SDL_Event& event);
+    static const EventStep kEventSteps[];
+
+    // Before the frame.
+    void FollowPointer(yGfx& gfx, const yFramework& fw);
+    void FollowCameras();
+    // The drawing steps.
+    void DrawPicture(yGfx& gfx);
+    void DrawScale(yGfx& gfx);
+    void DrawHelpLines(yGfx& gfx);
+    void DrawNotes(yGfx& gfx);
+    void DrawGui(yGfx& gfx);
+    // The event steps.
+    bool TrackShift(const SDL_Event& event);
+    bool QuitKeys(const SDL_Event& event);
+    bool EndMeasuringDrag(const SDL_Event& event);
+    bool OfferToGui(const SDL_Event& event);
+    bool CycleColour(const SDL_Event& event);
+    bool ToolsInput(const SDL_Event& event);
+
+    CGaugeModel m_model;        // what the gauge shows
+    CGaugeTexts m_texts;        // the texts printed, with their cache entries
+    CGaugeSubsystems m_parts;   // the GUI and the capture manager, from Init
+    CShiftTracker m_shift;      // Shift at every left press
+    CArrowCursor m_cursor;      // the system arrow over the window
+    CGaugeScale m_scale;        // the angle scale, drawn from the model
+    CCameraMenu m_menu;         // the camera menu in the GUI
+    CGaugeTools m_tools;        // the tools beside the fan
 };

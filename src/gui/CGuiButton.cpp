@@ -215,11 +215,25 @@ bool CGuiButton::HandleKey(const SDL_Event* event) {
     return true;
 }
 
+void CGuiButton::SetCallback(CGuiCallback callback) {
+    m_callback = callback;
+    m_contextCallback = nullptr;
+    m_context = nullptr;
+}
+
+void CGuiButton::SetCallback(CGuiContextCallback callback, void* context) {
+    m_callback = nullptr;
+    m_contextCallback = callback;
+    m_context = callback ? context : nullptr;
+}
+
 int CGuiButton::Click() {
     const CGuiCallback callback = m_callback;
-    if (!callback) return 0;
+    const CGuiContextCallback contextCallback = m_contextCallback;
+    void* const context = m_context;
+    if (!callback && !contextCallback) return 0;
     // The callback may remove this button: it stays alive until the dispatch ends, and
     // nothing of it is used after the call.
     CGuiDispatch dispatch(CGui::Instance());
-    return callback();
+    return contextCallback ? contextCallback(context) : callback();
 }

@@ -26,6 +26,8 @@ struct CGuiTextLine;
 
 // The function a button calls when it is clicked; Click returns its result.
 using CGuiCallback = int (*)();
+// The same with the context given beside it to SetCallback (the caller's, not owned).
+using CGuiContextCallback = int (*)(void* context);
 
 class CGuiButton : public CGuiObject {
 public:
@@ -35,7 +37,9 @@ public:
 
     // Stores a copy of text; sets relayout and redraw.
     void SetText(const yString& text) override;
-    void SetCallback(CGuiCallback callback) { m_callback = callback; }
+    // Either form replaces the callback set before, of either form.
+    void SetCallback(CGuiCallback callback);
+    void SetCallback(CGuiContextCallback callback, void* context);
     // Nothing while invisible; null target logged. Runs DrawUpdate when redraw is set,
     // then blits the own surface (logged when there is none). Children are not drawn.
     void Draw(ySurface* target) override;
@@ -53,7 +57,10 @@ public:
     virtual int Click();
 
     const yString& GetText() const { return m_text; }
+    // The callback of the form last set (null for the other form), and its context.
     CGuiCallback GetCallback() const { return m_callback; }
+    CGuiContextCallback GetContextCallback() const { return m_contextCallback; }
+    void* GetCallbackContext() const { return m_context; }
     // The laid-out lines (CGuiTextLine pointers, owned by the button).
     const yList& GetLines() const { return m_lines; }
 
@@ -72,4 +79,6 @@ private:
     yString m_text;                       // the text as last given
     yList m_lines;                        // CGuiTextLine pointers, owned
     CGuiCallback m_callback = nullptr;    // called by Click; null for none
+    CGuiContextCallback m_contextCallback = nullptr;  // or this one, with m_context
+    void* m_context = nullptr;            // what m_contextCallback is given; not owned
 };

@@ -106,6 +106,10 @@ public:
     virtual int16_t GetCharWidthW(yWChar c) = 0;
     // Height of one byte character.
     virtual int16_t GetCharHeight(char c) = 0;
+    // The drawing state as last set, for callers that save it and put it back around
+    // rendering of their own: the current font id (-1 for none) and the style bits.
+    virtual int32_t CurrentFontId() const = 0;
+    virtual int32_t CurrentStyle() const = 0;
 
     // The path of the regular TrueType style (font format "TrueType", neither bold nor
     // italic) of the face faceName, or of a family that the font configuration's own

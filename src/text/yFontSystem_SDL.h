@@ -66,10 +66,9 @@ public:
     int16_t GetCharWidth(char c) override;
     int16_t GetCharWidthW(yWChar c) override;
     int16_t GetCharHeight(char c) override;
+    int32_t CurrentFontId() const override { return m_currentFont; }
+    int32_t CurrentStyle() const override { return m_style; }
 
-    // Read-only views of the drawing state, for the callers that save and restore it.
-    int32_t CurrentFontId() const { return m_currentFont; }
-    int32_t CurrentStyle() const { return m_style; }
     // The entry of fontId, or null.
     yFontEntry* FontEntry(int32_t fontId) const;
 

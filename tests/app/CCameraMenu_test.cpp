@@ -58,8 +58,8 @@ protected:
         Start();
         if (app) app->Frame();
     }
-    CGui* Gui() { return CGaugeApp::State().gui.get(); }
-    CVideoCapture* Capture() { return CGaugeApp::State().capture.get(); }
+    CGui* Gui() { return app->Gui(); }
+    CVideoCapture* Capture() { return app->Capture(); }
     CGuiButton* Button(int n) {
         char name[24];
         std::snprintf(name, sizeof name, "ButtonCam%02d", n);
@@ -153,7 +153,8 @@ TEST_F(MenuTest, EveryCameraGetsAButtonUnderTheHeadingAndTheOneInUseIsDisabled) 
         EXPECT_TRUE(style.borderOn);
         EXPECT_EQ(GuiPack(style.borderColor), yPackColor(200, 200, 200));
         EXPECT_EQ(GuiPack(style.highlightTextColor), yPackColor(255, 255, 255));
-        EXPECT_EQ(button->GetCallback(), &CCameraMenu::OnCameraButton);
+        EXPECT_EQ(button->GetContextCallback(), &CCameraMenu::OnCameraButton);
+        EXPECT_NE(button->GetCallbackContext(), nullptr);
         EXPECT_EQ(button->IsEnabled(), !b.inUse);
         EXPECT_EQ(GuiPack(style.textColor), b.inUse ? yPackColor(20, 20, 80) : yPackColor(0, 0, 0));
         EXPECT_EQ(style.fontStyle, b.inUse ? 1 : 0) << "only the camera in use is bold";
@@ -230,7 +231,7 @@ TEST_F(MenuTest, EveryRebuildReplacesTheWholeMenu) {
         // A mark on the old heading: the rebuilt one is a new element.
         if (CGuiLabel* old = Heading()) old->SetText(yString("old heading"));
         Capture()->SelectDevice(s.select);
-        CCameraMenu::BuildCameraMenu();
+        app->Menu().Build();
         EXPECT_EQ(Names(), s.elements);
         ASSERT_NE(Heading(), nullptr);
         EXPECT_TRUE(Heading()->GetText().Equals(s.heading)) << Heading()->GetText().CStr();
@@ -258,7 +259,7 @@ TEST_F(MenuTest, NoMoreButtonsThanTheRebuildRemoves) {
         EXPECT_EQ(Gui()->GetObjectCount(), 257u) << "rebuild " << rebuild << ": the heading and 256 buttons";
         EXPECT_NE(Gui()->FindObject("ButtonCam255"), nullptr);
         EXPECT_EQ(Gui()->FindObject("ButtonCam256"), nullptr);
-        CCameraMenu::BuildCameraMenu();
+        app->Menu().Build();
     }
     EXPECT_FALSE(log.HasSubstring("already exists")) << "a button the rebuild did not remove";
 }
@@ -306,7 +307,7 @@ TEST_F(MenuTest, ClickingACameraButtonSwitchesThePictureAndTheMenu) {
     PointAt(1);
     ASSERT_EQ(Gui()->GetFocus(), Button(1));
     Send(MouseButton(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_RIGHT, 12, 63));
-    EXPECT_EQ(CGaugeApp::State().colourStep, 1);
+    EXPECT_EQ(app->Model().colourStep, 1);
     EXPECT_EQ(Capture()->selectedDevice(), 2) << "the right button chose a camera";
 }
 
@@ -347,32 +348,48 @@ TEST_F(MenuTest, ArrowKeysMoveTheFocusAndReturnSpaceOrEnterClick) {
     EXPECT_TRUE(PictureBecomes(kGreen)) << "camera 2's picture, got " << Hex(PictureColour());
 }
 
-TEST_F(MenuTest, TheCallbackSelectsOnlyForAFocusedCameraButton) {
+// A click reaches the menu with the position of the camera whose button was clicked,
+// whatever has the focus; elements that are not camera buttons select nothing and leave
+// the menu as it is.
+TEST_F(MenuTest, TheCallbackSelectsTheCameraOfItsButton) {
     yTestCameras::Describe(ThreeCameras());
     StartAndDraw();
     new CGuiButton(nullptr, "Other", nullptr);
     struct Case {
         const char* name;
-        const char* focus;  // null: no focus
-        int selected;
+        const char* clicked;  // the element clicked (Activate)
+        const char* focus;    // the element with the focus then, null for none
+        int selected;         // the camera in use afterwards
+        bool rebuilt;         // the menu was built anew
     };
     const Case cases[] = {
-        {"a camera button", "ButtonCam01", 1},
-        {"no focus", nullptr, 1},
-        {"another element", "Other", 1},
-        {"the heading", "label", 1},
-        {"the button of the camera in use", "ButtonCam01", 1},
-        {"the first", "ButtonCam00", 0},
+        {"a camera button", "ButtonCam01", "ButtonCam01", 1, true},
+        {"another button", "Other", "Other", 1, false},
+        {"the heading", "label", "label", 1, false},
+        {"the button of the camera in use", "ButtonCam01", "ButtonCam01", 1, true},
+        {"the first", "ButtonCam00", "ButtonCam00", 0, true},
+        {"the last, the focus on another", "ButtonCam02", "ButtonCam00", 2, true},
+        {"the first, no focus", "ButtonCam00", nullptr, 0, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Gui()->SetFocus(c.focus ? Gui()->FindObject(c.focus) : nullptr);
         Heading()->SetText(yString("old heading"));
-        EXPECT_EQ(CCameraMenu::OnCameraButton(), 0);
+        CGuiObject* clicked = Gui()->FindObject(c.clicked);
+        ASSERT_NE(clicked, nullptr);
+        if (auto* button = dynamic_cast<CGuiButton*>(clicked))
+            EXPECT_EQ(button->Click(), 0);
+        else
+            clicked->Activate();
         EXPECT_EQ(Capture()->selectedDevice(), c.selected);
-        EXPECT_TRUE(Heading()->GetText().Equals("Video Devices:")) << "the menu was not rebuilt";
+        EXPECT_EQ(Heading()->GetText().Equals("Video Devices:"), c.rebuilt) << Heading()->GetText().CStr();
         EXPECT_FALSE(Button(c.selected)->IsEnabled());
     }
+    // The callback without its button's context does nothing.
+    Heading()->SetText(yString("old heading"));
+    EXPECT_EQ(CCameraMenu::OnCameraButton(nullptr), 0);
+    EXPECT_EQ(Capture()->selectedDevice(), 0);
+    EXPECT_TRUE(Heading()->GetText().Equals("old heading"));
 }
 
 // ---- the frame ---------------------------------------------------------------------------
@@ -427,8 +444,8 @@ TEST_F(MenuTest, TheFrameDrawsPictureScaleHelpAndMenuInThatOrder) {
 
     // The help text on the scale: the 0 deg line along row 10 runs under the first help
     // line, whose glyphs cover it.
-    CGaugeApp::State().pivotY = 10;
-    CGaugeApp::DrawScale();
+    app->Model().pivotY = 10;
+    app->Scale().Draw();
     app->Frame();
     ScreenShot underHelp(yGfx::Instance());
     ASSERT_TRUE(underHelp.ok);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/CGaugeApp.h"
+#include "app/CGaugeScale.h"
 #include "config/ySettings.h"
 #include "core/yString.h"
 #include "framework/yFramework.h"
@@ -69,10 +70,10 @@ TEST_F(GaugeTest, ScaleLinesRunFromTheirLeftToTheirRightEnd) {
 
 TEST_F(GaugeTest, LabelsStandAtTheRightEndsAndAreWhite) {
     Start("800,600");
-    CGaugeState& s = CGaugeApp::State();
+    CGaugeModel& s = app->Model();
     // Black lines: the labels must stay white.
     s.lineColour[0] = s.lineColour[1] = s.lineColour[2] = 0;
-    CGaugeApp::DrawScale();
+    app->Scale().Draw();
     const int16_t minusWidth = static_cast<int16_t>(TextWidth("-0") - TextWidth("0"));
     ASSERT_GT(minusWidth, 0);
     for (const ScaleLine& l : kLines800) {
@@ -95,47 +96,11 @@ TEST_F(GaugeTest, LabelsStandAtTheRightEndsAndAreWhite) {
     // Exact placement: the same ten labels drawn by the test at (B.x + d + 10, B.y - 10)
     // -- for -10 at (771, 192), for 0 at (780 + d, 290) -- give the very pixels of the
     // scale in every column right of the lines (the lines end at x 770 at most).
-    ySurfaceManager* surfaces = yGfx::Instance()->GetSurfaceManager();
-    int referenceId = surfaces->Create(800, 800);
-    ySurface* reference = surfaces->Get(referenceId);
-    ASSERT_NE(reference, nullptr);
-    reference->ClearTransparent(255);
-    yFontSystem* fonts = yGfx::Instance()->GetFontSystem();
-    for (const ScaleLine& l : kLines800) {
-        int16_t d = l.angle >= 0 ? static_cast<int16_t>(TextWidth(("-" + std::string(l.label)).c_str()) -
-                                                        TextWidth(l.label))
-                                 : 0;
-        fonts->SelectFont(0);
-        fonts->SetColor(0x00FFFFFF);
-        fonts->SetSize(0, 16);
-        yString text(l.label);
-        fonts->DrawTextToSurface(reference, static_cast<int16_t>(l.bx + d + 10), static_cast<int16_t>(l.by - 10),
-                                 &text);
-    }
-    ySurface* scale = Scale();
-    ASSERT_TRUE(scale->Lock(1));
-    ASSERT_TRUE(reference->Lock(1));
-    int mismatches = 0, labelPixels = 0;
-    std::string first;
-    for (int y = 0; y < 800; ++y)
-        for (int x = 771; x < 800; ++x) {
-            uint8_t got[4], want[4];
-            scale->GetPixel32(static_cast<int16_t>(x), static_cast<int16_t>(y), got);
-            reference->GetPixel32(static_cast<int16_t>(x), static_cast<int16_t>(y), want);
-            if (want[3] != 0) ++labelPixels;
-            bool same = got[3] == want[3] && (want[3] == 0 || (got[0] == want[0] && got[1] == want[1] &&
-                                                                got[2] == want[2]));
-            if (!same && mismatches++ == 0) {
-                first = "(" + std::to_string(x) + "," + std::to_string(y) + "): expected " +
-                        Pixel{want[0], want[1], want[2], want[3]}.Text() + ", got " +
-                        Pixel{got[0], got[1], got[2], got[3]}.Text();
-            }
-        }
-    reference->Unlock();
-    scale->Unlock();
-    surfaces->Release(referenceId);
-    EXPECT_GT(labelPixels, 150) << "the reference labels drew nothing";
-    EXPECT_EQ(mismatches, 0) << "labels are not where the table puts them; first difference at " << first;
+    std::vector<RefLabel> labels;
+    for (const ScaleLine& l : kLines800) labels.push_back({l.label, l.bx, l.by});
+    const LabelComparison c = CompareLabels(Scale(), labels);
+    EXPECT_GT(c.labelPixels, 150) << "the reference labels drew nothing";
+    EXPECT_EQ(c.mismatches, 0) << "labels are not where the table puts them; first difference at " << c.first;
 }
 
 TEST_F(GaugeTest, OnA640DisplayEveryRightEndIsClippedAt640) {
@@ -153,11 +118,11 @@ TEST_F(GaugeTest, OnA640DisplayEveryRightEndIsClippedAt640) {
 
 TEST_F(GaugeTest, PivotsThatTakeLinesOffTheSurfaceDrawOnlyTheInside) {
     Start("800,600");
-    CGaugeState& s = CGaugeApp::State();
+    CGaugeModel& s = app->Model();
     // Near the bottom: the positive angles leave the surface through its last row.
     s.pivotX = 200;
     s.pivotY = 790;
-    CGaugeApp::DrawScale();
+    app->Scale().Draw();
     EXPECT_EQ(Count(0, 790, 770, 791, [](const Pixel& p) { return p.Is(kWhite); }), 770)
         << "the horizontal line through the pivot does not cover its row from 0 to 770";
     EXPECT_GT(Count(0, 799, 800, 800, [](const Pixel& p) { return p.Is(kWhite); }), 0)
@@ -168,7 +133,7 @@ TEST_F(GaugeTest, PivotsThatTakeLinesOffTheSurfaceDrawOnlyTheInside) {
     for (const auto& p : extremes) {
         s.pivotX = p[0];
         s.pivotY = p[1];
-        CGaugeApp::DrawScale();
+        app->Scale().Draw();
         ASSERT_NE(Scale(), nullptr);
     }
     // A pivot far right: the slanted lines run past x 800, where the display's edge
@@ -176,7 +141,7 @@ TEST_F(GaugeTest, PivotsThatTakeLinesOffTheSurfaceDrawOnlyTheInside) {
     // lies beyond is not written.
     s.pivotX = 5000;
     s.pivotY = 300;
-    CGaugeApp::DrawScale();
+    app->Scale().Draw();
     EXPECT_GT(Count(799, 0, 800, 800, [](const Pixel& p) { return p.Is(kWhite); }), 0)
         << "no line reaches the surface's last column";
     EXPECT_GT(Count(0, 0, 1, 800, [](const Pixel& p) { return p.Is(kWhite); }), 0)
@@ -185,15 +150,16 @@ TEST_F(GaugeTest, PivotsThatTakeLinesOffTheSurfaceDrawOnlyTheInside) {
 
 TEST_F(GaugeTest, TheScaleKeepsItsSurfaceAndIdAcrossRedraws) {
     Start("800,600");
-    int32_t id = CGaugeApp::State().scaleSurfaceId;
+    int32_t id = app->Scale().SurfaceId();
     ASSERT_GE(id, 0);
-    CGaugeApp::State().pivotX = 400;
-    CGaugeApp::DrawScale();
-    EXPECT_EQ(CGaugeApp::State().scaleSurfaceId, id);
+    app->Model().pivotX = 400;
+    app->Scale().Draw();
+    EXPECT_EQ(app->Scale().SurfaceId(), id);
     // Nothing of the earlier drawing survives.
     EXPECT_EQ(At(0, 335).a, 0) << "the old -10 deg line survived the redraw";
     app.reset();
-    EXPECT_EQ(CGaugeApp::State().scaleSurfaceId, -1) << "the application did not release its scale surface";
+    EXPECT_EQ(yGfx::Instance()->GetSurfaceManager()->Get(id), nullptr)
+        << "the application did not release its scale surface";
 }
 
 // ---- the frame's pivot rule ----------------------------------------------------------
@@ -218,11 +184,47 @@ TEST_F(GaugeTest, HeldLeftButtonMovesThePivotWithinItsRows) {
         framework->mouseX = c.mouseX;
         framework->mouseY = c.mouseY;
         app->Frame();
-        EXPECT_EQ(CGaugeApp::State().pivotX, c.pivotX) << c.name;
-        EXPECT_EQ(CGaugeApp::State().pivotY, c.pivotY) << c.name;
+        EXPECT_EQ(app->Model().pivotX, c.pivotX) << c.name;
+        EXPECT_EQ(app->Model().pivotY, c.pivotY) << c.name;
     }
     // The scale followed the last held position: the 0 deg line lies on row 300.
     EXPECT_TRUE(At(10, 300).Is(kWhite));
+}
+
+// ---- the pivot's limits ------------------------------------------------------------------
+
+// One rule for every move of the pivot: its rows for both, its column free where the
+// pointer puts it and within the display after a step of the keys.
+TEST(PivotLimits, OneRuleForThePointerAndTheKeys) {
+    using Move = CGaugeScale::PivotMove;
+    struct Case {
+        const char* name;
+        Move move;
+        int x, y, dx, dy, w, h;
+        int px, py;
+    };
+    const Case cases[] = {
+        {"one to the right", Move::kByKeys, 200, 300, 1, 0, 800, 600, 201, 300},
+        {"ten up", Move::kByKeys, 200, 300, 0, -10, 800, 600, 200, 290},
+        {"up against row 200", Move::kByKeys, 200, 205, 0, -10, 800, 600, 200, 200},
+        {"down against 50 above the bottom", Move::kByKeys, 200, 545, 0, 10, 800, 600, 200, 550},
+        {"the bottom of a smaller display", Move::kByKeys, 200, 425, 0, 10, 640, 480, 200, 430},
+        {"left against column 0", Move::kByKeys, 4, 300, -10, 0, 800, 600, 0, 300},
+        {"right against the last column", Move::kByKeys, 795, 300, 10, 0, 800, 600, 799, 300},
+        {"the last column of a smaller display", Move::kByKeys, 700, 300, 1, 0, 640, 480, 639, 300},
+        {"a pivot outside comes inside", Move::kByKeys, -700, 300, -1, 0, 800, 600, 0, 300},
+        {"a display too low for the rows: its bottom limit wins", Move::kByKeys, 10, 300, 0, -1, 800, 240, 10, 190},
+        {"the pointer above row 200", Move::kToPointer, 300, 100, 0, 0, 800, 600, 300, 200},
+        {"the pointer below H - 50", Move::kToPointer, 310, 590, 0, 0, 800, 600, 310, 550},
+        {"the pointer left of the window", Move::kToPointer, -700, 300, 0, 0, 800, 600, -700, 300},
+        {"the pointer right of the window", Move::kToPointer, 5000, 420, 0, 0, 800, 600, 5000, 420},
+        {"the pointer on a display too low", Move::kToPointer, 10, 300, 0, 0, 800, 240, 10, 190},
+    };
+    for (const Case& c : cases) {
+        const yPoint p = CGaugeScale::LimitPivot(c.x + c.dx, c.y + c.dy, c.w, c.h, c.move);
+        EXPECT_EQ(p.x, c.px) << c.name << ": expected x " << c.px << ", got " << p.x;
+        EXPECT_EQ(p.y, c.py) << c.name << ": expected y " << c.py << ", got " << p.y;
+    }
 }
 
 // ---- the frame's pause --------------------------------------------------------------------
@@ -269,42 +271,21 @@ TEST_F(GaugeTest, HelpLinesStandAtTheTopRightInTheirSizes) {
     // The same frame drawn by the test: the scale, then the three lines through a text
     // cache of its own, white with the shadow (1, 1), right-aligned (x code -2), in the
     // default font, then the camera menu at the top left (no camera: its heading only).
-    struct Line {
-        const char* text;
-        int16_t y;
-        int32_t size;
-    };
-    const Line lines[] = {{"Mouse Controls", 0, 20}, {"LEFT: move lines", 25, 15}, {"RIGHT: change color", 40, 15}};
     yTextCache reference(gfx);
-    int32_t ids[3] = {-1, -1, -1};
-    gfx->Frame_Begin();
-    gfx->DrawSurfaceById(CGaugeApp::State().scaleSurfaceId, 0, 0);
-    for (int i = 0; i < 3; ++i) {
-        const yString text(lines[i].text);
-        reference.Print(ids[i], &text, -2, lines[i].y, lines[i].size, 1, 1, 0x00FFFFFF, -1);
-    }
-    ASSERT_NE(CGaugeApp::State().gui, nullptr);
-    CGaugeApp::State().gui->Draw(gfx->GetScreenSurface());
-    gfx->Frame_End();
+    ASSERT_NE(app->Gui(), nullptr);
+    DrawReferenceFrame(gfx, &reference, nullptr, app->Scale().SurfaceId(), {}, app->Gui());
     ScreenShot want(gfx);
     ASSERT_TRUE(want.ok);
 
-    int textPixels = 0, mismatches = 0;
-    std::string first;
-    for (int y = 0; y < 600; ++y)
-        for (int x = 0; x < 800; ++x) {
-            if (y < 80 && x >= 400 && want.At(x, y) != 0) ++textPixels;
-            if (got.At(x, y) != want.At(x, y) && mismatches++ == 0) {
-                std::ostringstream m;
-                m << "(" << x << "," << y << "): expected 0x" << std::hex << want.At(x, y) << ", got 0x"
-                  << got.At(x, y);
-                first = m.str();
-            }
-        }
+    int textPixels = 0;
+    for (int y = 0; y < 80; ++y)
+        for (int x = 400; x < 800; ++x)
+            if (want.At(x, y) != 0) ++textPixels;
+    const FrameComparison c = Compare(got, want);
     EXPECT_GT(textPixels, 300) << "the reference frame shows no help text";
-    EXPECT_EQ(mismatches, 0) << "the frame differs from the scale, the three help lines and the menu; first "
-                                "difference at "
-                             << first;
+    EXPECT_EQ(c.mismatches, 0) << "the frame differs from the scale, the three help lines and the menu; first "
+                                  "difference at "
+                               << c.first;
 }
 
 // ---- events ---------------------------------------------------------------------------
@@ -356,13 +337,13 @@ TEST_F(GaugeTest, RightButtonCyclesTheLineColour) {
     app->HandleEvent(&left);
     app->HandleEvent(&wheel);
     EXPECT_TRUE(At(0, 335).Is(kBlack));
-    EXPECT_EQ(CGaugeApp::State().colourStep, 1);
+    EXPECT_EQ(app->Model().colourStep, 1);
     // A wrapped step counter reads as white.
-    CGaugeApp::State().colourStep = 65535;
+    app->Model().colourStep = 65535;
     SDL_Event right = ButtonDown(SDL_BUTTON_RIGHT);
     app->HandleEvent(&right);
     EXPECT_TRUE(At(0, 335).Is(kWhite));
-    EXPECT_EQ(CGaugeApp::State().colourStep, 0);
+    EXPECT_EQ(app->Model().colourStep, 0);
 }
 
 // ---- game keys --------------------------------------------------------------------------

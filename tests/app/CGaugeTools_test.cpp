@@ -21,8 +21,9 @@
 #include <string>
 #include <vector>
 
-#include "app/CArrowCursor.h"
+#include "app/CEventFilterChain.h"
 #include "app/CGaugeApp.h"
+#include "app/CGaugeScale.h"
 #include "app/CGaugeTools.h"
 #include "app/CMeasuringLine.h"
 #include "app/CSnapshot.h"
@@ -35,7 +36,6 @@
 #include "gui/CGui.h"
 #include "gui/CGuiButton.h"
 #include "text/yFontSystem.h"
-#include "text/yFontSystem_SDL.h"
 #include "text/yTextCache.h"
 #include "yCaptureTestSupport.h"
 #include "yGaugeFixture.h"
@@ -47,25 +47,10 @@ namespace {
 
 using namespace gaugetest;
 
-const char16_t kIssueReadout[] = u"\u22129.9\u00B0";  // "−9.9°"
+// The readout of a line from (300, 300) to (500, 265): "−9.9°".
+const char16_t kDragReadout[] = u"\u22129.9\u00B0";
 const uint8_t kWhite[3] = {255, 255, 255};
 const uint8_t kRed[3] = {200, 50, 50};
-
-// The panel of keys as the user reads it.
-const char* const kPanel[] = {
-    "LEFT drag: move lines",
-    "RIGHT click: change color",
-    "MIDDLE drag: measure angle",
-    "SHIFT+LEFT drag: measure angle",
-    "C: clear measuring line",
-    "Z: zero on measuring line",
-    "SHIFT+Z: clear zero",
-    "F: freeze picture",
-    "S: save picture",
-    "ARROWS: move lines, SHIFT: by 10",
-    "H, F1: show or hide keys",
-    "ESC, left ALT+Q: quit",
-};
 
 std::string Utf8(const yString& s) {
     std::u16string text;
@@ -93,31 +78,6 @@ std::set<std::string> FilesIn(const std::string& folder) {
     return names;
 }
 
-// The font system's current font and style, put back at the end of the scope: the
-// fan's labels take the style last set, and what the test renders must not change it.
-class KeepFonts {
-public:
-    KeepFonts() : m_fonts(dynamic_cast<yFontSystem_SDL*>(yGfx::Instance()->GetFontSystem())) {
-        m_font = m_fonts->CurrentFontId();
-        m_style = m_fonts->CurrentStyle();
-    }
-    ~KeepFonts() {
-        if (m_font >= 0) m_fonts->SelectFont(m_font);
-        m_fonts->SetStyle(m_style);
-    }
-
-private:
-    yFontSystem_SDL* m_fonts;
-    int32_t m_font, m_style;
-};
-
-// A text the reference frame prints: at (x, y) or position codes, in size.
-struct RefText {
-    std::u16string text;
-    int16_t x, y;
-    int32_t size;
-};
-
 class ToolsTest : public GaugeTest {
 protected:
     void SetUp() override {
@@ -135,9 +95,11 @@ protected:
         else
             unsetenv("XDG_PICTURES_DIR");
     }
-    CGaugeToolState& Tools() { return CGaugeApp::State().tools; }
-    CGui* Gui() { return CGaugeApp::State().gui.get(); }
-    CVideoCapture* Capture() { return CGaugeApp::State().capture.get(); }
+    CGaugeModel& Model() { return app->Model(); }
+    const CGaugeTexts& Texts() { return app->Texts(); }
+    const CGaugeToolState& ToolState() { return app->Tools().State(); }
+    CGui* Gui() { return app->Gui(); }
+    CVideoCapture* Capture() { return app->Capture(); }
 
     // An event as the framework hands it on: its input state first, then the application.
     void Send(SDL_Event e) {
@@ -183,7 +145,7 @@ protected:
     // The scale as a redraw without any tool gives it now. (The labels take the font
     // style last set, so the scale Init drew before the first frame may differ.)
     std::vector<uint8_t> Redrawn() {
-        CGaugeApp::DrawScale();
+        app->Scale().Draw();
         return ScalePixels();
     }
     // Where the cache puts the readout of text for a line whose right end is (rx, ry):
@@ -209,46 +171,11 @@ protected:
         app->Frame();
         ScreenShot got(gfx);
         if (!got.ok) return "no read-back of the application's frame";
-        KeepFonts keep;
-        int32_t help[3] = {-1, -1, -1};
-        std::vector<int32_t> ids(texts.size(), -1);
-        struct Line {
-            const char* text;
-            int16_t y;
-            int32_t size;
-        };
-        const Line lines[] = {{"Mouse Controls", 0, 20}, {"LEFT: move lines", 25, 15}, {"RIGHT: change color", 40, 15}};
-        gfx->Frame_Begin();
-        if (Capture() && Capture()->renderer() && Capture()->renderer()->pictureSurfaceId() != -1) {
-            const CCaptureRenderer* r = Capture()->renderer();
-            if (r->pictureWidth() != 800 || r->pictureHeight() != 600) gfx->SetTargetRect(0, 0, 800, 600);
-            gfx->DrawSurfaceById(r->pictureSurfaceId(), 0, 0);
-        }
-        gfx->DrawSurfaceById(CGaugeApp::State().scaleSurfaceId, 0, 0);
-        for (int i = 0; i < 3; ++i) {
-            const yString text(lines[i].text);
-            m_reference->Print(help[i], &text, -2, lines[i].y, lines[i].size, 1, 1, 0x00FFFFFF, -1);
-        }
-        for (size_t i = 0; i < texts.size(); ++i) {
-            const yString text(texts[i].text.c_str());
-            m_reference->Print(ids[i], &text, texts[i].x, texts[i].y, texts[i].size, 1, 1, 0x00FFFFFF, -1);
-        }
-        if (Gui()) Gui()->Draw(gfx->GetScreenSurface());
-        gfx->Frame_End();
+        DrawReferenceFrame(gfx, m_reference.get(), Capture() ? Capture()->renderer() : nullptr,
+                           app->Scale().SurfaceId(), texts, Gui());
         ScreenShot want(gfx);
         if (!want.ok) return "no read-back of the reference frame";
-        int mismatches = 0;
-        std::string first;
-        for (int y = 0; y < 600; ++y)
-            for (int x = 0; x < 800; ++x)
-                if (got.At(x, y) != want.At(x, y) && mismatches++ == 0) {
-                    std::ostringstream m;
-                    m << "(" << x << "," << y << "): expected 0x" << std::hex << want.At(x, y) << ", got 0x"
-                      << got.At(x, y);
-                    first = m.str();
-                }
-        if (mismatches == 0) return "";
-        return std::to_string(mismatches) + " pixels differ, first at " + first;
+        return Compare(got, want).Text();
     }
     // Starts the application without a camera, its first frame drawn.
     void StartWithoutCamera() {
@@ -306,11 +233,11 @@ TEST_F(ToolsTest, AMiddleDragDrawsTheLineInTheLineColourAndReadsItsAngle) {
     Send(ButtonDown(SDL_BUTTON_RIGHT));
     const std::vector<uint8_t> fan = ScalePixels();
     Drag(SDL_BUTTON_MIDDLE, 300, 300, 500, 265);
-    ASSERT_TRUE(Tools().lineShown);
-    EXPECT_FALSE(Tools().dragging);
-    EXPECT_TRUE(Holds(Tools().readoutText, kIssueReadout)) << "readout " << Utf8(Tools().readoutText);
-    EXPECT_EQ(CGaugeApp::State().pivotX, 200);
-    EXPECT_EQ(CGaugeApp::State().pivotY, 300);
+    ASSERT_TRUE(Model().lineShown);
+    EXPECT_FALSE(ToolState().dragging);
+    EXPECT_TRUE(Holds(Texts().readout.text, kDragReadout)) << "readout " << Utf8(Texts().readout.text);
+    EXPECT_EQ(app->Model().pivotX, 200);
+    EXPECT_EQ(app->Model().pivotY, 300);
 
     // On the scale: both ends and the pixels between them, in red.
     for (const auto& p : {std::make_pair(300, 300), std::make_pair(500, 265), std::make_pair(400, 283)})
@@ -343,20 +270,20 @@ TEST_F(ToolsTest, AMiddleDragDrawsTheLineInTheLineColourAndReadsItsAngle) {
     EXPECT_LE(added, 201);
 
     // On the screen: the readout at the right end, white with its shadow, nothing else new.
-    const yPoint place = ReadoutPlace(kIssueReadout, 500, 265);
+    const yPoint place = ReadoutPlace(kDragReadout, 500, 265);
     EXPECT_EQ(place.x, 508);
-    EXPECT_EQ(FrameDiffers({{kIssueReadout, place.x, place.y, CGaugeTools::kReadoutSize}}), "");
+    EXPECT_EQ(FrameDiffers({{kDragReadout, place.x, place.y, CGaugeTools::kReadoutSize}}), "");
 }
 
 TEST_F(ToolsTest, RightToLeftShiftLeftAndShortDrags) {
     StartWithoutCamera();
     // Drawn right to left: the same angle, the readout at the same right end.
     Drag(SDL_BUTTON_MIDDLE, 500, 265, 300, 300);
-    ASSERT_TRUE(Tools().lineShown);
-    EXPECT_TRUE(Holds(Tools().readoutText, kIssueReadout)) << Utf8(Tools().readoutText);
-    const yPoint place = ReadoutPlace(kIssueReadout, 500, 265);
-    EXPECT_EQ(Tools().readoutX, place.x);
-    EXPECT_EQ(Tools().readoutY, place.y);
+    ASSERT_TRUE(Model().lineShown);
+    EXPECT_TRUE(Holds(Texts().readout.text, kDragReadout)) << Utf8(Texts().readout.text);
+    const yPoint place = ReadoutPlace(kDragReadout, 500, 265);
+    EXPECT_EQ(Texts().readoutX, place.x);
+    EXPECT_EQ(Texts().readoutY, place.y);
     const std::vector<uint8_t> first = ScalePixels();
 
     // Presses that never come 5 pixels from their start leave that line as it was.
@@ -368,7 +295,7 @@ TEST_F(ToolsTest, RightToLeftShiftLeftAndShortDrags) {
     app->Frame();
     Send(MouseButton(SDL_MOUSEBUTTONUP, SDL_BUTTON_MIDDLE, 600, 450));
     app->Frame();
-    EXPECT_TRUE(Tools().lineShown);
+    EXPECT_TRUE(Model().lineShown);
     EXPECT_EQ(ScalePixels(), first) << "a short drag changed the scale";
 
     // Shift and the left button measure the same line as the middle button; the pivot
@@ -387,12 +314,12 @@ TEST_F(ToolsTest, RightToLeftShiftLeftAndShortDrags) {
     app->Frame();
     Send(Motion(500, 265));
     app->Frame();
-    EXPECT_EQ(CGaugeApp::State().pivotX, 200) << "the pivot followed a measuring left button";
-    EXPECT_EQ(CGaugeApp::State().pivotY, 300);
+    EXPECT_EQ(app->Model().pivotX, 200) << "the pivot followed a measuring left button";
+    EXPECT_EQ(app->Model().pivotY, 300);
     Send(MouseButton(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, 500, 265));
     app->Frame();
     EXPECT_EQ(ScalePixels(), middle) << "Shift and the left button did not draw the same line";
-    EXPECT_TRUE(Holds(Tools().readoutText, kIssueReadout)) << Utf8(Tools().readoutText);
+    EXPECT_TRUE(Holds(Texts().readout.text, kDragReadout)) << Utf8(Texts().readout.text);
 
     // A drag that came 5 pixels far replaced the line; back within 5 pixels it shows
     // none, and released there none stays.
@@ -400,28 +327,28 @@ TEST_F(ToolsTest, RightToLeftShiftLeftAndShortDrags) {
     Send(MouseButton(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_MIDDLE, 200, 450));
     Send(Motion(210, 450));
     app->Frame();
-    EXPECT_TRUE(Tools().lineShown);
+    EXPECT_TRUE(Model().lineShown);
     EXPECT_NE(ScalePixels(), middle);
     Send(Motion(202, 451));
     app->Frame();
-    EXPECT_FALSE(Tools().lineShown);
+    EXPECT_FALSE(Model().lineShown);
     Send(MouseButton(SDL_MOUSEBUTTONUP, SDL_BUTTON_MIDDLE, 202, 451));
     app->Frame();
-    EXPECT_FALSE(Tools().lineShown);
+    EXPECT_FALSE(Model().lineShown);
 
     // Without Shift the left button moves the pivot as ever.
     Drag(SDL_BUTTON_LEFT, 300, 400, 350, 420);
-    EXPECT_EQ(CGaugeApp::State().pivotX, 350);
-    EXPECT_EQ(CGaugeApp::State().pivotY, 420);
-    EXPECT_FALSE(Tools().lineShown);
+    EXPECT_EQ(app->Model().pivotX, 350);
+    EXPECT_EQ(app->Model().pivotY, 420);
+    EXPECT_FALSE(Model().lineShown);
 
     // A key event without Shift in its modifiers says Shift is up, though its own
     // release was not seen: the left button moves the pivot.
     Send(KeyDown(SDLK_LSHIFT, KMOD_LSHIFT));
     Key(SDLK_x);
     Drag(SDL_BUTTON_LEFT, 300, 400, 330, 410);
-    EXPECT_EQ(CGaugeApp::State().pivotX, 330);
-    EXPECT_FALSE(Tools().lineShown);
+    EXPECT_EQ(app->Model().pivotX, 330);
+    EXPECT_FALSE(Model().lineShown);
 
     // A measuring left release that never arrives (the button is up in the framework's
     // state): the drag ends at the pointer and the left button moves the pivot again.
@@ -433,12 +360,12 @@ TEST_F(ToolsTest, RightToLeftShiftLeftAndShortDrags) {
     Send(Motion(160, 250));
     framework->leftButtonDown = false;
     app->Frame();
-    EXPECT_FALSE(Tools().dragging);
-    EXPECT_TRUE(Tools().lineShown);
-    EXPECT_EQ(Tools().line.end.x, 160);
-    EXPECT_EQ(CGaugeApp::State().pivotX, 330) << "the pivot moved with a measuring left button";
+    EXPECT_FALSE(ToolState().dragging);
+    EXPECT_TRUE(Model().lineShown);
+    EXPECT_EQ(Model().line.end.x, 160);
+    EXPECT_EQ(app->Model().pivotX, 330) << "the pivot moved with a measuring left button";
     Drag(SDL_BUTTON_LEFT, 300, 400, 310, 410);
-    EXPECT_EQ(CGaugeApp::State().pivotX, 310);
+    EXPECT_EQ(app->Model().pivotX, 310);
 }
 
 TEST_F(ToolsTest, CClearsTheLineAndAVerticalLineReadsPlus90) {
@@ -447,10 +374,10 @@ TEST_F(ToolsTest, CClearsTheLineAndAVerticalLineReadsPlus90) {
     // Upward and downward vertical lines read +90.0°, the readout at the lower end.
     for (const auto& ends : {std::make_pair(250, 450), std::make_pair(450, 250)}) {
         Drag(SDL_BUTTON_MIDDLE, 600, ends.first, 600, ends.second);
-        ASSERT_TRUE(Tools().lineShown);
-        EXPECT_TRUE(Holds(Tools().readoutText, u"+90.0\u00B0")) << Utf8(Tools().readoutText);
-        EXPECT_EQ(Tools().readoutX, ReadoutPlace(u"+90.0\u00B0", 600, 450).x);
-        EXPECT_EQ(Tools().readoutY, ReadoutPlace(u"+90.0\u00B0", 600, 450).y);
+        ASSERT_TRUE(Model().lineShown);
+        EXPECT_TRUE(Holds(Texts().readout.text, u"+90.0\u00B0")) << Utf8(Texts().readout.text);
+        EXPECT_EQ(Texts().readoutX, ReadoutPlace(u"+90.0\u00B0", 600, 450).x);
+        EXPECT_EQ(Texts().readoutY, ReadoutPlace(u"+90.0\u00B0", 600, 450).y);
         // Both ends drawn, the far one too.
         EXPECT_TRUE(At(600, 250).Is(kWhite));
         EXPECT_TRUE(At(600, 450).Is(kWhite));
@@ -458,14 +385,14 @@ TEST_F(ToolsTest, CClearsTheLineAndAVerticalLineReadsPlus90) {
     // A readout near the edges stays inside the display.
     Drag(SDL_BUTTON_MIDDLE, 700, 20, 799, 2);
     const yPoint corner = ReadoutPlace(u"\u221210.3\u00B0", 799, 2);
-    EXPECT_TRUE(Holds(Tools().readoutText, u"\u221210.3\u00B0")) << Utf8(Tools().readoutText);
-    EXPECT_EQ(Tools().readoutX, corner.x);
-    EXPECT_EQ(Tools().readoutY, 0);
+    EXPECT_TRUE(Holds(Texts().readout.text, u"\u221210.3\u00B0")) << Utf8(Texts().readout.text);
+    EXPECT_EQ(Texts().readoutX, corner.x);
+    EXPECT_EQ(Texts().readoutY, 0);
     EXPECT_LT(corner.x, 791);
     EXPECT_EQ(FrameDiffers({{u"\u221210.3\u00B0", corner.x, 0, CGaugeTools::kReadoutSize}}), "");
 
     Key(SDLK_c);
-    EXPECT_FALSE(Tools().lineShown);
+    EXPECT_FALSE(Model().lineShown);
     EXPECT_EQ(ScalePixels(), today) << "C left something of the line";
     EXPECT_EQ(FrameDiffers({}), "") << "the readout stayed";
 
@@ -474,13 +401,13 @@ TEST_F(ToolsTest, CClearsTheLineAndAVerticalLineReadsPlus90) {
     Send(MouseButton(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_MIDDLE, 100, 450));
     Send(Motion(200, 450));
     app->Frame();
-    ASSERT_TRUE(Tools().lineShown);
+    ASSERT_TRUE(Model().lineShown);
     Key(SDLK_c);
     Send(Motion(300, 470));
     app->Frame();
     Send(MouseButton(SDL_MOUSEBUTTONUP, SDL_BUTTON_MIDDLE, 300, 470));
     app->Frame();
-    EXPECT_FALSE(Tools().lineShown);
+    EXPECT_FALSE(Model().lineShown);
     EXPECT_EQ(ScalePixels(), today);
 }
 
@@ -500,8 +427,8 @@ TEST_F(ToolsTest, AMeasuringReleaseOverACameraButtonClicksNothing) {
     Send(KeyUp(SDLK_LSHIFT));
     app->Frame();
     EXPECT_EQ(Capture()->selectedDevice(), 0) << "the measuring release clicked the button";
-    EXPECT_TRUE(Tools().lineShown);
-    EXPECT_EQ(CGaugeApp::State().pivotX, 200);
+    EXPECT_TRUE(Model().lineShown);
+    EXPECT_EQ(app->Model().pivotX, 200);
     // A plain click there still chooses the camera.
     Send(MouseButton(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 12, 63));
     Send(MouseButton(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, 12, 63));
@@ -515,22 +442,23 @@ TEST_F(ToolsTest, AShiftPressThatArrivesAfterTheDragStillMeasures) {
     StartWithoutCamera();
     // The filter in front of which the application put its own (the display's, which
     // counts the window's exposures).
-    const SDL_EventFilter before = CArrowCursor::State().previousFilter;
+    const SDL_EventFilter before = CEventFilterChain::Previous();
     ASSERT_NE(before, nullptr);
     Drag(SDL_BUTTON_MIDDLE, 300, 300, 500, 265);
     const std::vector<uint8_t> middle = ScalePixels();
     Key(SDLK_c);
-    ASSERT_FALSE(Tools().lineShown);
+    ASSERT_FALSE(Model().lineShown);
 
-    // The tools' filter stands in front of the cursor's, which still sees every event.
+    // The application's filter, the chain of the Shift tracker's link and the cursor's,
+    // stands in front of the display's; the cursor still sees every event.
     const SDL_EventFilter filter = SDL_GetEventFilter();
-    ASSERT_EQ(filter, &CGaugeTools::FilterEvent);
-    CArrowCursor::State().wanted = false;
+    ASSERT_EQ(filter, &CEventFilterChain::Filter);
+    app->Cursor().Refresh();
     SDL_Event active{};
     active.type = SDL_ACTIVEEVENT;
     EXPECT_EQ(filter(&active), 1);
-    EXPECT_TRUE(CArrowCursor::State().wanted) << "the cursor filter no longer sees the events";
-    CArrowCursor::State().wanted = false;
+    EXPECT_TRUE(app->Cursor().Wanted()) << "the cursor filter no longer sees the events";
+    app->Cursor().Refresh();
 
     // Queued with Shift held (and another press before it that never arrives); then, in
     // the order SDL hands them on: press, motions, release, and only then the Shift keys.
@@ -549,16 +477,16 @@ TEST_F(ToolsTest, AShiftPressThatArrivesAfterTheDragStillMeasures) {
     app->Frame();
     Send(Motion(500, 265));
     app->Frame();
-    EXPECT_EQ(CGaugeApp::State().pivotX, 200) << "the pivot followed a left button pressed with Shift";
-    EXPECT_EQ(CGaugeApp::State().pivotY, 300);
+    EXPECT_EQ(app->Model().pivotX, 200) << "the pivot followed a left button pressed with Shift";
+    EXPECT_EQ(app->Model().pivotY, 300);
     Send(MouseButton(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, 500, 265));
     Send(KeyDown(SDLK_LSHIFT, KMOD_LSHIFT));
     Send(KeyUp(SDLK_LSHIFT));
     app->Frame();
-    ASSERT_TRUE(Tools().lineShown) << "a left press queued with Shift did not measure";
+    ASSERT_TRUE(Model().lineShown) << "a left press queued with Shift did not measure";
     EXPECT_EQ(ScalePixels(), middle);
-    EXPECT_TRUE(Holds(Tools().readoutText, kIssueReadout)) << Utf8(Tools().readoutText);
-    EXPECT_EQ(Tools().queuedCount, 0);
+    EXPECT_TRUE(Holds(Texts().readout.text, kDragReadout)) << Utf8(Texts().readout.text);
+    EXPECT_EQ(app->Shift().QueuedCount(), 0);
 
     // Queued without Shift, a press moves the pivot even though the key events last said
     // Shift was down (its release still held back).
@@ -566,9 +494,9 @@ TEST_F(ToolsTest, AShiftPressThatArrivesAfterTheDragStillMeasures) {
     Send(KeyDown(SDLK_RSHIFT, KMOD_RSHIFT));
     queue(350, 420, KMOD_NONE);
     Drag(SDL_BUTTON_LEFT, 350, 420, 380, 430);
-    EXPECT_EQ(CGaugeApp::State().pivotX, 380) << "a left press queued without Shift measured";
-    EXPECT_EQ(CGaugeApp::State().pivotY, 430);
-    EXPECT_FALSE(Tools().lineShown) << "a left press queued without Shift measured";
+    EXPECT_EQ(app->Model().pivotX, 380) << "a left press queued without Shift measured";
+    EXPECT_EQ(app->Model().pivotY, 430);
+    EXPECT_FALSE(Model().lineShown) << "a left press queued without Shift measured";
     Send(KeyUp(SDLK_RSHIFT));
 
     // The application's end puts the filter SDL had back.
@@ -583,13 +511,13 @@ TEST_F(ToolsTest, ZeroTurnsTheFanAboutThePivotAndShiftZBringsTodaysPixelsBack) {
     const std::vector<uint8_t> today = Redrawn();
     Drag(SDL_BUTTON_MIDDLE, 300, 300, 500, 265);
     const std::vector<uint8_t> withLine = ScalePixels();
-    const double reference = Tools().line.Angle();
+    const double reference = Model().line.Angle();
 
     Key(SDLK_z);
-    ASSERT_TRUE(Tools().zeroSet);
-    EXPECT_EQ(Tools().zero, reference);
-    EXPECT_TRUE(Holds(Tools().readoutText, u"0.0\u00B0")) << Utf8(Tools().readoutText);
-    EXPECT_TRUE(Holds(Tools().zeroText, u"zero: \u22129.9\u00B0")) << Utf8(Tools().zeroText);
+    ASSERT_TRUE(Model().zeroSet);
+    EXPECT_EQ(Model().zero, reference);
+    EXPECT_TRUE(Holds(Texts().readout.text, u"0.0\u00B0")) << Utf8(Texts().readout.text);
+    EXPECT_TRUE(Holds(Texts().zero.text, u"zero: \u22129.9\u00B0")) << Utf8(Texts().zero.text);
 
     // The "0" line runs through the pivot along the reference: the 0 deg row is empty
     // right of the measuring line, and every column of the turned line holds a pixel.
@@ -603,70 +531,44 @@ TEST_F(ToolsTest, ZeroTurnsTheFanAboutThePivotAndShiftZBringsTodaysPixelsBack) {
     // The labels keep their numbers at the turned right ends: drawn by the test at
     // (E.x + d + 10, E.y - 10), E the end of each turned line, they are the scale's
     // pixels right of column 770, where no line reaches.
-    ySurfaceManager* surfaces = yGfx::Instance()->GetSurfaceManager();
-    int referenceId = surfaces->Create(800, 800);
-    ySurface* labels = surfaces->Get(referenceId);
-    ASSERT_NE(labels, nullptr);
-    labels->ClearTransparent(255);
-    yFontSystem* fonts = yGfx::Instance()->GetFontSystem();
+    std::vector<RefLabel> labels;
     int highestEnd = 0;
     for (int a = -10; a <= 8; a += 2) {
         const float turned = float(a) + float(reference);
         const double t = double(turned) * double(0.017453292f);
         const int ex = 200 + int(570 * std::cos(t)), ey = 300 + int(570 * std::sin(t));
         highestEnd = std::max(highestEnd, ex);
-        char text[8], negated[8];
-        std::snprintf(text, sizeof text, "%d", a);
-        std::snprintf(negated, sizeof negated, "-%d", a);
-        const int16_t d = a >= 0 ? int16_t(TextWidth(negated) - TextWidth(text)) : 0;
-        fonts->SelectFont(0);
-        fonts->SetColor(0x00FFFFFF);
-        fonts->SetSize(0, 16);
-        const yString label(text);
-        fonts->DrawTextToSurface(labels, int16_t(ex + d + 10), int16_t(ey - 10), &label);
+        labels.push_back({std::to_string(a), ex, ey});
     }
     ASSERT_LE(highestEnd, 770);
-    ySurface* scale = Scale();
-    ASSERT_TRUE(scale->Lock(1));
-    ASSERT_TRUE(labels->Lock(1));
-    int mismatches = 0, labelPixels = 0;
-    for (int y = 0; y < 800; ++y)
-        for (int x = 771; x < 800; ++x) {
-            uint8_t got[4], want[4];
-            scale->GetPixel32(int16_t(x), int16_t(y), got);
-            labels->GetPixel32(int16_t(x), int16_t(y), want);
-            labelPixels += want[3] != 0;
-            mismatches += got[3] != want[3] || (want[3] != 0 && (got[0] != want[0] || got[1] != want[1] || got[2] != want[2]));
-        }
-    labels->Unlock();
-    scale->Unlock();
-    surfaces->Release(referenceId);
-    EXPECT_GT(labelPixels, 100);
-    EXPECT_EQ(mismatches, 0) << "the labels are not at the ends of the turned lines";
+    const LabelComparison c = CompareLabels(Scale(), labels);
+    EXPECT_GT(c.labelPixels, 100);
+    EXPECT_EQ(c.mismatches, 0) << "the labels are not at the ends of the turned lines; first difference at "
+                               << c.first;
 
     // On the screen: the readout "0.0°" and the note under the help lines.
-    EXPECT_EQ(FrameDiffers({{u"0.0\u00B0", Tools().readoutX, Tools().readoutY, CGaugeTools::kReadoutSize},
+    EXPECT_EQ(FrameDiffers({{u"0.0\u00B0", Texts().readoutX, Texts().readoutY, CGaugeTools::kReadoutSize},
                             {u"zero: \u22129.9\u00B0", -2, CGaugeTools::kNotesTop, CGaugeTools::kNoteSize}}),
               "");
-    EXPECT_EQ(Tools().readoutX, ReadoutPlace(u"0.0\u00B0", 500, 265).x);
+    EXPECT_EQ(Texts().readoutX, ReadoutPlace(u"0.0\u00B0", 500, 265).x);
 
     // Another line reads relative to the reference.
     Drag(SDL_BUTTON_MIDDLE, 100, 500, 300, 500);
-    EXPECT_TRUE(Holds(Tools().readoutText, u"+9.9\u00B0")) << Utf8(Tools().readoutText);
+    EXPECT_TRUE(Holds(Texts().readout.text, u"+9.9\u00B0")) << Utf8(Texts().readout.text);
 
     // Shift+Z clears it: the fan is today's again, the readout the line's own.
     Key(SDLK_z, KMOD_LSHIFT);
-    EXPECT_FALSE(Tools().zeroSet);
-    EXPECT_TRUE(Holds(Tools().readoutText, u"0.0\u00B0")) << Utf8(Tools().readoutText);
+    EXPECT_FALSE(Model().zeroSet);
+    EXPECT_TRUE(Holds(Texts().readout.text, u"0.0\u00B0")) << Utf8(Texts().readout.text);
     Drag(SDL_BUTTON_MIDDLE, 300, 300, 500, 265);
     EXPECT_EQ(ScalePixels(), withLine) << "the fan did not come back exactly";
     // Z without a measuring line clears it too, and without the line every pixel is
     // today's.
     Key(SDLK_z);
-    ASSERT_TRUE(Tools().zeroSet);
+    ASSERT_TRUE(Model().zeroSet);
     Key(SDLK_c);
     Key(SDLK_z);
-    EXPECT_FALSE(Tools().zeroSet);
+    EXPECT_FALSE(Model().zeroSet);
     EXPECT_EQ(ScalePixels(), today);
     EXPECT_EQ(FrameDiffers({}), "");
 }
@@ -763,11 +665,11 @@ TEST_F(ToolsTest, SnapshotsSaveTheFrameShownWithoutTheirMessage) {
     const std::string first = pictures.File("pitchgauge0000.bmp");
     EXPECT_EQ(FilesIn(pictures.Path()), std::set<std::string>{"pitchgauge0000.bmp"});
     EXPECT_EQ(BitmapDiffers(first, shown), "");
-    EXPECT_TRUE(Holds(Tools().messageText, u"saved " + Wide(first))) << Utf8(Tools().messageText);
+    EXPECT_TRUE(Holds(Texts().message.text, u"saved " + Wide(first))) << Utf8(Texts().message.text);
 
     // The message shows under the zero note from the next frame on.
     const std::vector<RefText> notes = {
-        {u"0.0\u00B0", Tools().readoutX, Tools().readoutY, CGaugeTools::kReadoutSize},
+        {u"0.0\u00B0", Texts().readoutX, Texts().readoutY, CGaugeTools::kReadoutSize},
         {u"zero: \u22129.9\u00B0", -2, CGaugeTools::kNotesTop, CGaugeTools::kNoteSize}};
     std::vector<RefText> withMessage = notes;
     withMessage.push_back({u"saved " + Wide(first), -2, CGaugeTools::kNotesTop + CGaugeTools::kNoteStep,
@@ -791,7 +693,7 @@ TEST_F(ToolsTest, SnapshotsSaveTheFrameShownWithoutTheirMessage) {
     EXPECT_TRUE(log.Has("CSnapshot:Save, cannot create '" + bad + "/pitchgauge0000.bmp'")) << log.Dump();
     EXPECT_EQ(FilesIn(pictures.Path()), (std::set<std::string>{"pitchgauge0000.bmp", "pitchgauge0001.bmp", "plain"}));
     const std::u16string refused = u"cannot save " + Wide(bad + "/pitchgauge0000.bmp");
-    EXPECT_TRUE(Holds(Tools().messageText, refused)) << Utf8(Tools().messageText);
+    EXPECT_TRUE(Holds(Texts().message.text, refused)) << Utf8(Texts().message.text);
     std::vector<RefText> withRefusal = notes;
     withRefusal.push_back({refused, -2, CGaugeTools::kNotesTop + CGaugeTools::kNoteStep, CGaugeTools::kNoteSize});
     EXPECT_EQ(FrameDiffers(withRefusal), "");
@@ -811,13 +713,13 @@ TEST_F(ToolsTest, SnapshotsSaveTheFrameShownWithoutTheirMessage) {
     EXPECT_TRUE(log.Has("CSnapshot:Save, no free number in '" + full.Path() + "'")) << log.Dump();
     EXPECT_EQ(FilesIn(full.Path()).size(), size_t(CSnapshot::kMaxFiles));
     const std::u16string usedUp = u"cannot save: no free pitchgauge number in " + Wide(full.Path());
-    EXPECT_TRUE(Holds(Tools().messageText, usedUp)) << Utf8(Tools().messageText);
+    EXPECT_TRUE(Holds(Texts().message.text, usedUp)) << Utf8(Texts().message.text);
     std::vector<RefText> withUsedUp = notes;
     withUsedUp.push_back({usedUp, -2, CGaugeTools::kNotesTop + CGaugeTools::kNoteStep, CGaugeTools::kNoteSize});
     EXPECT_EQ(FrameDiffers(withUsedUp), "");
 
     // The message goes after three seconds of the frame timer.
-    ASSERT_TRUE(WaitUntil([&] { return !Tools().messageShown; },
+    ASSERT_TRUE(WaitUntil([&] { return !Model().messageShown; },
                           [&] {
                               SDL_Delay(50);
                               yTimer::Instance()->Update();
@@ -827,31 +729,6 @@ TEST_F(ToolsTest, SnapshotsSaveTheFrameShownWithoutTheirMessage) {
 }
 
 // ---- pivot keys -----------------------------------------------------------------------------
-
-TEST(PivotKeys, NudgesStayWithinTheLimitsOfDragging) {
-    struct Case {
-        const char* name;
-        int x, y, dx, dy, w, h;
-        int px, py;
-    };
-    const Case cases[] = {
-        {"one to the right", 200, 300, 1, 0, 800, 600, 201, 300},
-        {"ten up", 200, 300, 0, -10, 800, 600, 200, 290},
-        {"up against row 200", 200, 205, 0, -10, 800, 600, 200, 200},
-        {"down against 50 above the bottom", 200, 545, 0, 10, 800, 600, 200, 550},
-        {"the bottom of a smaller display", 200, 425, 0, 10, 640, 480, 200, 430},
-        {"left against column 0", 4, 300, -10, 0, 800, 600, 0, 300},
-        {"right against the last column", 795, 300, 10, 0, 800, 600, 799, 300},
-        {"the last column of a smaller display", 700, 300, 1, 0, 640, 480, 639, 300},
-        {"a pivot outside comes inside", -700, 300, -1, 0, 800, 600, 0, 300},
-        {"a display too low for the rows: its bottom limit wins", 10, 300, 0, -1, 800, 240, 10, 190},
-    };
-    for (const Case& c : cases) {
-        const yPoint p = CGaugeTools::NudgedPivot(int16_t(c.x), int16_t(c.y), c.dx, c.dy, c.w, c.h);
-        EXPECT_EQ(p.x, c.px) << c.name << ": expected x " << c.px << ", got " << p.x;
-        EXPECT_EQ(p.y, c.py) << c.name << ": expected y " << c.py << ", got " << p.y;
-    }
-}
 
 TEST_F(ToolsTest, ArrowsMoveThePivotOnlyWithoutAFocusedElement) {
     StartWith(CameraLine("Front", "/dev/video0", "blue", "", RgbCaps(320, 240)) +
@@ -876,29 +753,29 @@ TEST_F(ToolsTest, ArrowsMoveThePivotOnlyWithoutAFocusedElement) {
     };
     for (const Step& s : steps) {
         Key(s.key, s.mod);
-        EXPECT_EQ(CGaugeApp::State().pivotX, s.px) << s.name;
-        EXPECT_EQ(CGaugeApp::State().pivotY, s.py) << s.name;
+        EXPECT_EQ(app->Model().pivotX, s.px) << s.name;
+        EXPECT_EQ(app->Model().pivotY, s.py) << s.name;
     }
     // The scale followed: its 0 deg line on row 309, from the left edge.
     EXPECT_TRUE(At(5, 309).Is(kWhite));
     EXPECT_EQ(At(5, 300).a, 0);
     // Held against the limits.
     for (int i = 0; i < 20; ++i) Key(SDLK_UP, KMOD_LSHIFT);
-    EXPECT_EQ(CGaugeApp::State().pivotY, 200);
+    EXPECT_EQ(app->Model().pivotY, 200);
     for (int i = 0; i < 40; ++i) Key(SDLK_DOWN, KMOD_LSHIFT);
-    EXPECT_EQ(CGaugeApp::State().pivotY, 550);
+    EXPECT_EQ(app->Model().pivotY, 550);
 
     // With camera 1's button focused the arrows are the menu's, as before.
     Key(SDLK_UP, KMOD_LSHIFT);
-    const int16_t x = CGaugeApp::State().pivotX, y = CGaugeApp::State().pivotY;
+    const int16_t x = app->Model().pivotX, y = app->Model().pivotY;
     ASSERT_EQ(y, 540);
     Send(Motion(12, 63));
     ASSERT_NE(Gui()->GetFocus(), nullptr);
     for (SDLKey k : {SDLK_LEFT, SDLK_RIGHT, SDLK_UP}) Send(KeyDown(k, KMOD_LSHIFT));
-    EXPECT_EQ(CGaugeApp::State().pivotX, x);
-    EXPECT_EQ(CGaugeApp::State().pivotY, y);
+    EXPECT_EQ(app->Model().pivotX, x);
+    EXPECT_EQ(app->Model().pivotY, y);
     Key(SDLK_DOWN, KMOD_LSHIFT);
-    EXPECT_EQ(CGaugeApp::State().pivotY, y);
+    EXPECT_EQ(app->Model().pivotY, y);
     ASSERT_NE(Gui()->GetFocus(), nullptr);
     EXPECT_STREQ(Gui()->GetFocus()->GetName(), "ButtonCam02") << "the down arrow did not move the focus";
 }
@@ -907,12 +784,12 @@ TEST_F(ToolsTest, ArrowsMoveThePivotOnlyWithoutAFocusedElement) {
 
 TEST_F(ToolsTest, HOrF1ShowsAndHidesThePanelBelowTheNotes) {
     StartWithoutCamera();
-    EXPECT_FALSE(Tools().panelShown) << "the panel shows at start";
+    EXPECT_FALSE(Model().panelShown) << "the panel shows at start";
     EXPECT_EQ(FrameDiffers({}), "");
     auto panel = [](int16_t top) {
         std::vector<RefText> texts;
-        for (size_t i = 0; i < sizeof kPanel / sizeof kPanel[0]; ++i)
-            texts.push_back({Wide(kPanel[i]), -2, int16_t(top + CGaugeTools::kNoteStep * int(i)), CGaugeTools::kNoteSize});
+        for (int i = 0; i < gaugetext::kPanelLines; ++i)
+            texts.push_back({Wide(gaugetext::kPanel[i]), -2, int16_t(top + CGaugeTools::kNoteStep * int(i)), CGaugeTools::kNoteSize});
         return texts;
     };
     const int16_t top = CGaugeTools::kNotesTop + CGaugeTools::kPanelGap;
@@ -928,7 +805,7 @@ TEST_F(ToolsTest, HOrF1ShowsAndHidesThePanelBelowTheNotes) {
     Key(SDLK_z);
     std::vector<RefText> texts = panel(int16_t(top + CGaugeTools::kNoteStep));
     texts.push_back({u"zero: \u22129.9\u00B0", -2, CGaugeTools::kNotesTop, CGaugeTools::kNoteSize});
-    texts.push_back({u"0.0\u00B0", Tools().readoutX, Tools().readoutY, CGaugeTools::kReadoutSize});
+    texts.push_back({u"0.0\u00B0", Texts().readoutX, Texts().readoutY, CGaugeTools::kReadoutSize});
     EXPECT_EQ(FrameDiffers(texts), "");
     Key(SDLK_F1);
     Key(SDLK_c);
@@ -959,16 +836,13 @@ TEST_F(ToolsTest, KeysAndButtonsTheToolsDoNotTakeChangeNothing) {
     app->Frame();
     ScreenShot after(yGfx::Instance());
     ASSERT_TRUE(after.ok);
-    int differ = 0;
-    for (int y = 0; y < 600; ++y)
-        for (int x = 0; x < 800; ++x) differ += before.At(x, y) != after.At(x, y);
-    EXPECT_EQ(differ, 0) << "pixels changed";
+    EXPECT_EQ(Compare(after, before).mismatches, 0) << "pixels changed";
     EXPECT_EQ(ScalePixels(), today);
     EXPECT_TRUE(FilesIn(pictures.Path()).empty());
-    const CGaugeToolState& t = Tools();
-    EXPECT_FALSE(t.lineShown || t.zeroSet || t.panelShown || t.snapshotPending || t.messageShown);
-    EXPECT_EQ(CGaugeApp::State().pivotX, 200);
-    EXPECT_EQ(CGaugeApp::State().pivotY, 300);
+    const CGaugeModel& m = Model();
+    EXPECT_FALSE(m.lineShown || m.zeroSet || m.panelShown || ToolState().snapshotPending || m.messageShown);
+    EXPECT_EQ(app->Model().pivotX, 200);
+    EXPECT_EQ(app->Model().pivotY, 300);
 }
 
 }  // namespace

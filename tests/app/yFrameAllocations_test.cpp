@@ -33,7 +33,7 @@ protected:
         Start();
     }
     CCaptureRenderer* Renderer() {
-        CVideoCapture* c = CGaugeApp::State().capture.get();
+        CVideoCapture* c = app->Capture();
         return c ? c->renderer() : nullptr;
     }
     // Frames until the picture exists and a few camera frames reached it.

@@ -2,8 +2,9 @@
 
 // The gauge application under test: a running framework on the test's X server with
 // CGaugeApp created and initialised in a folder of its own (settings written there),
-// pixel access to the scale surface, the presented picture read back, and SDL events as
-// the framework hands them on.
+// pixel access to the scale surface, and SDL events as the framework hands them on.
+// The frame drawn by the test itself and the presented picture read back are
+// yGaugeReference.h's.
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -21,6 +22,7 @@
 #include "gfx/ySurface.h"
 #include "gfx/ySurfaceManager.h"
 #include "text/yFontSystem.h"
+#include "yGaugeReference.h"
 #include "yTestDir.h"
 
 namespace gaugetest {
@@ -48,7 +50,6 @@ struct Pixel {
 class GaugeTest : public ::testing::Test {
 protected:
     void Start(const std::string& resolution = "800,600") {
-        CGaugeApp::State() = CGaugeState();
         ASSERT_TRUE(dir.Write("data/settings.txt", Settings(resolution)));
         framework = std::make_unique<yFramework>();
         yFramework::SetInstance(framework.get());
@@ -60,11 +61,8 @@ protected:
         app.reset();
         framework.reset();
         yFramework::SetInstance(nullptr);
-        CGaugeApp::State() = CGaugeState();
     }
-    ySurface* Scale() {
-        return yGfx::Instance()->GetSurfaceManager()->Get(CGaugeApp::State().scaleSurfaceId);
-    }
+    ySurface* Scale() { return yGfx::Instance()->GetSurfaceManager()->Get(app->Scale().SurfaceId()); }
     // Reads one pixel of the scale surface.
     Pixel At(int x, int y) {
         ySurface* s = Scale();
@@ -95,36 +93,11 @@ protected:
             if (Count(x, y0, x + 1, y1, [](const Pixel& p) { return p.a > 0; }) > 0) return x;
         return -1;
     }
-    int16_t TextWidth(const char* text) {
-        yFontSystem* fonts = yGfx::Instance()->GetFontSystem();
-        fonts->SelectFont(0);
-        fonts->SetSize(0, 16);
-        yString s(text);
-        return fonts->GetTextWidth(&s);
-    }
+    int16_t TextWidth(const char* text) { return LabelWidth(text); }
 
     yTestDir dir{true};
     std::unique_ptr<yFramework> framework;
     std::unique_ptr<CGaugeApp> app;
-};
-
-// The picture last presented, read back from the display.
-struct ScreenShot {
-    explicit ScreenShot(yGfx* gfx) {
-        surface = SDL_CreateRGBSurface(SDL_SWSURFACE, gfx->GetWidth(), gfx->GetHeight(), 32, 0x000000FF,
-                                       0x0000FF00, 0x00FF0000, 0);
-        ok = surface && gfx->ReadScreen(surface);
-    }
-    ~ScreenShot() {
-        if (surface) SDL_FreeSurface(surface);
-    }
-    ScreenShot(const ScreenShot&) = delete;
-    ScreenShot& operator=(const ScreenShot&) = delete;
-    uint32_t At(int x, int y) const {
-        return static_cast<const uint32_t*>(surface->pixels)[y * (surface->pitch / 4) + x] & 0x00FFFFFF;
-    }
-    SDL_Surface* surface = nullptr;
-    bool ok = false;
 };
 
 // ---- events as the framework hands them on ------------------------------------------

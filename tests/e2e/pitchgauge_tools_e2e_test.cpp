@@ -24,32 +24,20 @@
 #include "yCaptureTestSupport.h"
 #include "yFontTestSupport.h"
 #include "PitchGaugeE2E.h"
+#include "yGaugeTexts.h"
 
 // Last: Xlib's macros (None, Bool, Status) would clash with the headers above.
 #include <X11/keysym.h>
 
 using namespace e2e;
+using gaugetext::kPanel;
 
 namespace {
 
-const std::u16string kIssueReadout = u"\u22129.9\u00B0";  // "−9.9°"
+// The readout of a line from (300, 300) to (500, 265): "−9.9°".
+const std::u16string kDragReadout = u"\u22129.9\u00B0";
 constexpr int kReadoutSize = 18, kNoteSize = 15;
 constexpr int kNotesTop = 60, kNoteStep = 18, kPanelTop = 66;
-
-const char* const kPanel[] = {
-    "LEFT drag: move lines",
-    "RIGHT click: change color",
-    "MIDDLE drag: measure angle",
-    "SHIFT+LEFT drag: measure angle",
-    "C: clear measuring line",
-    "Z: zero on measuring line",
-    "SHIFT+Z: clear zero",
-    "F: freeze picture",
-    "S: save picture",
-    "ARROWS: move lines, SHIFT: by 10",
-    "H, F1: show or hide keys",
-    "ESC, left ALT+Q: quit",
-};
 
 std::u16string Wide(const std::string& ascii) { return std::u16string(ascii.begin(), ascii.end()); }
 
@@ -221,15 +209,15 @@ TEST_F(ToolsE2E, MeasuringLineByMiddleButtonAndByShiftWithTheZeroReference) {
     // right end, the pivot where it was.
     Xdo("mousemove --window " + Win() + " 300 300 mousedown 2 mousemove --window " + Win() +
         " 400 283 mousemove --window " + Win() + " 500 265 mouseup 2");
-    const TextImage readout = Shadowed(kIssueReadout, kReadoutSize);
+    const TextImage readout = Shadowed(kDragReadout, kReadoutSize);
     ASSERT_GT(readout.w, 20);
     const auto place = ReadoutPlace(readout, 500, 265);
-    ASSERT_TRUE(TextShows(fan, kIssueReadout, kReadoutSize, place)) << program->Log();
+    ASSERT_TRUE(TextShows(fan, kDragReadout, kReadoutSize, place)) << program->Log();
     const Shot measured = Settled();
     EXPECT_TRUE(RedAlong(measured, 300, 300, 500, 265)) << "no red line from (300, 300) to (500, 265)";
     EXPECT_EQ(measured.At(500, 265), kRed);
     EXPECT_TRUE(FanAt(measured, 200, 300, kRed, kBlue)) << "the pivot moved";
-    EXPECT_TRUE(TextAt(measured, fan, kIssueReadout, kReadoutSize, place));
+    EXPECT_TRUE(TextAt(measured, fan, kDragReadout, kReadoutSize, place));
     // Nothing that reads like another value stands there.
     for (const std::u16string& other : {std::u16string(u"\u22129.8\u00B0"), std::u16string(u"+9.9\u00B0"),
                                         std::u16string(u"\u221210.0\u00B0"), std::u16string(u"9.9\u00B0")})
@@ -376,7 +364,7 @@ TEST_F(ToolsE2E, SnapshotsAreTheWindowWithoutTheirMessage) {
     // A line, its readout and the zero note on the window.
     Xdo("mousemove --window " + Win() + " 300 300 mousedown 2 mousemove --window " + Win() +
         " 500 265 mouseup 2");
-    ASSERT_TRUE(TextShows(fan, kIssueReadout, kReadoutSize, ReadoutPlace(Shadowed(kIssueReadout, kReadoutSize), 500, 265)));
+    ASSERT_TRUE(TextShows(fan, kDragReadout, kReadoutSize, ReadoutPlace(Shadowed(kDragReadout, kReadoutSize), 500, 265)));
     Key("z");
     const std::u16string zeroNote = u"zero: \u22129.9\u00B0";
     ASSERT_TRUE(TextShows(fan, zeroNote, kNoteSize, NotePlace(Shadowed(zeroNote, kNoteSize), kNotesTop)));
@@ -452,11 +440,11 @@ TEST_F(ToolsE2E, HShowsAndHidesThePanelOfKeys) {
     PointAt(400, 450);
     const Shot plain = Settled();
     Key("h");
-    const std::u16string last = Wide(kPanel[sizeof kPanel / sizeof kPanel[0] - 1]);
-    const int lastY = kPanelTop + kNoteStep * int(sizeof kPanel / sizeof kPanel[0] - 1);
+    const std::u16string last = Wide(kPanel[gaugetext::kPanelLines - 1]);
+    const int lastY = kPanelTop + kNoteStep * (gaugetext::kPanelLines - 1);
     ASSERT_TRUE(TextShows(plain, last, kNoteSize, NotePlace(Shadowed(last, kNoteSize), lastY))) << program->Log();
     const Shot panel = Settled();
-    for (size_t i = 0; i < sizeof kPanel / sizeof kPanel[0]; ++i) {
+    for (int i = 0; i < gaugetext::kPanelLines; ++i) {
         const std::u16string line = Wide(kPanel[i]);
         EXPECT_TRUE(TextAt(panel, plain, line, kNoteSize,
                            NotePlace(Shadowed(line, kNoteSize), kPanelTop + kNoteStep * int(i))))

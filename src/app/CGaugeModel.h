@@ -1,0 +1,30 @@
+#pragma once
+
+// What the gauge shows over the camera picture, as plain values: the pivot and colour of
+// the angle scale, the measuring line, the zero reference, and which of the tools' notes
+// stand. The application owns one (CGaugeApp) for its whole life; the scale draws from
+// it (CGaugeScale), the application's event handler and the tools (CGaugeTools) change
+// it. The camera picture's freeze is the capture renderer's, not part of it. Main
+// thread only.
+
+#include <cstdint>
+
+#include "app/CMeasuringLine.h"
+
+struct CGaugeModel {
+    // The angle scale.
+    int16_t pivotX = 200;                     // pivot of the fan, screen x
+    int16_t pivotY = 300;                     // pivot, screen y (y grows downward)
+    uint8_t lineColour[3] = {255, 255, 255};  // colour of the scale and measuring lines
+    uint16_t colourStep = 0;                  // position in the right button's colour cycle
+    // The measuring line.
+    bool lineShown = false;                   // a measuring line stands on the scale
+    CMeasuringLine line;                      // its ends
+    // The zero reference.
+    bool zeroSet = false;                     // a reference is set: the fan turns by it
+    double zero = 0.0;                        // its angle in degrees, in (-90, 90]
+    // The notes.
+    bool panelShown = false;                  // the panel of keys shows (hidden at start)
+    bool messageShown = false;                // the snapshot's message shows
+    uint32_t messageStart = 0;                // frame time at which it began
+};
