@@ -3,9 +3,7 @@
 #include <gst/app/gstappsink.h>
 #include <gst/gst.h>
 
-#include <cstring>
-
-#include "capture/CVideoCapture.h"
+#include "capture/CGStreamer.h"
 #include "core/yLog.h"
 #include "gfx/yGfx.h"
 #include "gfx/ySurface.h"
@@ -60,7 +58,7 @@ CCaptureMediaType CCaptureMediaType::FromCaps(const GstCaps* caps) {
 CCaptureRenderer::CCaptureRenderer(bool live, ySurfaceManager* surfaces)
     : m_surfaces(surfaces), m_live(live) {
     if (!m_surfaces && yGfx::Instance()) m_surfaces = yGfx::Instance()->GetSurfaceManager();
-    if (!CVideoCapture::InitGStreamer()) return;
+    if (!CGStreamer::Init()) return;
 
     m_sink = gst_element_factory_make("appsink", "Sampler");
     if (!m_sink) {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "capture/CGStreamer.h"
 #include "config/ySettings.h"
 #include "core/yLog.h"
 #include "resources/yFile.h"
@@ -113,17 +114,6 @@ bool Link(GstElement* a, GstElement* b) {
 }  // namespace
 
 // ---- set-up -------------------------------------------------------------------------------
-
-bool CVideoCapture::InitGStreamer() {
-    static const bool ok = [] {
-        GError* error = nullptr;
-        if (gst_init_check(nullptr, nullptr, &error)) return true;
-        yLog("CVideoCapture:InitGStreamer, %s", error && error->message ? error->message : "failed");
-        g_clear_error(&error);
-        return false;
-    }();
-    return ok;
-}
 
 CVideoCapture::CVideoCapture() { BuildGraph(-1); }
 
@@ -542,7 +532,7 @@ int CVideoCapture::OnBusMessage(GstBus*, GstMessage* message, void*) {
 
 void CVideoCapture::BuildGraph(int32_t n) {
     // 1. GStreamer for the process; one pipeline at a time.
-    if (!InitGStreamer()) return;
+    if (!CGStreamer::Init()) return;
     if (m_pipeline) ReleaseGraph();
 
     // 2. The pipeline, its bus read as messages arrive.

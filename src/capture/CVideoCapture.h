@@ -150,10 +150,6 @@ public:
     // before, with or after b.
     static int ComparePaths(const std::string& a, const std::string& b);
 
-    // Initialises GStreamer once in the process (later calls return the first result).
-    // False, logged, when it cannot be initialised; the manager then lists no camera.
-    static bool InitGStreamer();
-
 private:
     // A camera as the providers list it; the same camera may be listed twice.
     struct Listed {

@@ -24,7 +24,7 @@
 #include <vector>
 
 #include "capture/CCaptureRenderer.h"
-#include "capture/CVideoCapture.h"
+#include "capture/CGStreamer.h"
 #include "gfx/yGLDevice.h"
 #include "gfx/ySurfaceManager.h"
 #include "gfx/ySurface_DirectX.h"
@@ -94,7 +94,7 @@ protected:
     void SetUp() override {
         yDisplayTest::SetUp();
         ASSERT_TRUE(StartGfx());
-        ASSERT_TRUE(CVideoCapture::InitGStreamer());
+        ASSERT_TRUE(CGStreamer::Init());
     }
 
     // A renderer that accepted BGR of w x h and made its picture surface.

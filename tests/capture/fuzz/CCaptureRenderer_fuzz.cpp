@@ -31,7 +31,7 @@
 #include <vector>
 
 #include "capture/CCaptureRenderer.h"
-#include "capture/CVideoCapture.h"
+#include "capture/CGStreamer.h"
 #include "gfx/yColor.h"
 #include "gfx/ySurfaceManager.h"
 #include "gfx/ySurface_SDL.h"
@@ -237,7 +237,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     setenv("GST_PLUGIN_SYSTEM_PATH_1_0", "", 1);
     setenv("GST_PLUGIN_PATH_1_0", "", 1);
     setenv("GST_REGISTRY_FORK", "no", 1);
-    return CVideoCapture::InitGStreamer() ? 0 : 1;
+    return CGStreamer::Init() ? 0 : 1;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
