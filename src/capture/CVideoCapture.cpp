@@ -148,13 +148,18 @@ const yString* CVideoCapture::DeviceName(uint32_t position) const {
 
 // ---- the device list ------------------------------------------------------------------------
 
+CVideoCapture::Device::~Device() {
+    if (device) gst_object_unref(device);
+}
+
+void CVideoCapture::Device::Replace(GstDevice* camera) {
+    if (camera) gst_object_ref(camera);
+    if (device) gst_object_unref(device);
+    device = camera;
+}
+
 void CVideoCapture::ClearDevices() {
-    for (uint32_t i = 0; i < m_devices.Count(); ++i) {
-        auto* entry = static_cast<Device*>(m_devices.GetAtIndex(i));
-        if (!entry) continue;
-        if (entry->device) gst_object_unref(entry->device);
-        delete entry;
-    }
+    for (uint32_t i = 0; i < m_devices.Count(); ++i) delete static_cast<Device*>(m_devices.GetAtIndex(i));
     m_devices.Clear();
 }
 
@@ -232,7 +237,7 @@ std::vector<size_t> CVideoCapture::ListOrder(const std::vector<Listed>& known, s
 CVideoCapture::Device* CVideoCapture::MakeEntry(const Listed& camera) {
     Device* entry = new (std::nothrow) Device;
     if (!entry) return nullptr;
-    entry->device = GST_DEVICE(gst_object_ref(camera.device));
+    entry->Replace(camera.device);
     entry->name = DisplayName(camera.name);
     return entry;
 }
@@ -264,10 +269,7 @@ void CVideoCapture::ListDevices() {
         Device* entry = MakeEntry(d);
         if (!entry) continue;
         if (!d.name.empty()) yLog("name: %s", d.name.c_str());
-        if (!m_devices.Append(entry)) {
-            gst_object_unref(entry->device);
-            delete entry;
-        }
+        if (!m_devices.Append(entry)) delete entry;
     }
 }
 
@@ -294,8 +296,7 @@ void CVideoCapture::RebuildEntries(const std::vector<size_t>& order) {
         for (Device*& e : old) {
             int kind = 0;
             if (!e || DevicePath(e->device, &kind) != d.path) continue;
-            gst_object_unref(e->device);
-            e->device = GST_DEVICE(gst_object_ref(d.device));
+            e->Replace(d.device);
             e->name = DisplayName(d.name);
             kept[p] = e;
             e = nullptr;
@@ -311,16 +312,12 @@ void CVideoCapture::RebuildEntries(const std::vector<size_t>& order) {
             if (!entry) continue;
             yLog("CVideoCapture:Poll, camera plugged in: %s", m_known[order[p]].name.c_str());
         }
-        if (!m_devices.Append(entry)) {
-            gst_object_unref(entry->device);
-            delete entry;
-        }
+        if (!m_devices.Append(entry)) delete entry;
     }
     // The entries of the cameras that went.
     for (Device* e : old) {
         if (!e) continue;
         yLog("CVideoCapture:Poll, camera unplugged: %s", e->name.CStr());
-        gst_object_unref(e->device);
         delete e;
     }
 }

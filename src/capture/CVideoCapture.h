@@ -83,6 +83,15 @@ public:
     struct Device {
         GstDevice* device = nullptr;  // one reference, owned by the entry
         yString name;                 // the display name (UTF-16 form from its UTF-8)
+
+        Device() = default;
+        // Releases the reference to device.
+        ~Device();
+        Device(const Device&) = delete;
+        Device& operator=(const Device&) = delete;
+        // Stands for camera from now on: a reference of its own to camera, the one to
+        // the camera before released.
+        void Replace(GstDevice* camera);
     };
 
     // Empty list, selectedDevice -1, then BuildGraph(-1).
