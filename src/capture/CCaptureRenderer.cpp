@@ -124,10 +124,10 @@ void CCaptureRenderer::SetFrozen(bool frozen) {
 }
 
 bool CCaptureRenderer::CheckMediaType(const CCaptureMediaType& type) {
-    // 1. Only 24-bit BGR with a format; the major type is not examined.
+    // Only 24-bit BGR with a format; the major type is not examined.
     if (type.subtype != kAcceptedSubtype || !type.hasFormat) return false;
 
-    // 2. The header becomes the format of the copy.
+    // The header becomes the format of the copy.
     const CCaptureBitmapHeader& h = type.header;
     {
         std::lock_guard<std::mutex> hold(m_formatMutex);
@@ -142,7 +142,7 @@ bool CCaptureRenderer::CheckMediaType(const CCaptureMediaType& type) {
          static_cast<int>(h.biClrUsed), static_cast<int>(h.biClrImportant), h.biXPelsPerMeter,
          h.biYPelsPerMeter);
 
-    // 3., 4. The surface and the picture fields follow on the main thread (Update).
+    // The surface and the picture fields follow on the main thread (Update).
     return true;
 }
 
