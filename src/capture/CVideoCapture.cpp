@@ -75,6 +75,15 @@ int StructureWidth(const GstStructure* s) {
     return TopInt(s, "width", &width) ? width : -1;
 }
 
+// The frame rate a caps structure names, in frames a second rounded to the nearest; 0
+// when it names none, a variable one, or several (a range, a list: the camera settles on
+// one as it starts).
+int FrameRate(const GstStructure* s) {
+    int num = 0, den = 0;
+    if (!gst_structure_get_fraction(s, "framerate", &num, &den) || num <= 0 || den <= 0) return 0;
+    return int((int64_t(num) + den / 2) / den);
+}
+
 // Whether the camera's first source pad takes caps (while it is not yet running).
 bool CameraAccepts(GstElement* camera, GstCaps* caps) {
     GstIterator* it = gst_element_iterate_src_pads(camera);
@@ -444,7 +453,9 @@ GstCaps* CVideoCapture::ChooseFormat(GstDevice* device, GstElement* camera) {
         gst_structure_set(format, "width", G_TYPE_INT, wanted, nullptr);
         int height = 0;
         if (TopInt(format, "height", &height)) gst_structure_set(format, "height", G_TYPE_INT, height, nullptr);
-        yLog("Frame rate: %d", 0);
+        // The rate the camera announces with this format (the chosen caps leave the
+        // rate to the camera).
+        yLog("Frame rate: %d", FrameRate(s));
         GstCaps* caps = gst_caps_new_full(format, nullptr);
         if (camera && CameraAccepts(camera, caps)) {
             chosen = caps;

@@ -231,7 +231,10 @@ private:
     // cannot be allocated.
     static Device* MakeEntry(const Listed& camera);
     // The caps the camera is to deliver (owned by the caller), from its caps and
-    // "resolution"; null when the device announces none.
+    // "resolution"; null when the device announces none. Caps as wide as "resolution"
+    // log "Frame rate: %d" with the rate the device announces with them in whole frames
+    // a second (0 for a range or a list of rates), and "SetFormat Failed" when the
+    // camera refuses them.
     GstCaps* ChooseFormat(GstDevice* device, GstElement* camera);
     // LinkSource for the camera: links camera ! capsfilter [! decodebin] ! converter.
     bool LinkCamera(GstElement* camera, GstCaps* format, GstElement* converter);
