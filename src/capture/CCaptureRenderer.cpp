@@ -1,18 +1,13 @@
 #include "capture/CCaptureRenderer.h"
 
-#include <SDL.h>
 #include <gst/app/gstappsink.h>
 #include <gst/gst.h>
 
-#include <cstring>
-
-#include "capture/CVideoCapture.h"
+#include "capture/CGStreamer.h"
 #include "core/yLog.h"
-#include "gfx/yColor.h"
 #include "gfx/yGfx.h"
 #include "gfx/ySurface.h"
 #include "gfx/ySurfaceManager.h"
-#include "gfx/ySurface_DirectX.h"
 
 namespace {
 
@@ -25,13 +20,6 @@ size_t RowStride(size_t width) { return (width * 3 + 3) & ~size_t(3); }
 // Whether frames of the header can be copied into a surface of its size.
 bool Drawable(const CCaptureBitmapHeader& h) {
     return h.biWidth > 0 && h.biHeight > 0 && h.biWidth <= 0xFFFF && h.biHeight <= 0xFFFF;
-}
-
-// One row of BGR bytes into ARGB words (red bits 16-23, green 8-15, blue 0-7): fixed
-// shifts, which the compiler turns into vector code.
-void CopyRowArgb(const uint8_t* src, uint32_t* dst, int32_t width, uint32_t alpha) {
-    for (int32_t c = 0; c < width; ++c, src += 3)
-        dst[c] = alpha | (uint32_t(src[2]) << 16) | (uint32_t(src[1]) << 8) | uint32_t(src[0]);
 }
 
 }  // namespace
@@ -49,7 +37,7 @@ CCaptureMediaType CCaptureMediaType::FromCaps(const GstCaps* caps) {
     if (gst_structure_get_int(s, "width", &width) && gst_structure_get_int(s, "height", &height)) {
         t.hasFormat = true;
         t.header.biWidth = width;
-        t.header.biHeight = height;  // the pipeline delivers the rows bottom-up
+        t.header.biHeight = height;  // positive: the copy is told the rows' order itself
     }
     int num = 0, den = 0;
     if (gst_structure_get_fraction(s, "framerate", &num, &den) && num > 0 && den > 0)
@@ -70,7 +58,7 @@ CCaptureMediaType CCaptureMediaType::FromCaps(const GstCaps* caps) {
 CCaptureRenderer::CCaptureRenderer(bool live, ySurfaceManager* surfaces)
     : m_surfaces(surfaces), m_live(live) {
     if (!m_surfaces && yGfx::Instance()) m_surfaces = yGfx::Instance()->GetSurfaceManager();
-    if (!CVideoCapture::InitGStreamer()) return;
+    if (!CGStreamer::Init()) return;
 
     m_sink = gst_element_factory_make("appsink", "Sampler");
     if (!m_sink) {
@@ -118,7 +106,7 @@ int CCaptureRenderer::OnNewSample(GstAppSink* sink, void* data) {
     GstBuffer* buffer = gst_sample_get_buffer(sample);
     GstMapInfo map;
     if (self->m_lastCapsAccepted && buffer && gst_buffer_map(buffer, &map, GST_MAP_READ)) {
-        self->RenderFrame(map.data, map.size, CRowOrder::TopDown);
+        self->RenderFrame(map.data, map.size, yRowOrder::TopDown);
         gst_buffer_unmap(buffer, &map);
     }
     gst_sample_unref(sample);
@@ -136,10 +124,10 @@ void CCaptureRenderer::SetFrozen(bool frozen) {
 }
 
 bool CCaptureRenderer::CheckMediaType(const CCaptureMediaType& type) {
-    // 1. Only 24-bit BGR with a format; the major type is not examined.
+    // Only 24-bit BGR with a format; the major type is not examined.
     if (type.subtype != kAcceptedSubtype || !type.hasFormat) return false;
 
-    // 2. The header becomes the format of the copy.
+    // The header becomes the format of the copy.
     const CCaptureBitmapHeader& h = type.header;
     {
         std::lock_guard<std::mutex> hold(m_formatMutex);
@@ -154,15 +142,15 @@ bool CCaptureRenderer::CheckMediaType(const CCaptureMediaType& type) {
          static_cast<int>(h.biClrUsed), static_cast<int>(h.biClrImportant), h.biXPelsPerMeter,
          h.biYPelsPerMeter);
 
-    // 3., 4. The surface and the picture fields follow on the main thread (Update).
+    // The surface and the picture fields follow on the main thread (Update).
     return true;
 }
 
 bool CCaptureRenderer::DoRenderSample(const uint8_t* data, size_t size) {
-    return RenderFrame(data, size, CRowOrder::BottomUp);
+    return RenderFrame(data, size, yRowOrder::BottomUp);
 }
 
-bool CCaptureRenderer::RenderFrame(const uint8_t* data, size_t size, CRowOrder order) {
+bool CCaptureRenderer::RenderFrame(const uint8_t* data, size_t size, yRowOrder order) {
     if (m_frozen.load() || !data || !m_surfaces) return false;
     CCaptureBitmapHeader h;
     {
@@ -184,44 +172,11 @@ bool CCaptureRenderer::RenderFrame(const uint8_t* data, size_t size, CRowOrder o
     ySurface* surface = m_surfaces->Get(m_pictureSurfaceId);
     if (!surface || surface->width != width || surface->height != height) return false;
     if (!surface->Lock(YLOCK_WRITE)) return false;
-    const bool opaque = CopyFrame(surface, data, stride, h.biWidth, h.biHeight, order);
+    const bool opaque = surface->WriteFrameBGR24(data, stride, order);
     surface->Unlock();  // marks the textures for refreshing
     // Every pixel was written opaque: the refresh need not learn that from the texels.
-    if (opaque) {
-        if (auto* texture = dynamic_cast<ySurface_DirectX*>(surface)) texture->DeclareOpaque();
-    }
+    if (opaque) surface->DeclareOpaque();
     return true;
-}
-
-bool CCaptureRenderer::CopyFrame(ySurface* surface, const uint8_t* data, size_t stride, int32_t width,
-                                 int32_t height, CRowOrder order) {
-    // The surface row of frame row r.
-    const bool bottomUp = order == CRowOrder::BottomUp;
-    auto target = [bottomUp, height](int32_t r) { return bottomUp ? height - 1 - r : r; };
-    // Row by row straight into the texture surface's own storage (32-bit ARGB, the
-    // picture surface's): the same pixels SetPixel24 gives, opaque, without a call per
-    // pixel.
-    SDL_Surface* sdl = surface->GetSDLSurface();
-    const SDL_PixelFormat* f = sdl ? sdl->format : nullptr;
-    if (f && sdl->pixels && f->BytesPerPixel == 4 && f->Rmask == 0x00FF0000u && f->Gmask == 0x0000FF00u &&
-        f->Bmask == 0x000000FFu && !surface->colorKeySet) {
-        const uint32_t alpha = PackAlpha(f, 255);
-        uint8_t* base = static_cast<uint8_t*>(sdl->pixels);
-        const size_t pitch = size_t(sdl->pitch);
-        for (int32_t r = 0; r < height; ++r)
-            CopyRowArgb(data + size_t(r) * stride,
-                        reinterpret_cast<uint32_t*>(base + size_t(target(r)) * pitch), width, alpha);
-        return f->Amask == 0xFF000000u && alpha == 0xFF000000u;
-    }
-    // Any other storage (or a colour key): pixel by pixel.
-    for (int32_t r = 0; r < height; ++r) {
-        const uint8_t* src = data + size_t(r) * stride;
-        for (int32_t c = 0; c < width; ++c, src += 3) {
-            const uint8_t rgb[3] = {src[2], src[1], src[0]};
-            surface->SetPixel24(int16_t(c), int16_t(target(r)), rgb);
-        }
-    }
-    return false;
 }
 
 // ---- the main thread ------------------------------------------------------------------------

@@ -31,11 +31,12 @@
 #include <mutex>
 #include <string>
 
+#include "gfx/ySurface.h"
+
 typedef struct _GstAppSink GstAppSink;
 typedef struct _GstCaps GstCaps;
 typedef struct _GstElement GstElement;
 
-class ySurface;
 class ySurfaceManager;
 
 // The picture description of a video format, in the fields of a Windows bitmap header.
@@ -66,10 +67,6 @@ struct CCaptureMediaType {
     static CCaptureMediaType FromCaps(const GstCaps* caps);
 };
 
-// Rows of a frame in memory: the first row is the picture's bottom row (Windows
-// bitmaps) or its top row (GStreamer's raw video).
-enum class CRowOrder { BottomUp, TopDown };
-
 class CCaptureRenderer {
 public:
     // live: frames are drawn as they arrive (cameras); false: each frame waits for its
@@ -95,8 +92,10 @@ public:
     virtual bool DoRenderSample(const uint8_t* data, size_t size);
     // DoRenderSample's copy for frames whose rows come in the order given: BottomUp is
     // DoRenderSample; TopDown makes the bytes at r x stride + 3 x c pixel (c, r). The
-    // sink's callback copies the pipeline's frames this way.
-    bool RenderFrame(const uint8_t* data, size_t size, CRowOrder order);
+    // sink's callback copies the pipeline's frames this way. The pixels are written by
+    // the surface's own copy (ySurface::WriteFrameBGR24), which also tells whether the
+    // surface may be declared opaque.
+    bool RenderFrame(const uint8_t* data, size_t size, yRowOrder order);
     // Accepts 24-bit BGR ("BGR") with a format, whatever its major type, and refuses
     // every other type (false). An accepted type is logged ("CheckMediaType", its frame
     // time and its header fields) and becomes the format that DoRenderSample copies;
@@ -135,10 +134,6 @@ public:
 private:
     // The sink's callback on the streaming thread.
     static int OnNewSample(GstAppSink* sink, void* self);
-    // The copy of RenderFrame into a locked surface. True when every pixel of the
-    // surface was written with a full alpha byte.
-    static bool CopyFrame(ySurface* surface, const uint8_t* data, size_t stride,
-                          int32_t width, int32_t height, CRowOrder order);
 
     ySurfaceManager* m_surfaces;        // the table of the picture surface; may be null
     bool m_live;                        // frames are drawn as they arrive

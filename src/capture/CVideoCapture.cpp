@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "capture/CGStreamer.h"
 #include "config/ySettings.h"
 #include "core/yLog.h"
 #include "resources/yFile.h"
@@ -74,6 +75,15 @@ int StructureWidth(const GstStructure* s) {
     return TopInt(s, "width", &width) ? width : -1;
 }
 
+// The frame rate a caps structure names, in frames a second rounded to the nearest; 0
+// when it names none, a variable one, or several (a range, a list: the camera settles on
+// one as it starts).
+int FrameRate(const GstStructure* s) {
+    int num = 0, den = 0;
+    if (!gst_structure_get_fraction(s, "framerate", &num, &den) || num <= 0 || den <= 0) return 0;
+    return int((int64_t(num) + den / 2) / den);
+}
+
 // Whether the camera's first source pad takes caps (while it is not yet running).
 bool CameraAccepts(GstElement* camera, GstCaps* caps) {
     GstIterator* it = gst_element_iterate_src_pads(camera);
@@ -114,17 +124,6 @@ bool Link(GstElement* a, GstElement* b) {
 
 // ---- set-up -------------------------------------------------------------------------------
 
-bool CVideoCapture::InitGStreamer() {
-    static const bool ok = [] {
-        GError* error = nullptr;
-        if (gst_init_check(nullptr, nullptr, &error)) return true;
-        yLog("CVideoCapture:InitGStreamer, %s", error && error->message ? error->message : "failed");
-        g_clear_error(&error);
-        return false;
-    }();
-    return ok;
-}
-
 CVideoCapture::CVideoCapture() { BuildGraph(-1); }
 
 CVideoCapture::~CVideoCapture() {
@@ -158,13 +157,18 @@ const yString* CVideoCapture::DeviceName(uint32_t position) const {
 
 // ---- the device list ------------------------------------------------------------------------
 
+CVideoCapture::Device::~Device() {
+    if (device) gst_object_unref(device);
+}
+
+void CVideoCapture::Device::Replace(GstDevice* camera) {
+    if (camera) gst_object_ref(camera);
+    if (device) gst_object_unref(device);
+    device = camera;
+}
+
 void CVideoCapture::ClearDevices() {
-    for (uint32_t i = 0; i < m_devices.Count(); ++i) {
-        auto* entry = static_cast<Device*>(m_devices.GetAtIndex(i));
-        if (!entry) continue;
-        if (entry->device) gst_object_unref(entry->device);
-        delete entry;
-    }
+    for (uint32_t i = 0; i < m_devices.Count(); ++i) delete static_cast<Device*>(m_devices.GetAtIndex(i));
     m_devices.Clear();
 }
 
@@ -242,7 +246,7 @@ std::vector<size_t> CVideoCapture::ListOrder(const std::vector<Listed>& known, s
 CVideoCapture::Device* CVideoCapture::MakeEntry(const Listed& camera) {
     Device* entry = new (std::nothrow) Device;
     if (!entry) return nullptr;
-    entry->device = GST_DEVICE(gst_object_ref(camera.device));
+    entry->Replace(camera.device);
     entry->name = DisplayName(camera.name);
     return entry;
 }
@@ -274,10 +278,7 @@ void CVideoCapture::ListDevices() {
         Device* entry = MakeEntry(d);
         if (!entry) continue;
         if (!d.name.empty()) yLog("name: %s", d.name.c_str());
-        if (!m_devices.Append(entry)) {
-            gst_object_unref(entry->device);
-            delete entry;
-        }
+        if (!m_devices.Append(entry)) delete entry;
     }
 }
 
@@ -304,8 +305,7 @@ void CVideoCapture::RebuildEntries(const std::vector<size_t>& order) {
         for (Device*& e : old) {
             int kind = 0;
             if (!e || DevicePath(e->device, &kind) != d.path) continue;
-            gst_object_unref(e->device);
-            e->device = GST_DEVICE(gst_object_ref(d.device));
+            e->Replace(d.device);
             e->name = DisplayName(d.name);
             kept[p] = e;
             e = nullptr;
@@ -321,27 +321,19 @@ void CVideoCapture::RebuildEntries(const std::vector<size_t>& order) {
             if (!entry) continue;
             yLog("CVideoCapture:Poll, camera plugged in: %s", m_known[order[p]].name.c_str());
         }
-        if (!m_devices.Append(entry)) {
-            gst_object_unref(entry->device);
-            delete entry;
-        }
+        if (!m_devices.Append(entry)) delete entry;
     }
     // The entries of the cameras that went.
     for (Device* e : old) {
         if (!e) continue;
         yLog("CVideoCapture:Poll, camera unplugged: %s", e->name.CStr());
-        gst_object_unref(e->device);
         delete e;
     }
 }
 
-bool CVideoCapture::ApplyDeviceMessages() {
-    m_pluggedDevice = -1;
-    if (!m_monitorBus) return false;
-
-    // 1. The messages so far, in the order they came: the known cameras follow them.
-    std::vector<GstDevice*> arrived;  // cameras this call added (known, so alive)
-    bool knownChanged = false, inUseGone = false;
+CVideoCapture::DeviceNews CVideoCapture::ReadDeviceMessages() {
+    // The messages so far, in the order they came: the known cameras follow them.
+    DeviceNews news;
     for (int i = 0; i < kMessagesPerPoll; ++i) {
         GstMessage* message = gst_bus_pop(m_monitorBus);
         if (!message) break;
@@ -350,9 +342,9 @@ bool CVideoCapture::ApplyDeviceMessages() {
             gst_message_parse_device_added(message, &device);
             if (device && FindKnown(device) < 0) {
                 m_known.push_back(MakeListed(device));  // the message's reference moves
-                arrived.push_back(device);
+                news.arrived.push_back(device);
                 device = nullptr;
-                knownChanged = true;
+                news.knownChanged = true;
             }
         } else if (GST_MESSAGE_TYPE(message) == GST_MESSAGE_DEVICE_REMOVED) {
             gst_message_parse_device_removed(message, &device);
@@ -360,55 +352,73 @@ bool CVideoCapture::ApplyDeviceMessages() {
             if (k >= 0) {
                 gst_object_unref(m_known[size_t(k)].device);
                 m_known.erase(m_known.begin() + k);
-                arrived.erase(std::remove(arrived.begin(), arrived.end(), device), arrived.end());
-                knownChanged = true;
+                news.arrived.erase(std::remove(news.arrived.begin(), news.arrived.end(), device),
+                                   news.arrived.end());
+                news.knownChanged = true;
             }
-            if (device && device == m_inUse) inUseGone = true;
+            if (device && device == m_inUse) news.inUseGone = true;
         }
         if (device) gst_object_unref(device);
         gst_message_unref(message);
     }
-    if (!knownChanged && !inUseGone) return false;
-    const int32_t selectedBefore = m_selectedDevice;
+    return news;
+}
 
-    // 2. The camera in use went: its pipeline goes with it; the file plays on.
-    if (inUseGone) {
-        yLog("CVideoCapture:Poll, the camera in use was unplugged");
-        if (m_fileMode) {
-            gst_object_unref(m_inUse);
-            m_inUse = nullptr;
-            m_selectedDevice = -1;
-        } else {
-            ReleaseGraph();
-        }
+void CVideoCapture::DropUnpluggedCamera() {
+    yLog("CVideoCapture:Poll, the camera in use was unplugged");
+    if (!m_fileMode) {
+        ReleaseGraph();
+        return;
     }
+    // The file plays on; only the camera it was built with goes.
+    gst_object_unref(m_inUse);
+    m_inUse = nullptr;
+    m_selectedDevice = -1;
+}
 
-    // 3. The list in its order, rebuilt when it differs.
-    std::vector<size_t> group;
-    const std::vector<size_t> order = ListOrder(m_known, &group);
+bool CVideoCapture::FollowOrder(const std::vector<size_t>& order) {
     bool same = order.size() == m_devices.Count();
     for (size_t p = 0; same && p < order.size(); ++p) {
         const auto* entry = static_cast<const Device*>(m_devices.GetAtIndex(uint32_t(p)));
         same = entry && entry->device == m_known[order[p]].device;
     }
     if (!same) RebuildEntries(order);
+    return !same;
+}
 
-    // 4. The camera in use at its new position (a camera listed twice: the entry that
-    //    stands for it), and the first camera that came.
-    auto position = [&](const GstDevice* device) {
-        for (uint32_t p = 0; p < m_devices.Count(); ++p)
-            if (static_cast<const Device*>(m_devices.GetAtIndex(p))->device == device) return int32_t(p);
-        return int32_t(-1);
-    };
+int32_t CVideoCapture::EntryPosition(const GstDevice* device) const {
+    for (uint32_t p = 0; p < m_devices.Count(); ++p)
+        if (static_cast<const Device*>(m_devices.GetAtIndex(p))->device == device) return int32_t(p);
+    return -1;
+}
+
+int32_t CVideoCapture::FirstArrived(const std::vector<GstDevice*>& arrived) const {
+    for (uint32_t p = 0; p < m_devices.Count(); ++p) {
+        const GstDevice* device = static_cast<const Device*>(m_devices.GetAtIndex(p))->device;
+        if (std::find(arrived.begin(), arrived.end(), device) != arrived.end()) return int32_t(p);
+    }
+    return -1;
+}
+
+bool CVideoCapture::ApplyDeviceMessages() {
+    m_pluggedDevice = -1;
+    if (!m_monitorBus) return false;
+    const DeviceNews news = ReadDeviceMessages();
+    if (!news.knownChanged && !news.inUseGone) return false;
+    const int32_t selectedBefore = m_selectedDevice;
+    if (news.inUseGone) DropUnpluggedCamera();
+
+    std::vector<size_t> group;
+    const std::vector<size_t> order = ListOrder(m_known, &group);
+    const bool listChanged = FollowOrder(order);
+    // The camera in use at its new position: a camera listed twice is at the entry that
+    // stands for it.
     if (m_inUse) {
         const int32_t k = FindKnown(m_inUse);
-        if (k >= 0) m_selectedDevice = position(m_known[order[group[size_t(k)]]].device);
+        if (k >= 0) m_selectedDevice = EntryPosition(m_known[order[group[size_t(k)]]].device);
     }
-    for (uint32_t p = 0; p < m_devices.Count() && m_pluggedDevice == -1; ++p) {
-        const GstDevice* device = static_cast<const Device*>(m_devices.GetAtIndex(p))->device;
-        if (std::find(arrived.begin(), arrived.end(), device) != arrived.end()) m_pluggedDevice = int32_t(p);
-    }
-    return !same || m_selectedDevice != selectedBefore;
+    m_pluggedDevice = FirstArrived(news.arrived);
+    return listChanged || m_selectedDevice != selectedBefore;
 }
 
 // ---- the pipeline ----------------------------------------------------------------------------
@@ -443,7 +453,9 @@ GstCaps* CVideoCapture::ChooseFormat(GstDevice* device, GstElement* camera) {
         gst_structure_set(format, "width", G_TYPE_INT, wanted, nullptr);
         int height = 0;
         if (TopInt(format, "height", &height)) gst_structure_set(format, "height", G_TYPE_INT, height, nullptr);
-        yLog("Frame rate: %d", 0);
+        // The rate the camera announces with this format (the chosen caps leave the
+        // rate to the camera).
+        yLog("Frame rate: %d", FrameRate(s));
         GstCaps* caps = gst_caps_new_full(format, nullptr);
         if (camera && CameraAccepts(camera, caps)) {
             chosen = caps;
@@ -540,16 +552,11 @@ int CVideoCapture::OnBusMessage(GstBus*, GstMessage* message, void*) {
     return GST_BUS_DROP;
 }
 
-void CVideoCapture::BuildGraph(int32_t n) {
-    // 1. GStreamer for the process; one pipeline at a time.
-    if (!InitGStreamer()) return;
-    if (m_pipeline) ReleaseGraph();
-
-    // 2. The pipeline, its bus read as messages arrive.
+bool CVideoCapture::MakePipeline() {
     m_pipeline = gst_pipeline_new("Capture Graph");
     if (!m_pipeline) {
         yLog("CVideoCapture:BuildGraph, could not create the pipeline!");
-        return;
+        return false;
     }
     gst_object_ref_sink(m_pipeline);
     if (GstBus* bus = gst_element_get_bus(m_pipeline)) {
@@ -558,42 +565,41 @@ void CVideoCapture::BuildGraph(int32_t n) {
             this, nullptr);
         gst_object_unref(bus);
     }
-    ySettings* settings = ySettings::Instance();
-    const bool file = settings && settings->GetGameBool("avi");
-    m_fileMode = file;
-    m_pluggedDevice = -1;
+    return true;
+}
 
-    // 3. The renderer, its sink in the pipeline.
-    m_renderer.reset(new (std::nothrow) CCaptureRenderer(!file));
+GstElement* CVideoCapture::AddRenderer(bool live) {
+    m_renderer.reset(new (std::nothrow) CCaptureRenderer(live));
     GstElement* sink = m_renderer ? m_renderer->Sink() : nullptr;
     if (sink && !gst_bin_add(GST_BIN(m_pipeline), sink)) sink = nullptr;
+    return sink;
+}
 
-    // 4. The device monitor on video sources, made once and watching from now on, so
-    //    that its providers keep their lists current and post cameras plugged in and out
-    //    on its bus (Poll reads it). A monitor that cannot watch still lists.
-    if (!m_monitor) {
-        m_monitor = gst_device_monitor_new();
-        if (m_monitor) {
-            gst_device_monitor_add_filter(m_monitor, "Video/Source", nullptr);
-            m_monitorStarted = gst_device_monitor_start(m_monitor);
-            if (m_monitorStarted) m_monitorBus = gst_device_monitor_get_bus(m_monitor);
-        }
-    }
+void CVideoCapture::WatchDevices() {
+    // Made once and watching from then on, so that its providers keep their lists
+    // current and post cameras plugged in and out on its bus (Poll reads it). A monitor
+    // that cannot watch still lists.
+    if (m_monitor) return;
+    m_monitor = gst_device_monitor_new();
+    if (!m_monitor) return;
+    gst_device_monitor_add_filter(m_monitor, "Video/Source", nullptr);
+    m_monitorStarted = gst_device_monitor_start(m_monitor);
+    if (m_monitorStarted) m_monitorBus = gst_device_monitor_get_bus(m_monitor);
+}
 
-    // 5. The camera at position n of the list as it stood before the new listing.
+GstDevice* CVideoCapture::ChooseCamera(int32_t n) {
+    // The camera at position n of the list as it stood before the new listing: an entry
+    // of it keeps its reference through the listing below.
     GstDevice* chosen = nullptr;
-    if (n != -1 && n >= 0 && uint32_t(n) < m_devices.Count()) {
+    if (n >= 0 && uint32_t(n) < m_devices.Count()) {
         const auto* entry = static_cast<const Device*>(m_devices.GetAtIndex(uint32_t(n)));
         if (entry && entry->device) {
             chosen = GST_DEVICE(gst_object_ref(entry->device));
             m_selectedDevice = n;
         }
     }
-
-    // 6. The fresh listing.
     ListDevices();
-
-    // 7. Otherwise the first camera.
+    // Otherwise the first camera of the new list.
     if (!chosen && m_devices.Count() > 0) {
         const auto* entry = static_cast<const Device*>(m_devices.GetAtIndex(0));
         if (entry && entry->device) {
@@ -601,20 +607,21 @@ void CVideoCapture::BuildGraph(int32_t n) {
             m_selectedDevice = 0;
         }
     }
+    return chosen;
+}
 
-    // 8. The camera's element in the pipeline.
-    GstElement* camera = chosen ? gst_device_create_element(chosen, "Capture Source") : nullptr;
-    if (chosen && !camera) yLog("CVideoCapture:BuildGraph, the camera gives no element!");
-    if (camera && !gst_bin_add(GST_BIN(m_pipeline), camera)) camera = nullptr;
+GstElement* CVideoCapture::AddCamera(GstDevice* device) {
+    if (!device) return nullptr;
+    GstElement* camera = gst_device_create_element(device, "Capture Source");
+    if (!camera) {
+        yLog("CVideoCapture:BuildGraph, the camera gives no element!");
+        return nullptr;
+    }
+    return gst_bin_add(GST_BIN(m_pipeline), camera) ? camera : nullptr;
+}
 
-    // 9. The format by "resolution", else the camera's own. The chosen camera's
-    //    reference stays as the camera in use, whose unplugging Poll watches for.
-    GstCaps* format = (chosen && camera) ? ChooseFormat(chosen, camera) : nullptr;
-    if (m_inUse) gst_object_unref(m_inUse);
-    m_inUse = chosen;
-
-    // 10. The source of the picture, through the converters into the renderer.
-    if (file) {
+void CVideoCapture::LinkSource(GstElement* camera, GstCaps* format, GstElement* sink) {
+    if (m_fileMode) {
         // The camera stays in the pipeline unlinked, out of its state changes, so it
         // neither blocks nor stops the file.
         if (camera) gst_element_set_locked_state(camera, TRUE);
@@ -622,16 +629,37 @@ void CVideoCapture::BuildGraph(int32_t n) {
     } else if (camera && sink) {
         if (GstElement* tail = BuildTail(sink)) LinkCamera(camera, format, tail);
     }
+}
+
+void CVideoCapture::BuildGraph(int32_t n) {
+    // One pipeline at a time.
+    if (!CGStreamer::Init()) return;
+    if (m_pipeline) ReleaseGraph();
+    if (!MakePipeline()) return;
+    ySettings* settings = ySettings::Instance();
+    m_fileMode = settings && settings->GetGameBool("avi");
+    m_pluggedDevice = -1;
+
+    GstElement* sink = AddRenderer(!m_fileMode);
+    WatchDevices();
+    GstDevice* chosen = ChooseCamera(n);
+    GstElement* camera = AddCamera(chosen);
+    // The format by "resolution", else the camera's own. The chosen camera's reference
+    // stays as the camera in use, whose unplugging Poll watches for.
+    GstCaps* format = (chosen && camera) ? ChooseFormat(chosen, camera) : nullptr;
+    if (m_inUse) gst_object_unref(m_inUse);
+    m_inUse = chosen;
+    LinkSource(camera, format, sink);
     if (format) gst_caps_unref(format);
 
-    // 11., 12. Run what was built.
+    // Run what was built, as far as it got.
     if (gst_element_set_state(m_pipeline, GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE)
         yLog("CVideoCapture:BuildGraph, the graph does not run!");
 }
 
 void CVideoCapture::ReleaseGraph() {
-    // 1. Stop: after the change to NULL no streaming thread runs, so no frame reaches
-    //    the renderer that goes below.
+    // Stop first: after the change to NULL no streaming thread runs, so no frame
+    // reaches the renderer that goes below.
     if (m_pipeline) {
         gst_element_set_state(m_pipeline, GST_STATE_NULL);
         // The camera kept out of the state changes (with the file) is not stopped by
@@ -645,18 +673,17 @@ void CVideoCapture::ReleaseGraph() {
             gst_bus_set_sync_handler(bus, nullptr, nullptr, nullptr);
             gst_object_unref(bus);
         }
-        // 2., 3. The pipeline with every element in it, and the camera it was made of.
+        // The pipeline with every element in it.
         gst_object_unref(m_pipeline);
         m_pipeline = nullptr;
     }
-    // The video file, which the stopped source reads no more.
+    // The video file, which the stopped source reads no more, and the camera the
+    // pipeline was made of.
     if (m_videoFile != -1) close(m_videoFile);
     m_videoFile = -1;
     if (m_inUse) gst_object_unref(m_inUse);
     m_inUse = nullptr;
-    // 4. The renderer.
     m_renderer.reset();
-    // 6.
     m_selectedDevice = -1;
     m_pluggedDevice = -1;
 }

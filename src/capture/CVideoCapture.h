@@ -83,6 +83,15 @@ public:
     struct Device {
         GstDevice* device = nullptr;  // one reference, owned by the entry
         yString name;                 // the display name (UTF-16 form from its UTF-8)
+
+        Device() = default;
+        // Releases the reference to device.
+        ~Device();
+        Device(const Device&) = delete;
+        Device& operator=(const Device&) = delete;
+        // Stands for camera from now on: a reference of its own to camera, the one to
+        // the camera before released.
+        void Replace(GstDevice* camera);
     };
 
     // Empty list, selectedDevice -1, then BuildGraph(-1).
@@ -150,10 +159,6 @@ public:
     // before, with or after b.
     static int ComparePaths(const std::string& a, const std::string& b);
 
-    // Initialises GStreamer once in the process (later calls return the first result).
-    // False, logged, when it cannot be initialised; the manager then lists no camera.
-    static bool InitGStreamer();
-
 private:
     // A camera as the providers list it; the same camera may be listed twice.
     struct Listed {
@@ -163,7 +168,32 @@ private:
         std::string name;             // display name, UTF-8
     };
 
-    // Step 6 of BuildGraph: the fresh listing into the entries.
+    // What one Poll's device messages told.
+    struct DeviceNews {
+        std::vector<GstDevice*> arrived;  // cameras that came (known, so alive)
+        bool knownChanged = false;        // the known cameras changed
+        bool inUseGone = false;           // the camera in use was unplugged
+    };
+
+    // BuildGraph's steps, in their order. The pipeline, its bus read as messages are
+    // posted; false, logged, when it cannot be made.
+    bool MakePipeline();
+    // A new renderer (live: a camera's), its sink added to the pipeline; the sink, null
+    // when there is none.
+    GstElement* AddRenderer(bool live);
+    // The device monitor on video sources, made and started once.
+    void WatchDevices();
+    // The camera at position n of the list as it was before the new listing, the list
+    // listed afresh, else its first camera; selectedDevice set to the position taken.
+    // A reference of the caller's; null without any camera.
+    GstDevice* ChooseCamera(int32_t n);
+    // The camera's element in the pipeline ("Capture Source"); null, logged when the
+    // device gives none, without a device or when it cannot be added.
+    GstElement* AddCamera(GstDevice* device);
+    // The source of the picture, through the converters into sink: the file (the camera
+    // kept out) or the camera in format.
+    void LinkSource(GstElement* camera, GstCaps* format, GstElement* sink);
+    // The fresh listing into the entries (ChooseCamera).
     void ListDevices();
     // Discards every entry.
     void ClearDevices();
@@ -172,6 +202,19 @@ private:
     // Poll's first half: the monitor's messages applied; true when the list or
     // selectedDevice changed.
     bool ApplyDeviceMessages();
+    // ApplyDeviceMessages' steps, in their order. The messages waiting (at most
+    // kMessagesPerPoll), applied to the known cameras.
+    DeviceNews ReadDeviceMessages();
+    // The camera in use went: its pipeline goes with it, or with "avi" only the camera
+    // (the file plays on); selectedDevice -1 either way.
+    void DropUnpluggedCamera();
+    // The entries in order (positions in m_known), rebuilt when they differ; true when
+    // they did.
+    bool FollowOrder(const std::vector<size_t>& order);
+    // List position of the entry of device; -1 when none.
+    int32_t EntryPosition(const GstDevice* device) const;
+    // List position of the first entry whose camera is among arrived; -1 when none.
+    int32_t FirstArrived(const std::vector<GstDevice*>& arrived) const;
     // The entries made anew in the order of m_known, keeping the entry of each camera
     // that stays; logs the cameras that came and went.
     void RebuildEntries(const std::vector<size_t>& order);
@@ -187,12 +230,15 @@ private:
     // A new entry for a camera (its own reference, the name by DisplayName); null when it
     // cannot be allocated.
     static Device* MakeEntry(const Listed& camera);
-    // Step 9: the caps the camera is to deliver (owned by the caller), from its caps and
-    // "resolution"; null when the device announces none.
+    // The caps the camera is to deliver (owned by the caller), from its caps and
+    // "resolution"; null when the device announces none. Caps as wide as "resolution"
+    // log "Frame rate: %d" with the rate the device announces with them in whole frames
+    // a second (0 for a range or a list of rates), and "SetFormat Failed" when the
+    // camera refuses them.
     GstCaps* ChooseFormat(GstDevice* device, GstElement* camera);
-    // Step 10 for the camera: links camera ! capsfilter [! decodebin] ! converter.
+    // LinkSource for the camera: links camera ! capsfilter [! decodebin] ! converter.
     bool LinkCamera(GstElement* camera, GstCaps* format, GstElement* converter);
-    // Step 10 for the file: opens the file (m_videoFile), then fdsrc ! decodebin !
+    // LinkSource for the file: opens the file (m_videoFile), then fdsrc ! decodebin !
     // converter. False, logged, when the file is not there or not a regular file.
     bool LinkFile(GstElement* converter);
     // Makes the chain videoconvert ! BGR ! sink and returns its first element.

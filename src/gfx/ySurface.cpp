@@ -35,6 +35,7 @@ void ySurface::ClearTransparent(uint32_t) {}
 void ySurface::SetVertexAlpha(float) {}
 void ySurface::SetCornerColor(float, float, float, float, uint16_t) {}
 void ySurface::SetCornerColorRGB(float, float, float, uint16_t) {}
+void ySurface::DeclareOpaque() {}
 
 yRect ySurface::ClipBounds() const {
     if (const yGfx* gfx = yGfx::Instance()) return gfx->GetScreenRect();

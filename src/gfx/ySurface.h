@@ -51,6 +51,11 @@ enum ySurfaceKind : int32_t {
     YSURFACE_DIRECTX = 4,   // ySurface_DirectX, drawable on the screen
 };
 
+// Row order of a frame handed to WriteFrameBGR24: its first row in memory is the
+// picture's bottom row (as Windows bitmaps store them) or its top row (as GStreamer's raw
+// video comes).
+enum class yRowOrder { BottomUp, TopDown };
+
 // Lock modes.
 enum : int {
     YLOCK_WRITE = 0,  // the caller changes pixels
@@ -187,6 +192,20 @@ public:
     // and written without its name being looked up again. True when all of it was
     // written and flushed without an error.
     virtual bool WriteBitmap(std::FILE* out) = 0;
+    // Every pixel from a frame of 24-bit BGR rows (blue, green, red bytes a pixel), stride
+    // bytes from the start of one row to the next: the bytes at r x stride + 3 x c become
+    // pixel (c, height - 1 - r) for BottomUp, pixel (c, r) for TopDown, exactly as
+    // SetPixel24 writes their colour (colour-key rule above). frame holds at least
+    // stride x (height - 1) + 3 x width bytes; a null frame writes nothing. The lock rule
+    // of SetPixel24 applies. Each kind copies by the fastest path for its own storage.
+    // True when every pixel now holds its colour at full alpha, so that the writer may
+    // declare the surface opaque after its Unlock (DeclareOpaque); false when that is not
+    // certain.
+    virtual bool WriteFrameBGR24(const uint8_t* frame, size_t stride, yRowOrder order) = 0;
+    // The writer's word, given after its Unlock, that every pixel is opaque as it stands:
+    // kinds that draw faster knowing it (texture surfaces) keep it until the pixels next
+    // change. Base: nothing.
+    virtual void DeclareOpaque();
 
     // Not a slot of the interface above: the pixels DrawLine(x1, y1, x2, y2) sets that lie
     // inside the surface, and no others, for lines that may leave it (or lie wholly
@@ -198,6 +217,11 @@ public:
     bool Inside(int32_t x, int32_t y) const { return x >= 0 && y >= 0 && x < width && y < height; }
 
 protected:
+    // The surface row that row frameRow of a frame as high as the surface becomes, for
+    // the frame's row order (WriteFrameBGR24).
+    int32_t FrameRowTarget(int32_t frameRow, yRowOrder order) const {
+        return order == yRowOrder::BottomUp ? int32_t(height) - 1 - frameRow : frameRow;
+    }
     // The rectangle DrawRect and FillRect clip against: the graphics system's screen
     // rectangle, or the surface itself while no graphics system exists.
     yRect ClipBounds() const;

@@ -138,7 +138,7 @@ public:
     // after writing, a whole-surface operation) withdraws it; a surface with a colour
     // key never takes it. Call it where the refresh cannot run meanwhile (under the
     // surface manager's lock, as the write before it).
-    void DeclareOpaque();
+    void DeclareOpaque() override;
     // Whether the pixels are declared opaque (DeclareOpaque, not withdrawn since).
     bool DeclaredOpaque() const { return m_declaredOpaque; }
     // What the tiles hold: a number of the surface, never 0, new at every upload of the

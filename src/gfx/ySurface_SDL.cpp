@@ -174,6 +174,14 @@ const yImageType* ImageTypeOf(const yString& name, const uint8_t* d, size_t n, b
 // The 32-bit layout of Init: alpha 24-31, red 16-23, green 8-15, blue 0-7.
 const uint32_t kRMask = 0x00FF0000, kGMask = 0x0000FF00, kBMask = 0x000000FF, kAMask = 0xFF000000;
 
+// One row of 24-bit BGR bytes into words of the 32-bit layout (red bits 16-23, green
+// 8-15, blue 0-7) with the given alpha part: fixed shifts, which the compiler turns into
+// vector code.
+void CopyRowBgrToArgb(const uint8_t* src, uint32_t* dst, int32_t width, uint32_t alpha) {
+    for (int32_t c = 0; c < width; ++c, src += 3)
+        dst[c] = alpha | (uint32_t(src[2]) << 16) | (uint32_t(src[1]) << 8) | uint32_t(src[0]);
+}
+
 // The display's depth; 32 while no graphics system says otherwise.
 uint8_t DisplayBits() {
     const yGfx* gfx = yGfx::Instance();
@@ -377,6 +385,34 @@ void ySurface_SDL::SetPixel32(int16_t x, int16_t y, const uint8_t* rgba) {
 void ySurface_SDL::SetPixel24(int16_t x, int16_t y, const uint8_t* rgb) {
     if (!Ready() || !rgb || !Inside(x, y)) return;
     StorePixel(x, y, PackPixel24(rgb));
+}
+
+bool ySurface_SDL::WriteFrameBGR24(const uint8_t* frame, size_t stride, yRowOrder order) {
+    if (!Ready() || !frame) return false;
+    const SDL_PixelFormat* f = m_surface->format;
+    uint8_t* base = static_cast<uint8_t*>(m_surface->pixels);
+    const size_t rowBytes = size_t(m_surface->pitch);
+    // 32-bit pixels with red, green and blue where Init puts them, no key: whole rows of
+    // words, the same values PackPixel24 gives.
+    if (f->BytesPerPixel == 4 && f->Rmask == kRMask && f->Gmask == kGMask && f->Bmask == kBMask &&
+        !colorKeySet) {
+        const uint32_t alpha = PackAlpha(f, 255);
+        for (int32_t r = 0; r < height; ++r)
+            CopyRowBgrToArgb(frame + size_t(r) * stride,
+                             reinterpret_cast<uint32_t*>(base + size_t(FrameRowTarget(r, order)) * rowBytes),
+                             width, alpha);
+        return f->Amask == kAMask && alpha == kAMask;
+    }
+    // Any other layout (or a colour key): pixel by pixel in the surface's own format.
+    for (int32_t r = 0; r < height; ++r) {
+        const uint8_t* src = frame + size_t(r) * stride;
+        const int32_t y = FrameRowTarget(r, order);
+        for (int32_t c = 0; c < width; ++c, src += 3) {
+            const uint8_t rgb[3] = {src[2], src[1], src[0]};
+            StorePixel(c, y, PackPixel24(rgb));
+        }
+    }
+    return false;
 }
 
 void ySurface_SDL::ReadPixels32(uint8_t* rgba) {

@@ -67,6 +67,9 @@ public:
     // log line when it cannot be read) into out; a failed write logs
     // "ySurface_SDL:WriteBitmap, failed to write the picture!".
     bool WriteBitmap(std::FILE* out) override;
+    // Rows of words for 32-bit storage in Init's layout without a colour key (true when
+    // it has the alpha byte too), else pixel by pixel in the storage's format (false).
+    bool WriteFrameBGR24(const uint8_t* frame, size_t stride, yRowOrder order) override;
 
     // The name SaveBitmap writes for fileName: fileName itself, or with numbered the
     // first free numbered name (fileName itself when all 1000 exist).

@@ -73,6 +73,21 @@ void ySurface_Software::WritePixels24(const uint8_t* rgb) {
     std::memcpy(m_storage.get(), rgb, size_t(width) * height * 3);
 }
 
+bool ySurface_Software::WriteFrameBGR24(const uint8_t* frame, size_t stride, yRowOrder order) {
+    if (!frame || !m_storage) return false;
+    const size_t rowBytes = size_t(width) * 3;
+    for (int32_t r = 0; r < height; ++r) {
+        const uint8_t* src = frame + size_t(r) * stride;
+        uint8_t* dst = m_storage.get() + size_t(FrameRowTarget(r, order)) * rowBytes;
+        for (int32_t c = 0; c < width; ++c, src += 3, dst += 3) {
+            dst[0] = src[2];
+            dst[1] = src[1];
+            dst[2] = src[0];
+        }
+    }
+    return false;
+}
+
 void ySurface_Software::ReadPixels24(uint8_t* rgb) {
     if (!rgb || !m_storage) return;
     std::memcpy(rgb, m_storage.get(), size_t(width) * height * 3);

@@ -39,6 +39,8 @@ public:
     // Both through a surface of the display's kind (the graphics system's CreateSurface).
     bool SaveBitmap(const char* fileName, bool numbered) override;
     bool WriteBitmap(std::FILE* out) override;
+    // Straight into the 3-byte storage; false, as the storage holds no alpha to vouch for.
+    bool WriteFrameBGR24(const uint8_t* frame, size_t stride, yRowOrder order) override;
 
     // The 3-byte storage (null while empty); width * height * 3 bytes.
     uint8_t* Data() { return m_storage.get(); }

@@ -24,7 +24,7 @@
 #include <vector>
 
 #include "capture/CCaptureRenderer.h"
-#include "capture/CVideoCapture.h"
+#include "capture/CGStreamer.h"
 #include "gfx/yGLDevice.h"
 #include "gfx/ySurfaceManager.h"
 #include "gfx/ySurface_DirectX.h"
@@ -61,8 +61,8 @@ std::vector<uint8_t> RandomFrame(int w, int h, unsigned seed) {
 // surface row y is frame row h - 1 - y; of a top-down one, frame row y. A pixel's bytes
 // are blue, green, red.
 yTestColor Expected(const std::vector<uint8_t>& frame, int w, int h, int x, int y,
-                    CRowOrder order = CRowOrder::BottomUp) {
-    const int row = order == CRowOrder::BottomUp ? h - 1 - y : y;
+                    yRowOrder order = yRowOrder::BottomUp) {
+    const int row = order == yRowOrder::BottomUp ? h - 1 - y : y;
     const uint8_t* p = frame.data() + size_t(row) * Stride(w) + size_t(x) * 3;
     return {p[2], p[1], p[0], 255};
 }
@@ -94,7 +94,7 @@ protected:
     void SetUp() override {
         yDisplayTest::SetUp();
         ASSERT_TRUE(StartGfx());
-        ASSERT_TRUE(CVideoCapture::InitGStreamer());
+        ASSERT_TRUE(CGStreamer::Init());
     }
 
     // A renderer that accepted BGR of w x h and made its picture surface.
@@ -112,7 +112,7 @@ protected:
 
     // The picture drawn unscaled at the origin and read back from the screen.
     std::string CompareOnScreen(const CCaptureRenderer& r, const std::vector<uint8_t>& frame, int w, int h,
-                                CRowOrder order = CRowOrder::BottomUp) {
+                                yRowOrder order = yRowOrder::BottomUp) {
         Frame([&] { gfx->DrawSurfaceById(r.pictureSurfaceId(), 0, 0); });
         yScreenPicture p(*gfx);
         if (!p.Valid()) return "no read-back";
@@ -275,15 +275,15 @@ TEST_F(Renderer, TheCopyPutsEveryRowOfTheFrameInItsPlaceInEitherOrder) {
         int w, h;
     };
     struct Order {
-        CRowOrder order;
+        yRowOrder order;
         const char* name;
     };
-    for (const Order o : {Order{CRowOrder::BottomUp, "bottom-up"}, Order{CRowOrder::TopDown, "top-down"}}) {
+    for (const Order o : {Order{yRowOrder::BottomUp, "bottom-up"}, Order{yRowOrder::TopDown, "top-down"}}) {
         for (const Case c : {Case{640, 480}, Case{162, 100}, Case{1, 3}, Case{333, 7}}) {
             auto r = Ready(c.w, c.h);
             const std::vector<uint8_t> frame = RandomFrame(c.w, c.h, unsigned(c.w * 7 + c.h));
             const std::string what = std::to_string(c.w) + "x" + std::to_string(c.h) + " " + o.name;
-            const bool copied = o.order == CRowOrder::BottomUp ? r->DoRenderSample(frame.data(), frame.size())
+            const bool copied = o.order == yRowOrder::BottomUp ? r->DoRenderSample(frame.data(), frame.size())
                                                                 : r->RenderFrame(frame.data(), frame.size(), o.order);
             ASSERT_TRUE(copied) << what;
             EXPECT_TRUE(Picture(*r)->DeclaredOpaque()) << what << ": every pixel written opaque";
@@ -299,8 +299,8 @@ TEST_F(Renderer, TheCopyPutsEveryRowOfTheFrameInItsPlaceInEitherOrder) {
 TEST_F(Renderer, AColourKeyedPictureGetsWhatSetPixel24Writes) {
     // A surface with a colour key takes the pixel-by-pixel path: the key colour becomes
     // transparent, as SetPixel24 makes it, every other pixel opaque; in either row order.
-    for (const CRowOrder order : {CRowOrder::BottomUp, CRowOrder::TopDown}) {
-        const char* name = order == CRowOrder::BottomUp ? "bottom-up" : "top-down";
+    for (const yRowOrder order : {yRowOrder::BottomUp, yRowOrder::TopDown}) {
+        const char* name = order == yRowOrder::BottomUp ? "bottom-up" : "top-down";
         auto r = Ready(64, 32);
         ySurface* s = Picture(*r);
         ASSERT_NE(s, nullptr);

@@ -278,19 +278,22 @@ TEST_F(Capture, ResolutionPicksTheFirstCapsOfThatWidthAtTheCamerasFrameRate) {
         CameraLine("B without 800", "/dev/video1", "smpte", "", Yuy2Caps(1280, 720) + ";" + Yuy2Caps(640, 480)) +
         CameraLine("C refuses 800", "/dev/video2", "smpte", "refuse=800", Yuy2Caps(640, 480) + ";" + Yuy2Caps(800, 600)) +
         CameraLine("D range", "/dev/video3", "smpte", "",
-                   "video/x-raw,format=YUY2,width=[ 160, 800 ],height=[ 120, 600 ],framerate=30/1"));
+                   "video/x-raw,format=YUY2,width=[ 160, 800 ],height=[ 120, 600 ],framerate=30/1") +
+        CameraLine("E NTSC rate", "/dev/video4", "smpte", "",
+                   "video/x-raw,format=YUY2,width=800,height=600,framerate=30000/1001"));
     settings->Set("resolution", "800 pixels");  // the first number counts
     struct Case {
         int32_t position;
         int width, height;
-        bool matches;  // caps 800 wide found: "Frame rate: 0" logged
-        bool refused;  // the camera refuses them: "SetFormat Failed", its own format runs
+        const char* rate;  // caps 800 wide found: the rate they announce logged; null: none
+        bool refused;      // the camera refuses them: "SetFormat Failed", its own format runs
     };
     const Case cases[] = {
-        {0, 800, 600, true, false},
-        {1, 1280, 720, false, false},  // none 800 wide: the camera's own (first) format
-        {2, 640, 480, true, true},
-        {3, 800, 600, true, false},  // 800 is the top of its range
+        {0, 800, 600, "Frame rate: 0", false},  // a range of rates: the camera's choice
+        {1, 1280, 720, nullptr, false},         // none 800 wide: the camera's own (first) format
+        {2, 640, 480, "Frame rate: 30", true},
+        {3, 800, 600, "Frame rate: 30", false},  // 800 is the top of its range
+        {4, 800, 600, "Frame rate: 30", false},  // 29.97, to the nearest
     };
     CVideoCapture c;
     for (const Case& k : cases) {
@@ -299,7 +302,12 @@ TEST_F(Capture, ResolutionPicksTheFirstCapsOfThatWidthAtTheCamerasFrameRate) {
         ASSERT_TRUE(WaitForPicture(c)) << "camera " << k.position << "\n" << log.Dump();
         EXPECT_EQ(c.renderer()->pictureWidth(), k.width) << "camera " << k.position;
         EXPECT_EQ(c.renderer()->pictureHeight(), k.height) << "camera " << k.position;
-        EXPECT_EQ(log.Count("Frame rate: 0"), k.matches ? 1 : 0) << "camera " << k.position << "\n" << log.Dump();
+        int rates = 0;
+        for (const std::string& m : log.Messages()) rates += m.rfind("Frame rate: ", 0) == 0 ? 1 : 0;
+        EXPECT_EQ(rates, k.rate ? 1 : 0) << "camera " << k.position << "\n" << log.Dump();
+        if (k.rate) {
+            EXPECT_EQ(log.Count(k.rate), 1) << "camera " << k.position << "\n" << log.Dump();
+        }
         EXPECT_EQ(log.Count("SetFormat Failed"), k.refused ? 1 : 0) << "camera " << k.position;
     }
     // The chosen caps leave the frame rate to the camera.

@@ -11,7 +11,7 @@
 #include <fstream>
 #include <thread>
 
-#include "capture/CVideoCapture.h"
+#include "capture/CGStreamer.h"
 #include "config/ySettings.h"
 #include "core/yString.h"
 
@@ -38,7 +38,7 @@ yCameraFile g_cameraFile;
 
 // Runs a launch line to its end of stream or first error within a bounded wait.
 bool RunToEnd(const std::string& launch) {
-    if (!CVideoCapture::InitGStreamer()) return false;
+    if (!CGStreamer::Init()) return false;
     GError* error = nullptr;
     GstElement* pipeline = gst_parse_launch(launch.c_str(), &error);
     if (!pipeline || error) {
@@ -68,7 +68,7 @@ namespace {
 // The test cameras' provider (the process's one instance); null without GStreamer or
 // the plugin.
 GstDeviceProvider* Provider() {
-    if (!CVideoCapture::InitGStreamer()) return nullptr;
+    if (!CGStreamer::Init()) return nullptr;
     return gst_device_provider_factory_get_by_name("pgtestcamprovider");
 }
 
@@ -131,7 +131,7 @@ void yTestFrame::At(int x, int y, uint8_t* r, uint8_t* g, uint8_t* b) const {
 
 yTestFrame PullFrame(const std::string& launch) {
     yTestFrame frame;
-    if (!CVideoCapture::InitGStreamer()) return frame;
+    if (!CGStreamer::Init()) return frame;
     GError* error = nullptr;
     GstElement* pipeline = gst_parse_launch(launch.c_str(), &error);
     if (!pipeline || error) {

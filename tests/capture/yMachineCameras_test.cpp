@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "capture/CVideoCapture.h"
+#include "capture/CGStreamer.h"
 
 TEST(MachineCameras, TheVideoSourcesComeFromTheMachinesProviders) {
-    ASSERT_TRUE(CVideoCapture::InitGStreamer());
+    ASSERT_TRUE(CGStreamer::Init());
     GstDeviceMonitor* monitor = gst_device_monitor_new();
     ASSERT_NE(monitor, nullptr);
     gst_device_monitor_add_filter(monitor, "Video/Source", nullptr);

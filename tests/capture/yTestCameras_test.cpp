@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "capture/CGStreamer.h"
 #include "capture/CVideoCapture.h"
 #include "yCaptureTestSupport.h"
 
@@ -38,7 +39,7 @@ std::string NextChange(GstBus* bus) {
 TEST(TestCameras, OnlyTheTestProviderListsVideoSources) {
     // The machine's own camera providers (V4L2, PipeWire, ...) are ranked out of the
     // tests' processes, so no real camera ever appears in a test.
-    ASSERT_TRUE(CVideoCapture::InitGStreamer());
+    ASSERT_TRUE(CGStreamer::Init());
     GstDeviceMonitor* monitor = gst_device_monitor_new();
     gst_device_monitor_add_filter(monitor, "Video/Source", nullptr);
     gchar** providers = gst_device_monitor_get_providers(monitor);
@@ -50,7 +51,7 @@ TEST(TestCameras, OnlyTheTestProviderListsVideoSources) {
 }
 
 TEST(TestCameras, AStartedMonitorIsToldOfCamerasThatComeAndGo) {
-    ASSERT_TRUE(CVideoCapture::InitGStreamer());
+    ASSERT_TRUE(CGStreamer::Init());
     yTestCameras::Describe(CameraLine("First", "/dev/video0", "smpte", "", Yuy2Caps(320, 240)));
     GstDeviceMonitor* monitor = gst_device_monitor_new();
     gst_device_monitor_add_filter(monitor, "Video/Source", nullptr);

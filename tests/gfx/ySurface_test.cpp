@@ -664,4 +664,105 @@ TEST_F(ySurfaceSDL, ClearTransparentMakesEveryPixelTransparentWhite) {
     EXPECT_EQ(Rgba(1, 1), V({255, 255, 255, 0}));
 }
 
+// --- frames of 24-bit BGR rows -------------------------------------------------------------
+
+// The storage bytes of a surface: the 3-byte storage of a software surface, else the SDL
+// pixels row after row (pitch included).
+std::vector<uint8_t> StorageBytes(ySurface& s) {
+    if (s.kind == YSURFACE_SOFTWARE) {
+        const uint8_t* d = static_cast<ySurface_Software&>(s).Data();
+        return std::vector<uint8_t>(d, d + size_t(s.width) * s.height * 3);
+    }
+    const SDL_Surface* sdl = s.GetSDLSurface();
+    const auto* p = static_cast<const uint8_t*>(sdl->pixels);
+    return std::vector<uint8_t>(p, p + size_t(sdl->pitch) * size_t(sdl->h));
+}
+
+TEST(ySurfaceFrame, EveryKindWritesAFrameAsSetPixel24WritesItsPixelsInEitherRowOrder) {
+    // Each kind's copy against the same pixels written one by one with SetPixel24 on a
+    // twin surface, byte for byte in the storage: every row in its place, the padding at
+    // the end of each frame row skipped, the key colour transparent where a key is set,
+    // formats other than Init's packed by their own masks.
+    yFakeGfx gfx{1024, 768, 32};
+    struct Case {
+        const char* name;
+        std::function<std::unique_ptr<ySurface>(uint16_t, uint16_t)> make;
+        bool opaque;  // WriteFrameBGR24 vouches for full alpha
+    };
+    const auto sdl = [](uint16_t w, uint16_t h, uint32_t bits, uint32_t r, uint32_t g, uint32_t b, uint32_t a) {
+        auto s = std::make_unique<ySurface_SDL>();
+        s->Attach(SDL_CreateRGBSurface(SDL_SWSURFACE, w, h, int(bits), r, g, b, a), true);
+        return std::unique_ptr<ySurface>(std::move(s));
+    };
+    const Case cases[] = {
+        {"software", [](uint16_t w, uint16_t h) { return MakeSurface(YSURFACE_SOFTWARE, w, h); }, false},
+        {"SDL, Init's 32-bit layout", [](uint16_t w, uint16_t h) { return MakeSurface(YSURFACE_SDL, w, h); }, true},
+        {"SDL, Init's layout with a colour key",
+         [](uint16_t w, uint16_t h) {
+             auto s = MakeSurface(YSURFACE_SDL, w, h);
+             s->SetColorKey(yPackColor(255, 0, 255));
+             return s;
+         },
+         false},
+        {"SDL, 32 bits without alpha",
+         [&](uint16_t w, uint16_t h) { return sdl(w, h, 32, 0x00FF0000, 0x0000FF00, 0x000000FF, 0); }, false},
+        {"SDL, 32 bits red and blue swapped",
+         [&](uint16_t w, uint16_t h) { return sdl(w, h, 32, 0x000000FF, 0x0000FF00, 0x00FF0000, 0xFF000000); },
+         false},
+        {"SDL, 16 bits 5-6-5", [&](uint16_t w, uint16_t h) { return sdl(w, h, 16, 0xF800, 0x07E0, 0x001F, 0); },
+         false},
+    };
+    struct Size {
+        uint16_t w, h;
+        size_t extra;  // bytes after 3 x w in each frame row
+    };
+    const Size sizes[] = {{1, 1, 0}, {5, 3, 1}, {16, 9, 0}, {7, 4, 9}};
+    for (const Case& c : cases) {
+        for (const yRowOrder order : {yRowOrder::BottomUp, yRowOrder::TopDown}) {
+            for (const Size& z : sizes) {
+                const std::string what = std::string(c.name) + ", " + std::to_string(z.w) + "x" +
+                                         std::to_string(z.h) +
+                                         (order == yRowOrder::BottomUp ? ", bottom-up" : ", top-down");
+                const size_t stride = size_t(z.w) * 3 + z.extra;
+                std::vector<uint8_t> frame(stride * z.h);
+                for (size_t i = 0; i < frame.size(); ++i) frame[i] = uint8_t(i * 37 + 11);
+                // The key colour (blue 255, green 0, red 255) at column 0 of frame row 0.
+                frame[0] = 255;
+                frame[1] = 0;
+                frame[2] = 255;
+
+                std::unique_ptr<ySurface> written = c.make(z.w, z.h), twin = c.make(z.w, z.h);
+                ASSERT_TRUE(written && twin && written->width == z.w) << what;
+                ASSERT_TRUE(twin->Lock(YLOCK_WRITE)) << what;
+                for (int r = 0; r < z.h; ++r)
+                    for (int x = 0; x < z.w; ++x) {
+                        const uint8_t* p = frame.data() + size_t(r) * stride + size_t(x) * 3;
+                        const uint8_t rgb[3] = {p[2], p[1], p[0]};
+                        twin->SetPixel24(int16_t(x), int16_t(order == yRowOrder::BottomUp ? z.h - 1 - r : r), rgb);
+                    }
+                twin->Unlock();
+
+                ASSERT_TRUE(written->Lock(YLOCK_WRITE)) << what;
+                EXPECT_EQ(written->WriteFrameBGR24(frame.data(), stride, order), c.opaque) << what;
+                written->Unlock();
+                EXPECT_EQ(StorageBytes(*written), StorageBytes(*twin)) << what;
+            }
+        }
+    }
+}
+
+TEST(ySurfaceFrame, AnUnlockedSDLSurfaceAndANullFrameWriteNothing) {
+    yFakeGfx gfx{1024, 768, 32};
+    ySurface_SDL s;
+    ASSERT_TRUE(s.Init(4, 2, 0));
+    const std::vector<uint8_t> before = StorageBytes(s);
+    const std::vector<uint8_t> frame(12 * 2, 7);
+    EXPECT_FALSE(s.WriteFrameBGR24(frame.data(), 12, yRowOrder::TopDown)) << "unlocked";
+    EXPECT_EQ(StorageBytes(s), before) << "unlocked";
+    ASSERT_TRUE(s.Lock(YLOCK_WRITE));
+    EXPECT_FALSE(s.WriteFrameBGR24(nullptr, 12, yRowOrder::TopDown)) << "no frame";
+    s.Unlock();
+    EXPECT_EQ(StorageBytes(s), before) << "no frame";
+}
+
 }  // namespace

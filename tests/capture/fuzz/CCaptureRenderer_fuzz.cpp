@@ -31,7 +31,7 @@
 #include <vector>
 
 #include "capture/CCaptureRenderer.h"
-#include "capture/CVideoCapture.h"
+#include "capture/CGStreamer.h"
 #include "gfx/yColor.h"
 #include "gfx/ySurfaceManager.h"
 #include "gfx/ySurface_SDL.h"
@@ -202,7 +202,7 @@ std::vector<uint8_t> PixelsOf(ySurface* s) {
 
 // What the copy must leave: each pixel set by SetPixel24 on a surface of the picture's
 // kind, size and colour key.
-std::vector<uint8_t> ExpectedPixels(ySurface* picture, const uint8_t* frame, size_t stride, CRowOrder order) {
+std::vector<uint8_t> ExpectedPixels(ySurface* picture, const uint8_t* frame, size_t stride, yRowOrder order) {
     ySurface_SDL model;
     if (!model.Init(picture->width, picture->height, 0)) return {};
     if (picture->colorKeySet)
@@ -210,7 +210,7 @@ std::vector<uint8_t> ExpectedPixels(ySurface* picture, const uint8_t* frame, siz
     model.Lock(YLOCK_WRITE);
     const int h = picture->height;
     for (int r = 0; r < h; ++r) {
-        const int y = order == CRowOrder::BottomUp ? h - 1 - r : r;
+        const int y = order == yRowOrder::BottomUp ? h - 1 - r : r;
         for (int c = 0; c < picture->width; ++c) {
             const uint8_t* p = frame + size_t(r) * stride + size_t(c) * 3;
             const uint8_t rgb[3] = {p[2], p[1], p[0]};
@@ -237,7 +237,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     setenv("GST_PLUGIN_SYSTEM_PATH_1_0", "", 1);
     setenv("GST_PLUGIN_PATH_1_0", "", 1);
     setenv("GST_REGISTRY_FORK", "no", 1);
-    return CVideoCapture::InitGStreamer() ? 0 : 1;
+    return CGStreamer::Init() ? 0 : 1;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -306,7 +306,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                     for (size_t i = 0; i < length; ++i)
                         frame[i] = i < bytes.size() ? bytes[i] : uint8_t(seed + i * 31);
                     const bool none = length == 0 && in.ConsumeBool();
-                    const CRowOrder order = in.ConsumeBool() ? CRowOrder::BottomUp : CRowOrder::TopDown;
+                    const yRowOrder order = in.ConsumeBool() ? yRowOrder::BottomUp : yRowOrder::TopDown;
                     const std::vector<uint8_t> earlier = PixelsOf(picture);
                     const bool copied = r.RenderFrame(none ? nullptr : frame.data(), length, order);
                     const bool copyable = !frozen && !none && Drawable(format) && length >= needed && picture &&
