@@ -36,14 +36,13 @@ bool SameColor(const yRGB& a, const yRGB& b) { return a.r == b.r && a.g == b.g &
 // A position summed in 64 bits, kept within the int32 range.
 int32_t Clamp32(int64_t v) { return int32_t(std::min<int64_t>(std::max<int64_t>(v, INT32_MIN), INT32_MAX)); }
 
-// Whether list holds element (walks with the list's cursor).
-bool ListHolds(yList& list, const void* element) {
+}  // namespace
+
+bool GuiListHolds(yList& list, const void* element) {
     for (void* e = list.First(); e; e = list.Next())
         if (e == element) return true;
     return false;
 }
-
-}  // namespace
 
 CGuiObject::CGuiObject(CGuiObject* parent, const char* name, const CGuiStyle* style, bool registerInput) {
     if (CGui* gui = CGui::Instance()) m_style = gui->GetDefaultStyle();
@@ -200,7 +199,7 @@ bool CGuiObject::RemoveChild(CGuiObject* child) {
         yLog("CGuiObject::RemoveChild() no child handle!");
         return false;
     }
-    if (!ListHolds(m_children, child)) return false;
+    if (!GuiListHolds(m_children, child)) return false;
     m_children.RemoveElement(child);
     return true;
 }

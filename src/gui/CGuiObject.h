@@ -87,6 +87,9 @@ struct CGuiStyle {
 inline yPackedColor GuiPack(const yRGB& c) { return yPackColor(c.r, c.g, c.b); }
 // Rgb record of a packed colour.
 yRGB GuiUnpack(yPackedColor c);
+// Whether list holds element. Walks the list with its own cursor: only where no element
+// code runs during the walk.
+bool GuiListHolds(yList& list, const void* element);
 
 class CGuiObject {
 public:
