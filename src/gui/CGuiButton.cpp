@@ -9,6 +9,7 @@
 #include "gfx/ySurface.h"
 #include "gui/CGui.h"
 #include "gui/CGuiTextLine.h"
+#include "gui/CGuiTextReach.h"
 #include "text/yFontSystem.h"
 
 namespace {
@@ -78,40 +79,22 @@ void CGuiButton::LayoutText() {
 
     const uint32_t n = m_text.Length();
     const char* bytes = m_text.CStr();
-    std::string piece;
-    // Whether the characters from..from+count-1 measure at least the available width
-    // (the width of the line's byte text, as "%s" formats it).
-    auto full = [&](uint32_t from, uint32_t count) {
-        piece.assign(bytes + from, count);
-        return fonts->GetTextWidthF("%s", piece.c_str()) >= available;
-    };
-
     // Spaces before the first character of the first line are skipped.
     uint32_t start = 0;
     while (start < n && bytes[start] == ' ') ++start;
+
+    std::string piece;
+    // Whether the count characters from start on measure at least the available width
+    // (the width of the line's byte text, as "%s" formats it).
+    auto full = [&](size_t count) {
+        piece.assign(bytes + start, count);
+        return fonts->GetTextWidthF("%s", piece.c_str()) >= available;
+    };
     while (start < n) {
         // The line grows character by character until it measures at least the available
-        // width or the text ends. A text only grows wider as characters are added to it
-        // (the font system measures its running extent), so the first such length is found
-        // by doubling and halving instead of measuring every length in turn.
+        // width or the text ends.
         const uint32_t rest = n - start;
-        uint32_t fits = 0;  // longest length known to stay below the width
-        uint32_t len = 1;
-        while (len < rest && !full(start, len)) {
-            fits = len;
-            len = std::min(rest, len * 2);
-        }
-        if (len == rest && !full(start, len)) {
-            len = rest;  // the text ends first
-        } else {
-            while (len - fits > 1) {
-                const uint32_t mid = fits + (len - fits) / 2;
-                if (full(start, mid))
-                    len = mid;
-                else
-                    fits = mid;
-            }
-        }
+        const uint32_t len = uint32_t(std::min<size_t>(rest, GuiTextReach(rest, 1, true, full)));
         uint32_t last = start + len - 1;  // the line's last character
         uint32_t next = last + 1;         // where the next line begins
         // A line that ends inside a word breaks after the last space that follows its

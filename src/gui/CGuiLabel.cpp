@@ -8,6 +8,7 @@
 #include "gfx/ySurface.h"
 #include "gui/CGui.h"
 #include "gui/CGuiTextLine.h"
+#include "gui/CGuiTextReach.h"
 #include "text/yFontSystem.h"
 
 namespace {
@@ -63,10 +64,6 @@ void CGuiLabel::SetText(const yString& text) {
 }
 
 // ---- measuring ---------------------------------------------------------------------
-//
-// A text only grows wider as characters are added to it (the font system measures its
-// running extent), so questions about prefixes are answered by doubling and halving
-// instead of measuring every length: long unbroken texts stay cheap to lay out.
 
 int32_t CGuiLabel::Width(const char16_t* text, size_t count) {
     if (count == 0) return 0;
@@ -77,12 +74,9 @@ int32_t CGuiLabel::Width(const char16_t* text, size_t count) {
 }
 
 bool CGuiLabel::WiderThan(const char16_t* text, size_t count, int32_t width) {
-    size_t len = std::min<size_t>(count, 64);
-    for (;;) {
-        if (Width(text, len) > width) return true;
-        if (len == count) return false;
-        len = std::min(count, len * 2);
-    }
+    // Measured from a start of 64 characters on, doubling, without halving: a text much
+    // wider than width is told by a short measure.
+    return GuiTextReach(count, 64, false, [&](size_t n) { return Width(text, n) > width; }) <= count;
 }
 
 // ---- layout ------------------------------------------------------------------------
@@ -179,21 +173,14 @@ void CGuiLabel::EmitLine(Layout& layout) {
                 carry.clear();
             }
             // Characters move from the end to the next line, at least one, until the
-            // rest fits or one character is left.
-            size_t fits = 0;  // longest prefix known to fit
-            size_t len = 1;   // a prefix known, once found, not to fit
-            while (len < pending.size() && !WiderThan(pending.data(), len, width)) {
-                fits = len;
-                len = std::min(pending.size(), len * 2);
-            }
-            while (len - fits > 1) {
-                const size_t mid = fits + (len - fits) / 2;
-                if (WiderThan(pending.data(), mid, width))
-                    len = mid;
-                else
-                    fits = mid;
-            }
-            const size_t keep = std::max<size_t>(1, std::min(fits, pending.size() - 1));
+            // rest fits or one character is left. The whole text is wider (the loop's
+            // condition): only its shorter starts are measured.
+            const size_t size = pending.size();
+            const size_t wider = GuiTextReach(size, 1, true, [&](size_t n) {
+                return n == size || WiderThan(pending.data(), n, width);
+            });
+            const size_t fits = wider - 1;  // the longest start that fits
+            const size_t keep = std::max<size_t>(1, std::min(fits, size - 1));
             carry = pending.substr(keep);
             pending.erase(keep);
         }
