@@ -5,8 +5,6 @@
 #include <string>
 
 #include "core/yLog.h"
-#include "gfx/yGfx.h"
-#include "gfx/ySurface.h"
 #include "gui/CGui.h"
 #include "gui/CGuiTextLine.h"
 #include "gui/CGuiTextReach.h"

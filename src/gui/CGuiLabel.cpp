@@ -4,8 +4,6 @@
 #include <cstring>
 
 #include "core/yLog.h"
-#include "gfx/yGfx.h"
-#include "gfx/ySurface.h"
 #include "gui/CGui.h"
 #include "gui/CGuiTextLine.h"
 #include "gui/CGuiTextReach.h"
