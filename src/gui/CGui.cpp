@@ -45,19 +45,13 @@ bool CGui::Init() { return true; }
 // The list's own cursor walks it only where no element code runs during the walk, so
 // that no walk can be disturbed by another one; walks that call elements go over a copy.
 
-bool CGui::Holds(const CGuiObject* element) {
-    for (void* e = m_elements.First(); e; e = m_elements.Next())
-        if (e == element) return true;
-    return false;
-}
-
 bool CGui::AddObject(CGuiObject* element) {
     if (!element) {
         yLog("CGui::AddObject: no valid object handle!");
         return false;
     }
     const char* name = element->GetName();
-    const bool held = Holds(element);
+    const bool held = GuiListHolds(m_elements, element);
     if (held || (name && FindObject(name))) {
         yLog("CGui::AddObject '%s' already exists! (%s in list)", element->LogName(), element->LogName());
         // An element refused on construction has no other owner: it stays here, never
@@ -98,7 +92,7 @@ bool CGui::RemoveObject(CGuiObject* element) {
         return false;
     }
     if (m_focus == element) m_focus = nullptr;
-    if (!Holds(element)) return false;
+    if (!GuiListHolds(m_elements, element)) return false;
     TakeOut(element);
     return true;
 }
@@ -126,7 +120,7 @@ CGuiObject* CGui::FindObject(const char* name) {
 CGuiObject* CGui::SetFocus(CGuiObject* element) {
     if (element && !element->GetName()) return nullptr;
     if (element == m_focus) return m_focus;
-    if (element && !Holds(element)) {
+    if (element && !GuiListHolds(m_elements, element)) {
         yLog("CGui::SetFocus: '%s' is not held, it cannot take the focus!", element->LogName());
         return nullptr;
     }
@@ -140,10 +134,10 @@ CGuiObject* CGui::SetFocus(CGuiObject* element) {
         previous->m_focused = false;
         previous->OnFocus(false);
         // Moved elsewhere from within: that move stands. Removed: the focus goes on.
-        if (m_focus != previous && Holds(previous)) return m_focus;
+        if (m_focus != previous && GuiListHolds(m_elements, previous)) return m_focus;
     }
     // The new holder may have been removed meanwhile: then nothing has the focus.
-    m_focus = element && Holds(element) ? element : nullptr;
+    m_focus = element && GuiListHolds(m_elements, element) ? element : nullptr;
     if (m_focus && !m_focus->m_focused) {
         CGuiObject* holder = m_focus;
         holder->m_focused = true;

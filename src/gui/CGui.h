@@ -106,8 +106,6 @@ private:
     void TakeOut(CGuiObject* element);
     // Deletes the elements kept by TakeOut.
     void DeleteRetired();
-    // Whether element is in the list.
-    bool Holds(const CGuiObject* element);
     // Hands the input handler a key event of type and symbol.
     void SendKey(uint8_t type, SDLKey key);
 

@@ -5,18 +5,10 @@
 #include <string>
 
 #include "core/yLog.h"
-#include "gfx/yGfx.h"
-#include "gfx/ySurface.h"
 #include "gui/CGui.h"
 #include "gui/CGuiTextLine.h"
+#include "gui/CGuiTextReach.h"
 #include "text/yFontSystem.h"
-
-namespace {
-
-// The layout width while a button has no size.
-constexpr int32_t kDefaultLayoutWidth = 1000;
-
-}  // namespace
 
 CGuiButton::CGuiButton(CGuiObject* parent, const char* name, const CGuiStyle* style)
     : CGuiObject(parent, name, style, true) {
@@ -26,13 +18,8 @@ CGuiButton::CGuiButton(CGuiObject* parent, const char* name, const CGuiStyle* st
 }
 
 CGuiButton::~CGuiButton() {
-    DeleteLines();
+    DeleteLines(m_lines);
     ReleaseSurface(m_surfaceId);
-}
-
-void CGuiButton::DeleteLines() {
-    for (void* e = m_lines.First(); e; e = m_lines.Next()) delete static_cast<CGuiTextLine*>(e);
-    m_lines.Clear();
 }
 
 void CGuiButton::SetText(const yString& text) {
@@ -41,23 +28,10 @@ void CGuiButton::SetText(const yString& text) {
 }
 
 void CGuiButton::AddLine(const yString& text) {
-    yFontSystem* fonts = Fonts();
     CGuiTextLine* line = new CGuiTextLine;
     line->text.Assign(text);
-    fonts->SetColor(GuiPack(m_style.textColor));
-    fonts->SetBackgroundColor(GuiPack(m_style.textBackgroundColor));
-    line->normalSurfaceId = fonts->RenderText(&line->text);
-    if (ySurface* s = SurfaceOf(line->normalSurfaceId)) {
-        line->width = s->width;
-        line->height = s->height;
-    }
-    fonts->SetColor(GuiPack(m_style.highlightTextColor));
-    line->highlightSurfaceId = fonts->RenderText(&line->text);
-    if (m_style.shadowOn) {
-        fonts->SetColor(GuiPack(m_style.shadowColor));
-        line->shadowSurfaceId = fonts->RenderText(&line->text);
-    }
-    if (!m_lines.Append(line)) delete line;
+    AddRenderedLine(m_lines, line, m_style.textColor, m_style.textBackgroundColor, &m_style.highlightTextColor,
+                    false);
 }
 
 void CGuiButton::LayoutText() {
@@ -67,51 +41,29 @@ void CGuiButton::LayoutText() {
         return;
     }
     m_relayout = false;
-    int32_t available = GetWidth();
-    if (available == 0) available = kDefaultLayoutWidth;
-    DeleteLines();
-    yFontSystem* fonts = Fonts();
+    const int32_t available = LayoutWidth();
+    DeleteLines(m_lines);
+    yFontSystem* fonts = StyleFonts();
     if (!fonts) return;
-    fonts->SelectFont(m_style.fontId);
-    fonts->SetCurrentSize(m_style.fontSize);
-    fonts->SetStyle(m_style.fontStyle);
 
     const uint32_t n = m_text.Length();
     const char* bytes = m_text.CStr();
-    std::string piece;
-    // Whether the characters from..from+count-1 measure at least the available width
-    // (the width of the line's byte text, as "%s" formats it).
-    auto full = [&](uint32_t from, uint32_t count) {
-        piece.assign(bytes + from, count);
-        return fonts->GetTextWidthF("%s", piece.c_str()) >= available;
-    };
-
     // Spaces before the first character of the first line are skipped.
     uint32_t start = 0;
     while (start < n && bytes[start] == ' ') ++start;
+
+    std::string piece;
+    // Whether the count characters from start on measure at least the available width
+    // (the width of the line's byte text, as "%s" formats it).
+    auto full = [&](size_t count) {
+        piece.assign(bytes + start, count);
+        return fonts->GetTextWidthF("%s", piece.c_str()) >= available;
+    };
     while (start < n) {
         // The line grows character by character until it measures at least the available
-        // width or the text ends. A text only grows wider as characters are added to it
-        // (the font system measures its running extent), so the first such length is found
-        // by doubling and halving instead of measuring every length in turn.
+        // width or the text ends.
         const uint32_t rest = n - start;
-        uint32_t fits = 0;  // longest length known to stay below the width
-        uint32_t len = 1;
-        while (len < rest && !full(start, len)) {
-            fits = len;
-            len = std::min(rest, len * 2);
-        }
-        if (len == rest && !full(start, len)) {
-            len = rest;  // the text ends first
-        } else {
-            while (len - fits > 1) {
-                const uint32_t mid = fits + (len - fits) / 2;
-                if (full(start, mid))
-                    len = mid;
-                else
-                    fits = mid;
-            }
-        }
+        const uint32_t len = uint32_t(std::min<size_t>(rest, GuiTextReach(rest, 1, true, full)));
         uint32_t last = start + len - 1;  // the line's last character
         uint32_t next = last + 1;         // where the next line begins
         // A line that ends inside a word breaks after the last space that follows its
@@ -138,51 +90,19 @@ void CGuiButton::DrawUpdate() {
     if (m_relayout) LayoutText();
     m_redraw = false;
 
-    const uint32_t count = m_lines.Count();
-    const CGuiTextLine* first = count ? static_cast<const CGuiTextLine*>(m_lines.GetAtIndex(0)) : nullptr;
-    if (!GetSurface() && first) {
-        int32_t widest = 0;
-        for (void* e = m_lines.First(); e; e = m_lines.Next())
-            widest = std::max(widest, static_cast<const CGuiTextLine*>(e)->width);
-        SetSize(ClampSize(widest), ClampSize(int64_t(count) * first->height), true);
-    }
-    ySurface* own = GetSurface();
-    if (!own) {
+    SizeToLines(m_lines, 0);
+    if (!GetSurface()) {
         yLog("CGuiButton:DrawUpdate() (object: %s) no surface handle !", LogName());
         return;
     }
-
-    const yRGB fill = m_style.backgroundOn ? m_style.backgroundColor : GuiUnpack(yCOLOR_KEY_MAGENTA);
-    own->Fill(fill.Bytes());
-
-    if (m_style.fontId != -1 && m_style.fontSize > 0 && first) {
-        const int64_t block = int64_t(count) * first->height;
-        int32_t top = 0;
-        if (m_style.alignment == GUI_ALIGN_CENTER_BOTH && GetHeight() > block) top = int32_t((GetHeight() - block) / 2);
-        const int32_t offset = uint16_t(m_style.shadowOffset);
-        int32_t x = 0;
-        int32_t y = 0;
-        uint32_t index = 0;
-        for (void* e = m_lines.First(); e; e = m_lines.Next(), ++index) {
-            const CGuiTextLine* line = static_cast<const CGuiTextLine*>(e);
-            ySurface* normal = SurfaceOf(line->normalSurfaceId);
-            if (!normal) {
-                yLog("CGuiButton: %s no label of current line!", LogName());
-                break;
-            }
-            switch (m_style.alignment) {
-                case GUI_ALIGN_CENTER:
-                case GUI_ALIGN_CENTER_BOTH: x = (GetWidth() - normal->width) / 2; break;
-                case GUI_ALIGN_LEFT: x = 0; break;
-                case GUI_ALIGN_RIGHT: x = GetWidth() - normal->width; break;
-                default: break;  // the previous line's x
-            }
-            if (line->text.Length() > 0) y = int32_t(std::min<int64_t>(int64_t(index) * line->height + top, INT32_MAX));
-            if (m_style.shadowOn)
-                if (ySurface* shadow = SurfaceOf(line->shadowSurfaceId)) BlitIntoOwn(shadow, x + offset, y + offset);
-            BlitIntoOwn(m_focused ? SurfaceOf(line->highlightSurfaceId) : normal, x, y);
-        }
-    }
+    FillOwn();
+    // The focused button shows its highlight rendering; the first line that rendered
+    // nothing ends the text.
+    LineRules rules;
+    rules.highlight = m_focused;
+    rules.stopAtBlank = true;
+    if (m_style.fontId != -1 && m_style.fontSize > 0 && !ComposeLines(m_lines, rules))
+        yLog("CGuiButton: %s no label of current line!", LogName());
     DrawBorder();
 }
 

@@ -71,8 +71,6 @@ protected:
 private:
     // Lays the text out into lines and renders them.
     void LayoutText();
-    // Deletes every line.
-    void DeleteLines();
     // Renders text as one new line and appends it.
     void AddLine(const yString& text);
 

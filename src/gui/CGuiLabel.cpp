@@ -4,16 +4,12 @@
 #include <cstring>
 
 #include "core/yLog.h"
-#include "gfx/yGfx.h"
-#include "gfx/ySurface.h"
 #include "gui/CGui.h"
 #include "gui/CGuiTextLine.h"
+#include "gui/CGuiTextReach.h"
 #include "text/yFontSystem.h"
 
 namespace {
-
-// The layout width while a label has no size.
-constexpr int32_t kDefaultLayoutWidth = 1000;
 
 // Whether text (count characters) begins with the byte text tag.
 bool BeginsWith(const char16_t* text, size_t count, const char* tag) {
@@ -50,12 +46,7 @@ CGuiLabel::CGuiLabel(CGuiObject* parent, const char* name, const CGuiStyle* styl
     if (!gui || !gui->AddObject(this)) yLog("CGuiLabel(): GUI->AddObject '%s' failed!", LogName());
 }
 
-CGuiLabel::~CGuiLabel() { DeleteLines(); }
-
-void CGuiLabel::DeleteLines() {
-    for (void* e = m_lines.First(); e; e = m_lines.Next()) delete static_cast<CGuiTextLine*>(e);
-    m_lines.Clear();
-}
+CGuiLabel::~CGuiLabel() { DeleteLines(m_lines); }
 
 void CGuiLabel::SetText(const yString& text) {
     m_text.Assign(text);
@@ -63,10 +54,6 @@ void CGuiLabel::SetText(const yString& text) {
 }
 
 // ---- measuring ---------------------------------------------------------------------
-//
-// A text only grows wider as characters are added to it (the font system measures its
-// running extent), so questions about prefixes are answered by doubling and halving
-// instead of measuring every length: long unbroken texts stay cheap to lay out.
 
 int32_t CGuiLabel::Width(const char16_t* text, size_t count) {
     if (count == 0) return 0;
@@ -77,12 +64,9 @@ int32_t CGuiLabel::Width(const char16_t* text, size_t count) {
 }
 
 bool CGuiLabel::WiderThan(const char16_t* text, size_t count, int32_t width) {
-    size_t len = std::min<size_t>(count, 64);
-    for (;;) {
-        if (Width(text, len) > width) return true;
-        if (len == count) return false;
-        len = std::min(count, len * 2);
-    }
+    // Measured from a start of 64 characters on, doubling, without halving: a text much
+    // wider than width is told by a short measure.
+    return GuiTextReach(count, 64, false, [&](size_t n) { return Width(text, n) > width; }) <= count;
 }
 
 // ---- layout ------------------------------------------------------------------------
@@ -125,31 +109,13 @@ uint32_t CGuiLabel::ReadTag(const char16_t* text, uint32_t count, Layout& layout
 }
 
 void CGuiLabel::AddLine(const std::u16string& text, const Layout& layout) {
-    yFontSystem* fonts = Fonts();
     CGuiTextLine* line = new CGuiTextLine;
     line->alignment = layout.alignment;
     line->color = layout.color;
     line->backgroundColor = layout.background;
     line->text = ToString(text.data(), text.size());
-    const bool justified = layout.alignment == GUI_ALIGN_JUSTIFIED;
-    auto render = [&]() {
-        return justified ? fonts->RenderTextJustified(m_rect.w, &line->text) : fonts->RenderText(&line->text);
-    };
-    fonts->SetColor(GuiPack(layout.color));
-    fonts->SetBackgroundColor(GuiPack(layout.background));
-    line->normalSurfaceId = render();
-    if (ySurface* s = SurfaceOf(line->normalSurfaceId)) {
-        line->width = justified ? m_rect.w : s->width;
-        line->height = s->height;
-    } else if (justified) {
-        line->width = m_rect.w;
-    }
-    if (m_style.shadowOn) {
-        fonts->SetColor(GuiPack(m_style.shadowColor));
-        fonts->SetBackgroundColor(GuiPack(layout.background));
-        line->shadowSurfaceId = render();
-    }
-    if (!m_lines.Append(line)) delete line;
+    AddRenderedLine(m_lines, line, layout.color, layout.background, nullptr,
+                    layout.alignment == GUI_ALIGN_JUSTIFIED);
 }
 
 void CGuiLabel::EmitLine(Layout& layout) {
@@ -179,21 +145,14 @@ void CGuiLabel::EmitLine(Layout& layout) {
                 carry.clear();
             }
             // Characters move from the end to the next line, at least one, until the
-            // rest fits or one character is left.
-            size_t fits = 0;  // longest prefix known to fit
-            size_t len = 1;   // a prefix known, once found, not to fit
-            while (len < pending.size() && !WiderThan(pending.data(), len, width)) {
-                fits = len;
-                len = std::min(pending.size(), len * 2);
-            }
-            while (len - fits > 1) {
-                const size_t mid = fits + (len - fits) / 2;
-                if (WiderThan(pending.data(), mid, width))
-                    len = mid;
-                else
-                    fits = mid;
-            }
-            const size_t keep = std::max<size_t>(1, std::min(fits, pending.size() - 1));
+            // rest fits or one character is left. The whole text is wider (the loop's
+            // condition): only its shorter starts are measured.
+            const size_t size = pending.size();
+            const size_t wider = GuiTextReach(size, 1, true, [&](size_t n) {
+                return n == size || WiderThan(pending.data(), n, width);
+            });
+            const size_t fits = wider - 1;  // the longest start that fits
+            const size_t keep = std::max<size_t>(1, std::min(fits, size - 1));
             carry = pending.substr(keep);
             pending.erase(keep);
         }
@@ -207,19 +166,14 @@ void CGuiLabel::EmitLine(Layout& layout) {
 
 void CGuiLabel::LayoutText() {
     if (m_style.fontId == -1) return;
-    DeleteLines();
+    DeleteLines(m_lines);
     m_redraw = true;
     if (m_text.Length() == 0 || !m_text.WStr()) return;
     m_relayout = false;
-    yFontSystem* fonts = Fonts();
-    if (!fonts) return;
+    if (!StyleFonts()) return;
 
     Layout layout;
-    layout.width = GetWidth();
-    if (layout.width == 0) layout.width = kDefaultLayoutWidth;
-    fonts->SelectFont(m_style.fontId);
-    fonts->SetCurrentSize(m_style.fontSize);
-    fonts->SetStyle(m_style.fontStyle);
+    layout.width = LayoutWidth();
     layout.alignment = m_style.alignment;
     layout.color = m_style.textColor;
     layout.background = m_style.textBackgroundColor;
@@ -257,50 +211,15 @@ void CGuiLabel::DrawUpdate() {
     if (m_relayout) LayoutText();
     m_redraw = false;
 
-    const uint32_t count = m_lines.Count();
-    const CGuiTextLine* first = count ? static_cast<const CGuiTextLine*>(m_lines.GetAtIndex(0)) : nullptr;
-    const int32_t offset = uint16_t(m_style.shadowOffset);
-    if (!GetSurface() && first) {
-        const int32_t m = m_style.shadowOn ? offset : 0;
-        int32_t widest = 0;
-        for (void* e = m_lines.First(); e; e = m_lines.Next())
-            widest = std::max(widest, static_cast<const CGuiTextLine*>(e)->width);
-        SetSize(ClampSize(int64_t(widest) + m), ClampSize(int64_t(count) * first->height + m), true);
-    }
-    ySurface* own = GetSurface();
-    if (!own) return;
-
-    const yRGB fill = m_style.backgroundOn ? m_style.backgroundColor : GuiUnpack(yCOLOR_KEY_MAGENTA);
-    own->Fill(fill.Bytes());
-
-    int32_t top = 0;
-    if (first) {
-        const int64_t block = int64_t(count) * first->height;
-        if (m_style.alignment == GUI_ALIGN_CENTER_BOTH && block < GetHeight()) top = int32_t((GetHeight() - block) / 2);
-    }
-    int32_t x = 0;
-    int32_t y = 0;
-    uint32_t index = 0;
-    for (void* e = m_lines.First(); e; e = m_lines.Next(), ++index) {
-        const CGuiTextLine* line = static_cast<const CGuiTextLine*>(e);
-        ySurface* normal = SurfaceOf(line->normalSurfaceId);
-        if (!normal) continue;  // counted, not drawn
-        switch (line->alignment) {
-            case GUI_ALIGN_CENTER:
-            case GUI_ALIGN_CENTER_BOTH: x = (GetWidth() - normal->width) / 2; break;
-            case GUI_ALIGN_LEFT: x = 0; break;
-            case GUI_ALIGN_RIGHT: {
-                x = GetWidth() - normal->width;
-                if (m_style.shadowOn && x >= offset) x -= offset;
-                break;
-            }
-            default: break;  // justified lines keep the previous line's x
-        }
-        if (line->text.Length() > 0) y = int32_t(std::min<int64_t>(int64_t(index) * line->height + top, INT32_MAX));
-        if (m_style.shadowOn)
-            if (ySurface* shadow = SurfaceOf(line->shadowSurfaceId)) BlitIntoOwn(shadow, x + offset, y + offset);
-        BlitIntoOwn(normal, x, y);
-    }
+    SizeToLines(m_lines, m_style.shadowOn ? uint16_t(m_style.shadowOffset) : 0);
+    if (!GetSurface()) return;
+    FillOwn();
+    // Each line at its own alignment, a right-aligned one leaving room for its shadow; a
+    // line that rendered nothing is left out.
+    LineRules rules;
+    rules.ownAlignment = true;
+    rules.rightClearsShadow = true;
+    ComposeLines(m_lines, rules);
     DrawBorder();
 }
 

@@ -70,8 +70,6 @@ private:
     int32_t Width(const char16_t* text, size_t count);
     // Whether the first count characters of text are wider than width.
     bool WiderThan(const char16_t* text, size_t count, int32_t width);
-    // Deletes every line.
-    void DeleteLines();
 
     yString m_text;      // the text with its tags, as last given
     yList m_lines;       // CGuiTextLine pointers, owned

@@ -11,6 +11,8 @@
 #include "gfx/ySurfaceManager.h"
 #include "gui/CGui.h"
 #include "gui/CGuiInputHandler.h"
+#include "gui/CGuiTextLine.h"
+#include "text/yFontSystem.h"
 
 const char* const kGuiObjectTypeNames[GUIOT_COUNT] = {
     "GUIOT_OBJECT",   "GUIOT_BUTTON",   "GUIOT_LABEL",      "GUIOT_LINEEDIT", "GUIOT_SLIDER",
@@ -36,14 +38,16 @@ bool SameColor(const yRGB& a, const yRGB& b) { return a.r == b.r && a.g == b.g &
 // A position summed in 64 bits, kept within the int32 range.
 int32_t Clamp32(int64_t v) { return int32_t(std::min<int64_t>(std::max<int64_t>(v, INT32_MIN), INT32_MAX)); }
 
-// Whether list holds element (walks with the list's cursor).
-bool ListHolds(yList& list, const void* element) {
+// The layout width while an element has no size.
+constexpr int32_t kDefaultLayoutWidth = 1000;
+
+}  // namespace
+
+bool GuiListHolds(yList& list, const void* element) {
     for (void* e = list.First(); e; e = list.Next())
         if (e == element) return true;
     return false;
 }
-
-}  // namespace
 
 CGuiObject::CGuiObject(CGuiObject* parent, const char* name, const CGuiStyle* style, bool registerInput) {
     if (CGui* gui = CGui::Instance()) m_style = gui->GetDefaultStyle();
@@ -200,7 +204,7 @@ bool CGuiObject::RemoveChild(CGuiObject* child) {
         yLog("CGuiObject::RemoveChild() no child handle!");
         return false;
     }
-    if (!ListHolds(m_children, child)) return false;
+    if (!GuiListHolds(m_children, child)) return false;
     m_children.RemoveElement(child);
     return true;
 }
@@ -318,4 +322,102 @@ void CGuiObject::DrawBorder() {
     if (!own->Lock(YLOCK_WRITE)) return;
     own->DrawRect(yRect(0, 0, own->width, own->height), m_style.borderColor.Bytes());
     own->Unlock();
+}
+
+// ---- text lines --------------------------------------------------------------------
+
+int32_t CGuiObject::LayoutWidth() {
+    const int32_t width = GetWidth();
+    return width == 0 ? kDefaultLayoutWidth : width;
+}
+
+yFontSystem* CGuiObject::StyleFonts() {
+    yFontSystem* fonts = Fonts();
+    if (!fonts) return nullptr;
+    fonts->SelectFont(m_style.fontId);
+    fonts->SetCurrentSize(m_style.fontSize);
+    fonts->SetStyle(m_style.fontStyle);
+    return fonts;
+}
+
+void CGuiObject::AddRenderedLine(yList& lines, CGuiTextLine* line, const yRGB& color, const yRGB& background,
+                                 const yRGB* highlight, bool justified) {
+    yFontSystem* fonts = Fonts();
+    auto render = [&]() {
+        return justified ? fonts->RenderTextJustified(m_rect.w, &line->text) : fonts->RenderText(&line->text);
+    };
+    fonts->SetColor(GuiPack(color));
+    fonts->SetBackgroundColor(GuiPack(background));
+    line->normalSurfaceId = render();
+    if (ySurface* s = SurfaceOf(line->normalSurfaceId)) {
+        line->width = justified ? m_rect.w : s->width;
+        line->height = s->height;
+    } else if (justified) {
+        line->width = m_rect.w;
+    }
+    if (highlight) {
+        fonts->SetColor(GuiPack(*highlight));
+        line->highlightSurfaceId = render();
+    }
+    if (m_style.shadowOn) {
+        fonts->SetColor(GuiPack(m_style.shadowColor));
+        line->shadowSurfaceId = render();
+    }
+    if (!lines.Append(line)) delete line;
+}
+
+void CGuiObject::DeleteLines(yList& lines) {
+    for (void* e = lines.First(); e; e = lines.Next()) delete static_cast<CGuiTextLine*>(e);
+    lines.Clear();
+}
+
+void CGuiObject::SizeToLines(yList& lines, int32_t margin) {
+    if (GetSurface() || lines.Count() == 0) return;
+    const CGuiTextLine* first = static_cast<const CGuiTextLine*>(lines.GetAtIndex(0));
+    int32_t widest = 0;
+    for (void* e = lines.First(); e; e = lines.Next())
+        widest = std::max(widest, static_cast<const CGuiTextLine*>(e)->width);
+    SetSize(ClampSize(int64_t(widest) + margin), ClampSize(int64_t(lines.Count()) * first->height + margin), true);
+}
+
+void CGuiObject::FillOwn() {
+    const yRGB fill = m_style.backgroundOn ? m_style.backgroundColor : GuiUnpack(yCOLOR_KEY_MAGENTA);
+    GetSurface()->Fill(fill.Bytes());
+}
+
+bool CGuiObject::ComposeLines(yList& lines, const LineRules& rules) {
+    const uint32_t count = lines.Count();
+    if (count == 0) return true;
+    const CGuiTextLine* first = static_cast<const CGuiTextLine*>(lines.GetAtIndex(0));
+    const int64_t block = int64_t(count) * first->height;
+    int32_t top = 0;
+    if (m_style.alignment == GUI_ALIGN_CENTER_BOTH && GetHeight() > block) top = int32_t((GetHeight() - block) / 2);
+    const int32_t offset = uint16_t(m_style.shadowOffset);
+    int32_t x = 0;
+    int32_t y = 0;
+    uint32_t index = 0;
+    for (void* e = lines.First(); e; e = lines.Next(), ++index) {
+        const CGuiTextLine* line = static_cast<const CGuiTextLine*>(e);
+        ySurface* normal = SurfaceOf(line->normalSurfaceId);
+        if (!normal) {
+            if (rules.stopAtBlank) return false;
+            continue;
+        }
+        switch (rules.ownAlignment ? line->alignment : m_style.alignment) {
+            case GUI_ALIGN_CENTER:
+            case GUI_ALIGN_CENTER_BOTH: x = (GetWidth() - normal->width) / 2; break;
+            case GUI_ALIGN_LEFT: x = 0; break;
+            case GUI_ALIGN_RIGHT: {
+                x = GetWidth() - normal->width;
+                if (rules.rightClearsShadow && m_style.shadowOn && x >= offset) x -= offset;
+                break;
+            }
+            default: break;  // the previous line's x (justified lines among them)
+        }
+        if (line->text.Length() > 0) y = int32_t(std::min<int64_t>(int64_t(index) * line->height + top, INT32_MAX));
+        if (m_style.shadowOn)
+            if (ySurface* shadow = SurfaceOf(line->shadowSurfaceId)) BlitIntoOwn(shadow, x + offset, y + offset);
+        BlitIntoOwn(rules.highlight ? SurfaceOf(line->highlightSurfaceId) : normal, x, y);
+    }
+    return true;
 }

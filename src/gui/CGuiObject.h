@@ -32,6 +32,7 @@
 #include "gfx/yRect.h"
 
 class CGui;
+struct CGuiTextLine;
 class yFontSystem;
 class ySurface;
 
@@ -87,6 +88,9 @@ struct CGuiStyle {
 inline yPackedColor GuiPack(const yRGB& c) { return yPackColor(c.r, c.g, c.b); }
 // Rgb record of a packed colour.
 yRGB GuiUnpack(yPackedColor c);
+// Whether list holds element. Walks the list with its own cursor: only where no element
+// code runs during the walk.
+bool GuiListHolds(yList& list, const void* element);
 
 class CGuiObject {
 public:
@@ -198,6 +202,48 @@ protected:
     void BlitOwnOnto(ySurface* target);
     // Draws the border into the own surface when it is on.
     void DrawBorder();
+
+    // Laid-out text lines (CGuiTextLine), for the elements that show them: buttons and
+    // labels. The layout of text into lines is each element's own; rendering the lines,
+    // sizing the own surface to them and composing them into it are shared.
+
+    // How ComposeLines places and picks the lines of one kind of element.
+    struct LineRules {
+        bool ownAlignment = false;       // each line's alignment (labels), else the style's
+        bool rightClearsShadow = false;  // a right-aligned line moves left by the shadow
+                                         // offset where it can, leaving the shadow room
+        bool highlight = false;          // the highlight renderings, else the normal ones
+        bool stopAtBlank = false;        // a line without a normal rendering ends the
+                                         // composing; else it is left out, still counted
+    };
+
+    // The width text is laid out within: GetWidth(), or 1000 while that is 0.
+    int32_t LayoutWidth();
+    // The font system with the style's font, point size and style bits selected, or null.
+    yFontSystem* StyleFonts();
+    // Renders line's text (given by the caller): in color over background, justified over
+    // the rect's width when justified (the line is then that wide); then, when highlight
+    // is given, in that colour; then, when the style's shadow is on, in the shadow colour.
+    // The line's width and height are those of the first rendering. Appends the line to
+    // lines, or deletes it when that fails.
+    void AddRenderedLine(yList& lines, CGuiTextLine* line, const yRGB& color, const yRGB& background,
+                         const yRGB* highlight, bool justified);
+    // Deletes every line of lines (releasing their surfaces) and empties the list.
+    static void DeleteLines(yList& lines);
+    // Without an own surface and with lines: makes the own surface as wide as the widest
+    // line and as high as all lines, each counted as high as the first, plus margin both
+    // ways.
+    void SizeToLines(yList& lines, int32_t margin);
+    // Fills the own surface (which must exist) with the background colour when the
+    // background is on, else with magenta.
+    void FillOwn();
+    // Blits the lines into the own surface, one under the other: each at the x of its
+    // alignment (centred, left, right; any other alignment keeps the previous line's x),
+    // at index * height plus the top (the block of lines centred vertically for
+    // GUI_ALIGN_CENTER_BOTH in a surface taller than it), a line without text keeping the
+    // previous y; its shadow first, offset right and down, when the style's shadow is on.
+    // False when a line without a rendering stopped it (rules.stopAtBlank).
+    bool ComposeLines(yList& lines, const LineRules& rules);
 
     std::unique_ptr<char[]> m_name;  // own copy of the name, null when none
     int32_t m_type = GUIOT_OBJECT;   // GUIOT_* code
