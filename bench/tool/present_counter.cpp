@@ -20,11 +20,22 @@
 //                                       (CLOCK_REALTIME, when the report was read)
 //   R <width> <height>                    ready: the screen's size, watching begins
 //   S <window> frames=<n> reports=<m>    summary per window at exit
+//   C <seconds> <window> <n> <number> <raced>
+//                                       with --read-code, after each F line: the frame
+//                                       number that frame n shows (-1: none readable),
+//                                       read back from the window at once; raced is 1
+//                                       when the window's band was written again before
+//                                       the read (the number may be a later frame's)
 // It runs until SIGINT or SIGTERM.
 //
-//   present-counter [--stall SECONDS]
+//   present-counter [--stall SECONDS] [--read-code [--fitted W:H]]
 // --stall sleeps that long after it starts watching the first window, before it reads
 // any report: a check that a late observer still counts every frame.
+// --read-code reads the band of cells that numbered test cameras draw into their
+// pictures (tests/capture/testcam/pgframecode.h) from each completed frame. The band's
+// place follows the picture, which is looked for filling the whole window and, with
+// --fitted, as a picture of that shape fitted into the window, centred (letterboxed);
+// the first place that reads as a number counts.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/Xdamage.h>
@@ -37,6 +48,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
+
+#include "pgframecode.h"
 
 namespace {
 
@@ -63,6 +76,62 @@ struct Watched {
     long reports = 0;    // damage reports received
 };
 
+// Where in a window the picture is shown.
+struct Area {
+    int x = 0, y = 0, w = 0, h = 0;
+};
+
+// A picture of shape aw:ah fitted into a window of w x h, centred.
+Area Fitted(int w, int h, int aw, int ah) {
+    Area a;
+    if (static_cast<long>(w) * ah <= static_cast<long>(h) * aw) {
+        a.w = w;
+        a.h = static_cast<int>((static_cast<long>(w) * ah + aw / 2) / aw);
+    } else {
+        a.h = h;
+        a.w = static_cast<int>((static_cast<long>(h) * aw + ah / 2) / ah);
+    }
+    a.x = (w - a.w) / 2;
+    a.y = (h - a.h) / 2;
+    return a;
+}
+
+// Looks at a queued event without taking it: whether it is damage of one window that
+// meets a rectangle (window coordinates).
+struct RaceQuery {
+    int damageEvent;
+    Window window;
+    XRectangle band;
+    bool found;
+};
+Bool FindRace(Display*, XEvent* e, XPointer arg) {
+    auto* q = reinterpret_cast<RaceQuery*>(arg);
+    if (e->type != q->damageEvent + XDamageNotify) return False;
+    const auto& d = *reinterpret_cast<XDamageNotifyEvent*>(e);
+    if (d.drawable != q->window) return False;
+    const XRectangle& a = d.area;
+    const XRectangle& b = q->band;
+    if (a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height)
+        q->found = true;
+    return False;  // never taken out of the queue
+}
+
+// The brightness (0-255) of a pixel of an image of the server's visual.
+int Level(XImage* image, int x, int y) {
+    const unsigned long p = XGetPixel(image, x, y);
+    auto channel = [p](unsigned long mask) {
+        if (!mask) return 0UL;
+        unsigned long v = p & mask;
+        while (!(mask & 1)) {
+            mask >>= 1;
+            v >>= 1;
+        }
+        return mask ? v * 255 / mask : 0;
+    };
+    return static_cast<int>((channel(image->red_mask) + channel(image->green_mask) +
+                             channel(image->blue_mask)) / 3);
+}
+
 struct Counter {
     Display* dpy = nullptr;
     Window root = 0;
@@ -70,7 +139,52 @@ struct Counter {
     int damageEvent = 0;
     double stall = 0;
     bool stalled = false;
+    bool readCode = false;
+    int fitW = 0, fitH = 0;  // shape of a fitted picture; 0 for none
     std::map<Window, Watched> windows;
+
+    // The number in the band of the picture shown in area of window, -1 when none is
+    // readable there; raced set when the band was written again before the read.
+    long ReadArea(Window win, const Watched& w, const Area& a, bool* raced) {
+        const int top = pg_frame_code_top(a.h), bottom = pg_frame_code_bottom(a.h);
+        XRectangle band;
+        band.x = static_cast<short>(a.x);
+        band.y = static_cast<short>(a.y + top);
+        band.width = static_cast<unsigned short>(a.w);
+        band.height = static_cast<unsigned short>(bottom - top);
+        if (a.w < PG_FRAME_CODE_CELLS || bottom <= top || a.x < 0 || a.y < 0 ||
+            a.x + a.w > w.w || a.y + bottom > w.h)
+            return -1;
+        XImage* image = XGetImage(dpy, win, band.x, band.y, band.width, band.height, AllPlanes, ZPixmap);
+        if (!image) return -1;
+        // Every event that came before the image is queued now: damage of the band
+        // among them means the image may show a later frame.
+        RaceQuery q{damageEvent, win, band, false};
+        XEvent unused;
+        XCheckIfEvent(dpy, &unused, FindRace, reinterpret_cast<XPointer>(&q));
+        *raced = *raced || q.found;
+        int level[PG_FRAME_CODE_CELLS];
+        for (int i = 0; i < PG_FRAME_CODE_CELLS; ++i) {
+            int x0, x1, y0, y1;
+            pg_frame_code_cell_middle(i, a.w, a.h, &x0, &x1, &y0, &y1);
+            long sum = 0;
+            for (int y = y0; y < y1; ++y)
+                for (int x = x0; x < x1; ++x) sum += Level(image, x, y - top);
+            level[i] = static_cast<int>(sum / ((x1 - x0) * (y1 - y0)));
+        }
+        XDestroyImage(image);
+        return pg_frame_code_decode(level);
+    }
+
+    void ReadCode(Window win, const Watched& w) {
+        bool raced = false;
+        long number = ReadArea(win, w, Area{0, 0, w.w, w.h}, &raced);
+        if (number < 0 && fitW > 0) {
+            const Area fitted = Fitted(w.w, w.h, fitW, fitH);
+            if (fitted.w != w.w || fitted.h != w.h) number = ReadArea(win, w, fitted, &raced);
+        }
+        std::printf("C %.6f 0x%lx %ld %ld %d\n", Now(), win, w.frames, number, raced ? 1 : 0);
+    }
 
     // The part of the window that can be written: its area clipped to the screen.
     bool Visible(const Watched& w, XRectangle* out) const {
@@ -136,6 +250,7 @@ struct Counter {
             std::printf("F %.6f 0x%lx %ld\n", Now(), ev.drawable, w.frames);
             XDestroyRegion(w.written);
             w.written = XCreateRegion();
+            if (readCode) ReadCode(ev.drawable, w);
         }
     }
 
@@ -196,8 +311,13 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--stall") == 0 && i + 1 < argc) {
             c.stall = std::atof(argv[++i]);
+        } else if (std::strcmp(argv[i], "--read-code") == 0) {
+            c.readCode = true;
+        } else if (std::strcmp(argv[i], "--fitted") == 0 && i + 1 < argc &&
+                   std::sscanf(argv[i + 1], "%d:%d", &c.fitW, &c.fitH) == 2 && c.fitW > 0 && c.fitH > 0) {
+            ++i;
         } else {
-            std::fprintf(stderr, "usage: present-counter [--stall SECONDS]\n");
+            std::fprintf(stderr, "usage: present-counter [--stall SECONDS] [--read-code [--fitted W:H]]\n");
             return 2;
         }
     }

@@ -3,10 +3,12 @@
 // of image requests (horizontal strips), as a software GL present does.
 //
 //   present-probe [--frames N] [--fps F] [--strips K] [--size WxH] [--child]
-//                 [--wait SECONDS]
+//                 [--wait SECONDS] [--numbered]
 // --fps 0 presents as fast as the server takes them; --child draws into a child window
 // that fills the top-level window; --wait is the pause between mapping the window and
-// the first present. Prints "presented N" when done.
+// the first present; --numbered draws each present's number (0 for the first) as the
+// numbered test cameras do (tests/capture/testcam/pgframecode.h). Prints
+// "presented N" when done.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <time.h>
@@ -16,6 +18,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <vector>
+
+#include "pgframecode.h"
 
 namespace {
 
@@ -30,7 +34,7 @@ void SleepSeconds(double s) {
 int Usage() {
     std::fprintf(stderr,
                  "usage: present-probe [--frames N] [--fps F] [--strips K] [--size WxH]"
-                 " [--child] [--wait SECONDS]\n");
+                 " [--child] [--wait SECONDS] [--numbered]\n");
     return 2;
 }
 
@@ -39,12 +43,14 @@ int Usage() {
 int main(int argc, char** argv) {
     int frames = 100, strips = 1, w = 320, h = 240;
     double fps = 50, wait = 0.5;
-    bool child = false;
+    bool child = false, numbered = false;
     for (int i = 1; i < argc; ++i) {
         const char* a = argv[i];
         const char* v = i + 1 < argc ? argv[i + 1] : nullptr;
         if (std::strcmp(a, "--child") == 0) {
             child = true;
+        } else if (std::strcmp(a, "--numbered") == 0) {
+            numbered = true;
         } else if (!v) {
             return Usage();
         } else if (std::strcmp(a, "--frames") == 0) {
@@ -109,6 +115,17 @@ int main(int argc, char** argv) {
 
     for (int f = 0; f < frames; ++f) {
         std::memset(pixels.data(), f * 37 & 0xff, pixels.size());
+        if (numbered) {
+            // 32 bits a pixel: white cells all ones, black ones all zeros.
+            for (int i = 0; i < PG_FRAME_CODE_CELLS; ++i) {
+                const int l = pg_frame_code_cell_left(i, w), r = pg_frame_code_cell_left(i + 1, w);
+                const int v = pg_frame_code_cell_white(f, i) ? 0xff : 0;
+                for (int y = pg_frame_code_top(h); y < pg_frame_code_bottom(h); ++y)
+                    std::memset(pixels.data() + (static_cast<size_t>(y) * static_cast<size_t>(w) +
+                                                 static_cast<size_t>(l)) * 4,
+                                v, static_cast<size_t>(r - l) * 4);
+            }
+        }
         int y = 0;
         for (int s = 0; s < strips; ++s) {
             int rows = (h - y) / (strips - s);

@@ -1,17 +1,26 @@
 // The test cameras themselves, as a started device monitor sees them: cameras that
 // appear in the description while the provider runs are announced as added, those that
 // go as removed (the hot-plug case later tests rely on), and a new camera is in the
-// capture manager's list at its next listing.
+// capture manager's list at its next listing. Numbered cameras (the benchmark's live
+// camera) carry each frame's number in every format and stamp each frame as it leaves.
 
 #include <gtest/gtest.h>
 
+#include <gst/app/gstappsink.h>
 #include <gst/gst.h>
+#include <gst/video/video.h>
 
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 #include "capture/CGStreamer.h"
 #include "capture/CVideoCapture.h"
+#include "pgframecode.h"
 #include "yCaptureTestSupport.h"
 
 namespace {
@@ -103,4 +112,128 @@ TEST(TestCameras, ANewCameraIsListedAtTheNextSwitch) {
     EXPECT_STREQ(c.DeviceName(0)->CStr(), "Plugged in");
     EXPECT_STREQ(c.DeviceName(1)->CStr(), "Only");
     EXPECT_EQ(c.selectedDevice(), 0) << "position 0 of the list as it was";
+}
+
+namespace {
+
+// The number in the band of a 24-bit BGR picture, -1 when it carries none.
+long ReadNumber(const GstVideoFrame& frame) {
+    const int w = GST_VIDEO_FRAME_WIDTH(&frame), h = GST_VIDEO_FRAME_HEIGHT(&frame);
+    const int stride = GST_VIDEO_FRAME_PLANE_STRIDE(&frame, 0);
+    const auto* data = static_cast<const uint8_t*>(GST_VIDEO_FRAME_PLANE_DATA(&frame, 0));
+    int level[PG_FRAME_CODE_CELLS];
+    for (int i = 0; i < PG_FRAME_CODE_CELLS; ++i) {
+        int x0, x1, y0, y1;
+        pg_frame_code_cell_middle(i, w, h, &x0, &x1, &y0, &y1);
+        long sum = 0;
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x) {
+                const uint8_t* p = data + size_t(y) * size_t(stride) + size_t(x) * 3;
+                sum += (p[0] + p[1] + p[2]) / 3;
+            }
+        level[i] = int(sum / ((x1 - x0) * (y1 - y0)));
+    }
+    return pg_frame_code_decode(level);
+}
+
+// The numbers read from the first count frames of the one camera described (JPEG
+// cameras decoded), converted to BGR as the capture layer converts; an empty list when
+// the pipeline failed.
+std::vector<long> NumbersOfFirstFrames(int count, bool jpeg) {
+    std::vector<long> numbers;
+    GstDeviceProvider* provider = gst_device_provider_factory_get_by_name("pgtestcamprovider");
+    if (!provider) return numbers;
+    GList* devices = gst_device_provider_get_devices(provider);
+    GstElement* camera = devices ? gst_device_create_element(GST_DEVICE(devices->data), "camera") : nullptr;
+    g_list_free_full(devices, gst_object_unref);
+    gst_object_unref(provider);
+    if (!camera) return numbers;
+    GError* error = nullptr;
+    const std::string convert = "videoconvert ! video/x-raw,format=BGR ! appsink name=out sync=false";
+    GstElement* tail =
+        gst_parse_bin_from_description((jpeg ? "jpegdec ! " + convert : convert).c_str(), TRUE, &error);
+    if (!tail) {
+        g_clear_error(&error);
+        gst_object_unref(camera);
+        return numbers;
+    }
+    GstElement* pipeline = gst_pipeline_new("numbered");
+    gst_bin_add_many(GST_BIN(pipeline), camera, tail, nullptr);
+    GstElement* sink = gst_bin_get_by_name(GST_BIN(tail), "out");
+    if (gst_element_link(camera, tail) && sink &&
+        gst_element_set_state(pipeline, GST_STATE_PLAYING) != GST_STATE_CHANGE_FAILURE) {
+        for (int i = 0; i < count; ++i) {
+            GstSample* sample = gst_app_sink_try_pull_sample(GST_APP_SINK(sink), 20 * GST_SECOND);
+            if (!sample) break;
+            GstVideoInfo info;
+            GstVideoFrame frame;
+            if (gst_video_info_from_caps(&info, gst_sample_get_caps(sample)) &&
+                gst_video_frame_map(&frame, &info, gst_sample_get_buffer(sample), GST_MAP_READ)) {
+                numbers.push_back(ReadNumber(frame));
+                gst_video_frame_unmap(&frame);
+            }
+            gst_sample_unref(sample);
+        }
+    }
+    gst_element_set_state(pipeline, GST_STATE_NULL);
+    if (sink) gst_object_unref(sink);
+    gst_object_unref(pipeline);
+    return numbers;
+}
+
+}  // namespace
+
+TEST(TestCameras, NumberedCamerasCarryEachFrameNumberAndStampItAsItLeaves) {
+    ASSERT_TRUE(CVideoCapture::InitGStreamer());
+    const std::string stamps =
+        (std::filesystem::temp_directory_path() / ("pg-testcam-stamps-" + std::to_string(getpid()) + ".txt"))
+            .string();
+    struct Case {
+        const char* name;
+        std::string options;
+        std::string caps;
+        bool numbered;  // the band is expected in the picture
+    };
+    const Case cases[] = {
+        {"packed YUV", "numbered", Yuy2Caps(320, 240), true},
+        {"planar YUV at a width the cells do not divide", "numbered",
+         "video/x-raw,format=I420,width=350,height=262,framerate=30/1", true},
+        {"semi-planar YUV", "numbered", "video/x-raw,format=NV12,width=320,height=240,framerate=30/1", true},
+        {"24-bit RGB", "numbered", RgbCaps(320, 240), true},
+        {"32-bit BGR with padding", "numbered", "video/x-raw,format=BGRx,width=320,height=240,framerate=30/1",
+         true},
+        {"JPEG, drawn before encoding", "numbered", "image/jpeg,width=640,height=480,framerate=30/1", true},
+        {"a format of 5- and 6-bit components takes no band", "numbered",
+         "video/x-raw,format=RGB16,width=320,height=240,framerate=30/1", false},
+        {"not numbered: the pattern alone reads as no number", "", "image/jpeg,width=640,height=480,framerate=30/1",
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(stamps);
+        yTestCameras::Describe(CameraLine("Numbered", "/dev/video0", "smpte", c.options + ",stamps=" + stamps, c.caps));
+        const std::vector<long> numbers = NumbersOfFirstFrames(4, c.caps.rfind("image/jpeg", 0) == 0);
+        ASSERT_EQ(numbers.size(), 4u);
+        for (size_t i = 0; i < numbers.size(); ++i)
+            EXPECT_EQ(numbers[i], c.numbered ? long(i) : -1L) << "frame " << i;
+
+        // One start, then one line per frame that left the camera, in order, at times
+        // that do not go back. Frames made while the pipeline stopped may follow.
+        std::ifstream in(stamps);
+        std::string word;
+        double start = 0, previous = 0, at = 0;
+        ASSERT_TRUE(in >> word >> start) << "no stamps file";
+        EXPECT_EQ(word, "start");
+        previous = start;
+        long expected = 0;
+        while (in >> word >> at) {
+            EXPECT_EQ(word, std::to_string(expected)) << "line " << expected + 1;
+            EXPECT_GE(at, previous);
+            previous = at;
+            ++expected;
+        }
+        EXPECT_GE(expected, 4) << "every frame pulled left the camera first";
+    }
+    std::filesystem::remove(stamps);
+    yTestCameras::None();
 }

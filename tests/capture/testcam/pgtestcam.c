@@ -18,6 +18,15 @@
  *              error-after=N  after N frames the element posts an error and stops
  *              refuse=W       the element cannot deliver the caps of width W that the
  *                             device announces
+ *              numbered       each picture carries its frame number (0 for the first
+ *                             after each start) as a band of black and white cells,
+ *                             drawn over the pattern before encoding (pgframecode.h
+ *                             describes the band; 8-bit raw formats, any JPEG)
+ *              stamps=FILE    each frame leaving the element appends a line
+ *                             "<number> <seconds>" to FILE (seconds of the real-time
+ *                             clock), and each start a line "start <seconds>": when the
+ *                             frames left the camera, for measuring when they are shown
+ *                             (FILE without ',' or '|')
  *   caps     the caps the device announces, in GStreamer's caps syntax; structures
  *            separated by ';'. Raw video, or image/jpeg only (the element encodes).
  *
@@ -34,11 +43,15 @@
  *
  * Elements: the device provider "pgtestcamprovider" and the camera source
  * "pgtestcamsrc" (a bin: videotestsrc, jpegenc for JPEG cameras, a capsfilter with
- * the announced caps). */
+ * the announced caps; its properties "numbered" and "stamps" are the options above). */
 
 #include <gst/gst.h>
+#include <gst/video/video.h>
+#include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+
+#include "pgframecode.h"
 
 #define PACKAGE "pgtestcam"
 #define VERSION "1.0"
@@ -58,6 +71,8 @@ typedef struct {
   gboolean fail_start; /* the element refuses to start */
   gint error_after;    /* frames before a stream error; 0 = never */
   gint refuse_width;   /* width of announced caps the element cannot deliver; 0 = none */
+  gboolean numbered;   /* pictures carry their frame number */
+  gchar *stamps;       /* file of the frames' leaving times; NULL for none */
   GstCaps *caps;       /* announced caps */
 } PgCam;
 
@@ -70,6 +85,7 @@ pg_cam_free (PgCam * cam)
   g_free (cam->name);
   g_free (cam->path);
   g_free (cam->pattern);
+  g_free (cam->stamps);
   if (cam->caps)
     gst_caps_unref (cam->caps);
   g_free (cam);
@@ -109,6 +125,12 @@ pg_cam_parse (const gchar * line)
         cam->error_after = atoi (o + strlen ("error-after="));
       else if (g_str_has_prefix (o, "refuse="))
         cam->refuse_width = atoi (o + strlen ("refuse="));
+      else if (strcmp (o, "numbered") == 0)
+        cam->numbered = TRUE;
+      else if (g_str_has_prefix (o, "stamps=") && o[strlen ("stamps=")] != '\0') {
+        g_free (cam->stamps);
+        cam->stamps = g_strdup (o + strlen ("stamps="));
+      }
     }
     g_strfreev (options);
   }
@@ -161,35 +183,159 @@ struct _PgTestCamSrc {
   gboolean fail_start;
   gint error_after;
   gint frames;           /* frames that left videotestsrc */
+  gboolean numbered;     /* draw each frame's number into it */
+  gchar *stamps;         /* file of the frames' leaving times; NULL for none */
+  /* The streaming thread's own (videotestsrc's thread, which also runs the encoder
+   * and the capsfilter: a frame leaves the element before the next one is made). */
+  GstVideoInfo raw;      /* the pattern's format, from its caps event */
+  gboolean raw_known;    /* raw holds a format the band can be drawn in */
+  gboolean warned;       /* told once that the format takes no band */
+  gint current;          /* number of the frame on its way through the element */
+  FILE *stamps_file;     /* open between start and stop */
 };
 
-enum { PROP_0, PROP_PATTERN, PROP_CAPS, PROP_FAIL_START, PROP_ERROR_AFTER };
+enum { PROP_0, PROP_PATTERN, PROP_CAPS, PROP_FAIL_START, PROP_ERROR_AFTER,
+  PROP_NUMBERED, PROP_STAMPS };
 
 G_DEFINE_TYPE (PgTestCamSrc, pg_test_cam_src, GST_TYPE_BIN);
 
 static GstStaticPadTemplate pg_src_template =
 GST_STATIC_PAD_TEMPLATE ("src", GST_PAD_SRC, GST_PAD_ALWAYS, GST_STATIC_CAPS_ANY);
 
+/* Whether the band can be drawn in frames of this format: 8 bits in every component,
+ * each component's samples at a fixed byte step (planar, semi-planar or packed). */
+static gboolean
+pg_band_drawable (const GstVideoInfo * info)
+{
+  const GstVideoFormatInfo *f = info->finfo;
+  guint c;
+  if (!f || GST_VIDEO_FORMAT_INFO_IS_COMPLEX (f) || GST_VIDEO_FORMAT_INFO_IS_TILED (f)
+      || GST_VIDEO_FORMAT_INFO_HAS_PALETTE (f))
+    return FALSE;
+  for (c = 0; c < GST_VIDEO_FORMAT_INFO_N_COMPONENTS (f); ++c)
+    if (GST_VIDEO_FORMAT_INFO_DEPTH (f, c) != 8 || GST_VIDEO_FORMAT_INFO_SHIFT (f, c) != 0
+        || GST_VIDEO_FORMAT_INFO_PSTRIDE (f, c) < 1)
+      return FALSE;
+  return TRUE;
+}
+
+/* Draws the band of number n into the frame: white and black cells in every component
+ * (video range in YUV, neutral chroma, opaque alpha). */
+static void
+pg_draw_band (GstVideoFrame * frame, gint n)
+{
+  const GstVideoFormatInfo *f = frame->info.finfo;
+  const gint w = GST_VIDEO_FRAME_WIDTH (frame), h = GST_VIDEO_FRAME_HEIGHT (frame);
+  const gboolean yuv = GST_VIDEO_FORMAT_INFO_IS_YUV (f);
+  guint c;
+  gint i;
+
+  for (c = 0; c < GST_VIDEO_FRAME_N_COMPONENTS (frame); ++c) {
+    guint8 *data = GST_VIDEO_FRAME_COMP_DATA (frame, c);
+    const gint stride = GST_VIDEO_FRAME_COMP_STRIDE (frame, c);
+    const gint step = GST_VIDEO_FRAME_COMP_PSTRIDE (frame, c);
+    const gboolean alpha = GST_VIDEO_FORMAT_INFO_HAS_ALPHA (f) && c == GST_VIDEO_COMP_A;
+    const gboolean chroma = yuv && (c == GST_VIDEO_COMP_U || c == GST_VIDEO_COMP_V);
+    const gint top = GST_VIDEO_FORMAT_INFO_SCALE_HEIGHT (f, c, pg_frame_code_top (h));
+    const gint bottom = GST_VIDEO_FORMAT_INFO_SCALE_HEIGHT (f, c, pg_frame_code_bottom (h));
+    for (i = 0; i < PG_FRAME_CODE_CELLS; ++i) {
+      const gboolean white = pg_frame_code_cell_white (n, i);
+      const gint left = GST_VIDEO_FORMAT_INFO_SCALE_WIDTH (f, c, pg_frame_code_cell_left (i, w));
+      const gint right = GST_VIDEO_FORMAT_INFO_SCALE_WIDTH (f, c,
+          pg_frame_code_cell_left (i + 1, w));
+      guint8 value;
+      gint x, y;
+      if (alpha)
+        value = 255;
+      else if (chroma)
+        value = 128;
+      else if (yuv)
+        value = white ? 235 : 16;
+      else
+        value = white ? 255 : 0;
+      for (y = top; y < bottom; ++y) {
+        guint8 *p = data + (gsize) y * stride + (gsize) left * step;
+        for (x = left; x < right; ++x, p += step)
+          *p = value;
+      }
+    }
+  }
+}
+
+/* Frames as they leave the pattern: numbered, the band drawn when asked, and the
+ * error of an unplugged camera after error_after frames. */
 static GstPadProbeReturn
-pg_count_frames (GstPad * pad, GstPadProbeInfo * info, gpointer user_data)
+pg_on_pattern (GstPad * pad, GstPadProbeInfo * info, gpointer user_data)
+{
+  PgTestCamSrc *self = PG_TEST_CAM_SRC (user_data);
+  GstBuffer *buffer;
+  gint n;
+  (void) pad;
+
+  if (info->type & GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM) {
+    GstEvent *event = GST_PAD_PROBE_INFO_EVENT (info);
+    GstCaps *caps = NULL;
+    if (GST_EVENT_TYPE (event) == GST_EVENT_CAPS) {
+      gst_event_parse_caps (event, &caps);
+      self->raw_known = gst_video_info_from_caps (&self->raw, caps)
+          && pg_band_drawable (&self->raw);
+    }
+    return GST_PAD_PROBE_OK;
+  }
+
+  n = g_atomic_int_add (&self->frames, 1);
+  self->current = n;
+  if (self->error_after > 0 && n + 1 >= self->error_after) {
+    /* The camera is gone: an error, and the stream stops as a real source's does. */
+    GST_ELEMENT_ERROR (self, RESOURCE, READ, ("test camera unplugged"),
+        ("after %d frames", self->error_after));
+    gst_buffer_unref (GST_PAD_PROBE_INFO_BUFFER (info));
+    GST_PAD_PROBE_INFO_FLOW_RETURN (info) = GST_FLOW_ERROR;
+    return GST_PAD_PROBE_HANDLED;
+  }
+  if (!self->numbered)
+    return GST_PAD_PROBE_OK;
+  if (!self->raw_known) {
+    if (!self->warned)
+      GST_ELEMENT_WARNING (self, STREAM, FORMAT, ("test camera draws no frame number"),
+          ("the pattern's format takes no band"));
+    self->warned = TRUE;
+    return GST_PAD_PROBE_OK;
+  }
+  buffer = gst_buffer_make_writable (GST_PAD_PROBE_INFO_BUFFER (info));
+  GST_PAD_PROBE_INFO_DATA (info) = buffer;
+  {
+    GstVideoFrame frame;
+    if (gst_video_frame_map (&frame, &self->raw, buffer, GST_MAP_WRITE)) {
+      pg_draw_band (&frame, n);
+      gst_video_frame_unmap (&frame);
+    }
+  }
+  return GST_PAD_PROBE_OK;
+}
+
+/* Frames as they leave the element: the time of each in the stamps file. The frame is
+ * the one the pattern probe numbered last, as the whole way runs in one thread. */
+static GstPadProbeReturn
+pg_on_leaving (GstPad * pad, GstPadProbeInfo * info, gpointer user_data)
 {
   PgTestCamSrc *self = PG_TEST_CAM_SRC (user_data);
   (void) pad;
-  if (self->error_after <= 0)
-    return GST_PAD_PROBE_OK;
-  if (g_atomic_int_add (&self->frames, 1) + 1 < self->error_after)
-    return GST_PAD_PROBE_OK;
-  /* The camera is gone: an error, and the stream stops as a real source's does. */
-  GST_ELEMENT_ERROR (self, RESOURCE, READ, ("test camera unplugged"),
-      ("after %d frames", self->error_after));
-  gst_buffer_unref (GST_PAD_PROBE_INFO_BUFFER (info));
-  GST_PAD_PROBE_INFO_FLOW_RETURN (info) = GST_FLOW_ERROR;
-  return GST_PAD_PROBE_HANDLED;
+  (void) info;
+  if (self->stamps_file) {
+    fprintf (self->stamps_file, "%d %.6f\n", self->current, g_get_real_time () / 1e6);
+    fflush (self->stamps_file);
+  }
+  return GST_PAD_PROBE_OK;
 }
 
 static void
 pg_test_cam_src_finalize (GObject * object)
 {
+  PgTestCamSrc *self = PG_TEST_CAM_SRC (object);
+  if (self->stamps_file)
+    fclose (self->stamps_file);
+  g_free (self->stamps);
   g_atomic_int_add (&pg_sources_alive, -1);
   G_OBJECT_CLASS (pg_test_cam_src_parent_class)->finalize (object);
 }
@@ -215,7 +361,11 @@ pg_test_cam_src_init (PgTestCamSrc * self)
   gst_ghost_pad_set_target (GST_GHOST_PAD (self->ghost), pad);
   gst_object_unref (pad);
   pad = gst_element_get_static_pad (self->source, "src");
-  gst_pad_add_probe (pad, GST_PAD_PROBE_TYPE_BUFFER, pg_count_frames, self, NULL);
+  gst_pad_add_probe (pad, GST_PAD_PROBE_TYPE_BUFFER | GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM,
+      pg_on_pattern, self, NULL);
+  gst_object_unref (pad);
+  pad = gst_element_get_static_pad (self->filter, "src");
+  gst_pad_add_probe (pad, GST_PAD_PROBE_TYPE_BUFFER, pg_on_leaving, self, NULL);
   gst_object_unref (pad);
 }
 
@@ -258,6 +408,13 @@ pg_test_cam_src_set_property (GObject * object, guint id, const GValue * value,
     case PROP_ERROR_AFTER:
       self->error_after = g_value_get_int (value);
       break;
+    case PROP_NUMBERED:
+      self->numbered = g_value_get_boolean (value);
+      break;
+    case PROP_STAMPS:
+      g_free (self->stamps);
+      self->stamps = g_value_dup_string (value);
+      break;
     default:
       G_OBJECT_WARN_INVALID_PROPERTY_ID (object, id, pspec);
   }
@@ -275,6 +432,12 @@ pg_test_cam_src_get_property (GObject * object, guint id, GValue * value,
     case PROP_ERROR_AFTER:
       g_value_set_int (value, self->error_after);
       break;
+    case PROP_NUMBERED:
+      g_value_set_boolean (value, self->numbered);
+      break;
+    case PROP_STAMPS:
+      g_value_set_string (value, self->stamps);
+      break;
     case PROP_CAPS:
       if (self->filter) {
         GstCaps *caps = NULL;
@@ -291,15 +454,34 @@ static GstStateChangeReturn
 pg_test_cam_src_change_state (GstElement * element, GstStateChange transition)
 {
   PgTestCamSrc *self = PG_TEST_CAM_SRC (element);
+  GstStateChangeReturn ret;
   if (transition == GST_STATE_CHANGE_NULL_TO_READY && self->fail_start) {
     GST_ELEMENT_ERROR (self, RESOURCE, BUSY, ("test camera busy"),
         ("the camera refuses to start"));
     return GST_STATE_CHANGE_FAILURE;
   }
-  if (transition == GST_STATE_CHANGE_READY_TO_PAUSED)
+  if (transition == GST_STATE_CHANGE_READY_TO_PAUSED) {
     g_atomic_int_set (&self->frames, 0);
-  return GST_ELEMENT_CLASS (pg_test_cam_src_parent_class)->change_state (element,
+    self->warned = FALSE;
+    if (self->stamps && !self->stamps_file) {
+      self->stamps_file = fopen (self->stamps, "a");
+      if (!self->stamps_file) {
+        GST_ELEMENT_ERROR (self, RESOURCE, OPEN_WRITE, ("test camera has no stamps file"),
+            ("cannot open %s", self->stamps));
+        return GST_STATE_CHANGE_FAILURE;
+      }
+      fprintf (self->stamps_file, "start %.6f\n", g_get_real_time () / 1e6);
+      fflush (self->stamps_file);
+    }
+  }
+  ret = GST_ELEMENT_CLASS (pg_test_cam_src_parent_class)->change_state (element,
       transition);
+  /* Closed once streaming has stopped: the streaming thread writes no more. */
+  if (transition == GST_STATE_CHANGE_PAUSED_TO_READY && self->stamps_file) {
+    fclose (self->stamps_file);
+    self->stamps_file = NULL;
+  }
+  return ret;
 }
 
 static void
@@ -324,6 +506,14 @@ pg_test_cam_src_class_init (PgTestCamSrcClass * klass)
       g_param_spec_int ("error-after", "Error after",
           "Frames before a stream error (0: never)", 0, G_MAXINT, 0,
           G_PARAM_READWRITE | G_PARAM_STATIC_STRINGS));
+  g_object_class_install_property (object_class, PROP_NUMBERED,
+      g_param_spec_boolean ("numbered", "Numbered",
+          "Draw each frame's number into it as a band of cells", FALSE,
+          G_PARAM_READWRITE | G_PARAM_STATIC_STRINGS));
+  g_object_class_install_property (object_class, PROP_STAMPS,
+      g_param_spec_string ("stamps", "Stamps",
+          "File to which each frame leaving the element appends its number and time",
+          NULL, G_PARAM_READWRITE | G_PARAM_STATIC_STRINGS));
 
   element_class->change_state = pg_test_cam_src_change_state;
   gst_element_class_add_static_pad_template (element_class, &pg_src_template);
@@ -344,6 +534,8 @@ struct _PgTestCamDevice {
   GstCaps *delivered;   /* what the element delivers: the announced caps minus refused */
   gboolean fail_start;
   gint error_after;
+  gboolean numbered;
+  gchar *stamps;
 };
 
 G_DEFINE_TYPE (PgTestCamDevice, pg_test_cam_device, GST_TYPE_DEVICE);
@@ -354,7 +546,8 @@ pg_test_cam_device_create_element (GstDevice * device, const gchar * name)
   PgTestCamDevice *self = PG_TEST_CAM_DEVICE (device);
   GstElement *element = g_object_new (PG_TYPE_TEST_CAM_SRC, "name", name,
       "pattern", self->pattern, "caps", self->delivered,
-      "fail-start", self->fail_start, "error-after", self->error_after, NULL);
+      "fail-start", self->fail_start, "error-after", self->error_after,
+      "numbered", self->numbered, "stamps", self->stamps, NULL);
   return element;
 }
 
@@ -364,6 +557,7 @@ pg_test_cam_device_finalize (GObject * object)
   PgTestCamDevice *self = PG_TEST_CAM_DEVICE (object);
   g_free (self->line);
   g_free (self->pattern);
+  g_free (self->stamps);
   if (self->delivered)
     gst_caps_unref (self->delivered);
   g_atomic_int_add (&pg_devices_alive, -1);
@@ -428,6 +622,8 @@ pg_device_new (const PgCam * cam)
   device->delivered = pg_delivered_caps (cam);
   device->fail_start = cam->fail_start;
   device->error_after = cam->error_after;
+  device->numbered = cam->numbered;
+  device->stamps = g_strdup (cam->stamps);
   return GST_DEVICE (device);
 }
 
