@@ -184,7 +184,7 @@ std::vector<long> NumbersOfFirstFrames(int count, bool jpeg) {
 }  // namespace
 
 TEST(TestCameras, NumberedCamerasCarryEachFrameNumberAndStampItAsItLeaves) {
-    ASSERT_TRUE(CVideoCapture::InitGStreamer());
+    ASSERT_TRUE(CGStreamer::Init());
     const std::string stamps =
         (std::filesystem::temp_directory_path() / ("pg-testcam-stamps-" + std::to_string(getpid()) + ".txt"))
             .string();
