@@ -18,6 +18,10 @@
  *              error-after=N  after N frames the element posts an error and stops
  *              refuse=W       the element cannot deliver the caps of width W that the
  *                             device announces
+ *              image=FILE     the picture is the binary PPM FILE (P6, maxval 255, no
+ *                             comments; a path without commas), its top-left corner at
+ *                             the frame's, the pattern showing where the frame is larger:
+ *                             a picture a test drew, such as a line at a known angle
  *   caps     the caps the device announces, in GStreamer's caps syntax; structures
  *            separated by ';'. Raw video, or image/jpeg only (the element encodes).
  *
@@ -33,8 +37,11 @@
  * elements that exist in the process, for tests that check nothing is kept.
  *
  * Elements: the device provider "pgtestcamprovider" and the camera source
- * "pgtestcamsrc" (a bin: videotestsrc, jpegenc for JPEG cameras, a capsfilter with
- * the announced caps). */
+ * "pgtestcamsrc" (a bin: videotestsrc; for an image a BGR capsfilter, where the image
+ * is painted into each frame, and videoconvert; jpegenc for JPEG cameras; a capsfilter
+ * with the announced caps). Its properties "pattern", "caps", "fail-start",
+ * "error-after" and "image" are the description's; its videotestsrc is the child
+ * "pattern", so that a launch line can end the stream ("pattern::num-buffers=50"). */
 
 #include <gst/gst.h>
 #include <stdlib.h>
@@ -58,6 +65,7 @@ typedef struct {
   gboolean fail_start; /* the element refuses to start */
   gint error_after;    /* frames before a stream error; 0 = never */
   gint refuse_width;   /* width of announced caps the element cannot deliver; 0 = none */
+  gchar *image;        /* PPM file of the picture; NULL = the pattern alone */
   GstCaps *caps;       /* announced caps */
 } PgCam;
 
@@ -70,6 +78,7 @@ pg_cam_free (PgCam * cam)
   g_free (cam->name);
   g_free (cam->path);
   g_free (cam->pattern);
+  g_free (cam->image);
   if (cam->caps)
     gst_caps_unref (cam->caps);
   g_free (cam);
@@ -109,6 +118,10 @@ pg_cam_parse (const gchar * line)
         cam->error_after = atoi (o + strlen ("error-after="));
       else if (g_str_has_prefix (o, "refuse="))
         cam->refuse_width = atoi (o + strlen ("refuse="));
+      else if (g_str_has_prefix (o, "image=") && o[strlen ("image=")] != '\0') {
+        g_free (cam->image);
+        cam->image = g_strdup (o + strlen ("image="));
+      }
     }
     g_strfreev (options);
   }
@@ -155,15 +168,20 @@ G_DECLARE_FINAL_TYPE (PgTestCamSrc, pg_test_cam_src, PG, TEST_CAM_SRC, GstBin)
 struct _PgTestCamSrc {
   GstBin parent;
   GstElement *source;    /* videotestsrc */
+  GstElement *shape;     /* for an image: capsfilter BGR, where the image is painted */
+  GstElement *convert;   /* for an image: videoconvert to what follows */
   GstElement *encoder;   /* jpegenc for JPEG cameras, else NULL */
   GstElement *filter;    /* capsfilter with the caps the element delivers */
   GstPad *ghost;         /* "src" */
   gboolean fail_start;
   gint error_after;
   gint frames;           /* frames that left videotestsrc */
+  guint8 *image;         /* the image as BGR rows, 3 x image_width bytes each; or NULL */
+  gint image_width;
+  gint image_height;
 };
 
-enum { PROP_0, PROP_PATTERN, PROP_CAPS, PROP_FAIL_START, PROP_ERROR_AFTER };
+enum { PROP_0, PROP_PATTERN, PROP_CAPS, PROP_FAIL_START, PROP_ERROR_AFTER, PROP_IMAGE };
 
 G_DEFINE_TYPE (PgTestCamSrc, pg_test_cam_src, GST_TYPE_BIN);
 
@@ -187,9 +205,164 @@ pg_count_frames (GstPad * pad, GstPadProbeInfo * info, gpointer user_data)
   return GST_PAD_PROBE_HANDLED;
 }
 
+/* Paints the image into each BGR frame that leaves the shape filter. */
+static GstPadProbeReturn
+pg_paint_image (GstPad * pad, GstPadProbeInfo * info, gpointer user_data)
+{
+  PgTestCamSrc *self = PG_TEST_CAM_SRC (user_data);
+  GstCaps *caps;
+  GstBuffer *buffer;
+  GstMapInfo map;
+  gint width = 0, height = 0, rows, bytes, y;
+  gsize stride;
+
+  if (!self->image)
+    return GST_PAD_PROBE_OK;
+  caps = gst_pad_get_current_caps (pad);
+  if (caps) {
+    const GstStructure *s = gst_caps_get_structure (caps, 0);
+    gst_structure_get_int (s, "width", &width);
+    gst_structure_get_int (s, "height", &height);
+    gst_caps_unref (caps);
+  }
+  if (width <= 0 || height <= 0)
+    return GST_PAD_PROBE_OK;
+  buffer = gst_buffer_make_writable (GST_PAD_PROBE_INFO_BUFFER (info));
+  GST_PAD_PROBE_INFO_DATA (info) = buffer;
+  /* Rows of 24-bit video are 3 x width bytes rounded up to 4. */
+  stride = GST_ROUND_UP_4 ((gsize) width * 3);
+  if (!gst_buffer_map (buffer, &map, GST_MAP_WRITE))
+    return GST_PAD_PROBE_OK;
+  GST_OBJECT_LOCK (self);
+  rows = MIN (height, self->image_height);
+  bytes = 3 * MIN (width, self->image_width);
+  for (y = 0; y < rows && (gsize) y * stride + bytes <= map.size; ++y)
+    memcpy (map.data + (gsize) y * stride, self->image + (gsize) y * 3 * self->image_width, bytes);
+  GST_OBJECT_UNLOCK (self);
+  gst_buffer_unmap (buffer, &map);
+  return GST_PAD_PROBE_OK;
+}
+
+/* Reads a binary PPM (P6, maxval 255) into BGR rows; FALSE when it is not one. */
+static gboolean
+pg_read_ppm (const gchar * file, guint8 ** bgr, gint * width, gint * height)
+{
+  gchar *text = NULL;
+  gsize size = 0, at = 0, pixels, p;
+  gint fields[3] = { 0, 0, 0 }, i;
+  guint8 *out;
+
+  if (!file || !g_file_get_contents (file, &text, &size, NULL))
+    return FALSE;
+  if (size < 2 || text[0] != 'P' || text[1] != '6') {
+    g_free (text);
+    return FALSE;
+  }
+  at = 2;
+  for (i = 0; i < 3; ++i) {
+    while (at < size && g_ascii_isspace (text[at]))
+      ++at;
+    while (at < size && g_ascii_isdigit (text[at]) && fields[i] < 100000)
+      fields[i] = fields[i] * 10 + (text[at++] - '0');
+  }
+  ++at;                         /* the one white-space character before the pixels */
+  pixels = (gsize) fields[0] * fields[1];
+  if (fields[0] <= 0 || fields[1] <= 0 || fields[2] != 255 || at > size || size - at < 3 * pixels) {
+    g_free (text);
+    return FALSE;
+  }
+  out = g_malloc (3 * pixels);
+  for (p = 0; p < pixels; ++p) {
+    const guint8 *rgb = (const guint8 *) text + at + 3 * p;
+    out[3 * p] = rgb[2];
+    out[3 * p + 1] = rgb[1];
+    out[3 * p + 2] = rgb[0];
+  }
+  g_free (text);
+  *bgr = out;
+  *width = fields[0];
+  *height = fields[1];
+  return TRUE;
+}
+
+/* Links the elements there are in their order: the pattern, for an image the shape
+ * filter and the converter, the encoder, the announced caps. */
+static void
+pg_test_cam_src_relink (PgTestCamSrc * self)
+{
+  GstElement *chain[5];
+  guint n = 0, i, j;
+
+  if (!self->source || !self->filter)
+    return;
+  chain[n++] = self->source;
+  if (self->shape && self->convert) {
+    chain[n++] = self->shape;
+    chain[n++] = self->convert;
+  }
+  if (self->encoder)
+    chain[n++] = self->encoder;
+  chain[n++] = self->filter;
+  {
+    GstElement *all[5] = { self->source, self->shape, self->convert, self->encoder, self->filter };
+    for (i = 0; i < 5; ++i)
+      for (j = 0; j < 5; ++j)
+        if (all[i] && all[j] && i != j)
+          gst_element_unlink (all[i], all[j]);
+  }
+  for (i = 0; i + 1 < n; ++i)
+    gst_element_link (chain[i], chain[i + 1]);
+}
+
+/* An image makes the shape filter and the converter, once. */
+static void
+pg_test_cam_src_set_image (PgTestCamSrc * self, const gchar * file)
+{
+  guint8 *bgr = NULL;
+  gint width = 0, height = 0;
+  GstPad *pad;
+
+  if (!file || !self->source || !self->filter)
+    return;
+  if (!pg_read_ppm (file, &bgr, &width, &height)) {
+    GST_ELEMENT_WARNING (self, RESOURCE, READ, ("no PPM picture in %s", file), (NULL));
+    return;
+  }
+  GST_OBJECT_LOCK (self);
+  g_free (self->image);
+  self->image = bgr;
+  self->image_width = width;
+  self->image_height = height;
+  GST_OBJECT_UNLOCK (self);
+  if (self->shape)
+    return;
+  self->shape = gst_element_factory_make ("capsfilter", "shape");
+  self->convert = gst_element_factory_make ("videoconvert", "convert");
+  if (!self->shape || !self->convert) {
+    if (self->shape)
+      gst_object_unref (gst_object_ref_sink (self->shape));
+    if (self->convert)
+      gst_object_unref (gst_object_ref_sink (self->convert));
+    self->shape = self->convert = NULL;
+    return;
+  }
+  {
+    GstCaps *bgr_caps = gst_caps_new_simple ("video/x-raw", "format", G_TYPE_STRING, "BGR", NULL);
+    g_object_set (self->shape, "caps", bgr_caps, NULL);
+    gst_caps_unref (bgr_caps);
+  }
+  gst_bin_add_many (GST_BIN (self), self->shape, self->convert, NULL);
+  pad = gst_element_get_static_pad (self->shape, "src");
+  gst_pad_add_probe (pad, GST_PAD_PROBE_TYPE_BUFFER, pg_paint_image, self, NULL);
+  gst_object_unref (pad);
+  pg_test_cam_src_relink (self);
+}
+
 static void
 pg_test_cam_src_finalize (GObject * object)
 {
+  PgTestCamSrc *self = PG_TEST_CAM_SRC (object);
+  g_free (self->image);
   g_atomic_int_add (&pg_sources_alive, -1);
   G_OBJECT_CLASS (pg_test_cam_src_parent_class)->finalize (object);
 }
@@ -233,8 +406,7 @@ pg_test_cam_src_set_caps (PgTestCamSrc * self, const GstCaps * caps)
     if (!self->encoder)
       return;
     gst_bin_add (GST_BIN (self), self->encoder);
-    gst_element_unlink (self->source, self->filter);
-    gst_element_link_many (self->source, self->encoder, self->filter, NULL);
+    pg_test_cam_src_relink (self);
   }
 }
 
@@ -257,6 +429,9 @@ pg_test_cam_src_set_property (GObject * object, guint id, const GValue * value,
       break;
     case PROP_ERROR_AFTER:
       self->error_after = g_value_get_int (value);
+      break;
+    case PROP_IMAGE:
+      pg_test_cam_src_set_image (self, g_value_get_string (value));
       break;
     default:
       G_OBJECT_WARN_INVALID_PROPERTY_ID (object, id, pspec);
@@ -324,6 +499,9 @@ pg_test_cam_src_class_init (PgTestCamSrcClass * klass)
       g_param_spec_int ("error-after", "Error after",
           "Frames before a stream error (0: never)", 0, G_MAXINT, 0,
           G_PARAM_READWRITE | G_PARAM_STATIC_STRINGS));
+  g_object_class_install_property (object_class, PROP_IMAGE,
+      g_param_spec_string ("image", "Image", "PPM file of the picture",
+          NULL, G_PARAM_WRITABLE | G_PARAM_STATIC_STRINGS));
 
   element_class->change_state = pg_test_cam_src_change_state;
   gst_element_class_add_static_pad_template (element_class, &pg_src_template);
@@ -344,6 +522,7 @@ struct _PgTestCamDevice {
   GstCaps *delivered;   /* what the element delivers: the announced caps minus refused */
   gboolean fail_start;
   gint error_after;
+  gchar *image;         /* PPM file of the picture, or NULL */
 };
 
 G_DEFINE_TYPE (PgTestCamDevice, pg_test_cam_device, GST_TYPE_DEVICE);
@@ -355,6 +534,8 @@ pg_test_cam_device_create_element (GstDevice * device, const gchar * name)
   GstElement *element = g_object_new (PG_TYPE_TEST_CAM_SRC, "name", name,
       "pattern", self->pattern, "caps", self->delivered,
       "fail-start", self->fail_start, "error-after", self->error_after, NULL);
+  if (self->image)
+    g_object_set (element, "image", self->image, NULL);
   return element;
 }
 
@@ -364,6 +545,7 @@ pg_test_cam_device_finalize (GObject * object)
   PgTestCamDevice *self = PG_TEST_CAM_DEVICE (object);
   g_free (self->line);
   g_free (self->pattern);
+  g_free (self->image);
   if (self->delivered)
     gst_caps_unref (self->delivered);
   g_atomic_int_add (&pg_devices_alive, -1);
@@ -428,6 +610,7 @@ pg_device_new (const PgCam * cam)
   device->delivered = pg_delivered_caps (cam);
   device->fail_start = cam->fail_start;
   device->error_after = cam->error_after;
+  device->image = g_strdup (cam->image);
   return GST_DEVICE (device);
 }
 
