@@ -33,8 +33,6 @@ const HelpLine kHelpLines[3] = {
 const uint8_t kCycleColours[3][3] = {{255, 255, 255}, {0, 0, 0}, {200, 50, 50}};
 
 constexpr uint32_t kFramePause = 25;    // ms slept at the start of every frame
-constexpr int kPictureWidth = 800;      // the area the camera picture covers
-constexpr int kPictureHeight = 600;
 constexpr yPackedColor kWhite = 0x00FFFFFF;
 
 }  // namespace
@@ -94,6 +92,7 @@ void CGaugeApp::Init() {
     }
 
     m_scale.Draw();
+    m_picture.Init();
 
     // The capture manager: it lists the cameras and runs the first one.
     m_parts.capture.reset(new (std::nothrow) CVideoCapture);
@@ -108,6 +107,7 @@ CGaugeApp::~CGaugeApp() {
     // The capture manager: its pipeline stops before its picture surface goes.
     m_parts.capture.reset();
     m_scale.Release();
+    m_picture.Release();
     // The GUI with every element in it.
     m_parts.gui.reset();
     // The arrow cursor made by CreateApplication goes with the application.
@@ -173,15 +173,9 @@ void CGaugeApp::FollowCameras() {
 }
 
 void CGaugeApp::DrawPicture(yGfx& gfx) {
-    // The camera picture at the origin, made or made anew for the format the camera
-    // delivers, stretched over 800 x 600 unless it has exactly that size; there is
-    // nothing to draw without one.
-    const CCaptureRenderer* renderer = m_parts.capture ? m_parts.capture->renderer() : nullptr;
-    const int pictureId = renderer ? renderer->pictureSurfaceId() : -1;
-    if (pictureId == -1) return;
-    if (renderer->pictureWidth() != kPictureWidth || renderer->pictureHeight() != kPictureHeight)
-        gfx.SetTargetRect(0, 0, kPictureWidth, kPictureHeight);
-    gfx.DrawSurfaceById(pictureId, 0, 0);
+    // The camera picture, made or made anew for the format the camera delivers, in its
+    // own shape between black bars, or stretched over the 800 x 600 area after A.
+    m_picture.Draw(gfx, m_parts.capture ? m_parts.capture->renderer() : nullptr, m_model.pictureStretched);
 }
 
 void CGaugeApp::DrawScale(yGfx& gfx) { gfx.DrawSurfaceById(m_scale.SurfaceId(), 0, 0); }

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "app/CArrowCursor.h"
+#include "app/CCameraPicture.h"
 #include "app/CCameraMenu.h"
 #include "app/CGaugeModel.h"
 #include "app/CGaugeScale.h"
@@ -26,8 +27,9 @@ class ySettings;
 //
 // The application owns every part of the gauge for its whole life, and hands each
 // part the others it uses: the model (CGaugeModel: pivot, colour, zero, measuring
-// line, notes), the texts printed with their cache entries (CGaugeTexts), the scale
-// (CGaugeScale), the subsystems (CGaugeSubsystems: the GUI manager and the capture
+// line, the picture's stretch, notes), the texts printed with their cache entries
+// (CGaugeTexts), the scale (CGaugeScale), the camera picture's drawing with its bars
+// (CCameraPicture), the subsystems (CGaugeSubsystems: the GUI manager and the capture
 // manager), the camera menu (CCameraMenu), the tools (CGaugeTools), the tracking of
 // Shift at left presses (CShiftTracker) and the system arrow cursor (CArrowCursor).
 // No part reaches the application; the framework makes it (CreateApplication, which
@@ -36,17 +38,19 @@ class ySettings;
 // Operation table (yApplication's slots):
 //   ~CGaugeApp()   puts SDL's event filter back (the Shift tracker's link, then the
 //                  cursor's), destroys the capture manager, releases the scale
-//                  surface, destroys the GUI, frees the arrow
+//                  surface and the bars' surface, destroys the GUI, frees the arrow
 //   Init()         the cursor's and the Shift tracker's links of the event filter
 //                  chain, the fonts "Arial" and "Courier", the GUI, the first scale,
-//                  the capture manager running the first camera, the camera menu
+//                  the bars' surface, the capture manager running the first camera,
+//                  the camera menu
 //   Frame()        the arrow defined again, 25 ms pause, pivot and scale while the left
 //                  button is held (unless it measures), the measuring drag following
 //                  the pointer; then the frame: cameras plugged in or out, the camera
-//                  picture (stretched to 800 x 600 unless it has that size), scale,
-//                  help lines, readout and notes, GUI; after it is shown, the snapshot
-//                  asked for. The drawing steps are one table (kDrawSteps), in the
-//                  order they cover each other.
+//                  picture (in its own shape between black bars in the 800 x 600
+//                  area, or stretched over it after A), scale, help lines, readout and
+//                  notes, GUI; after it is shown, the snapshot asked for. The drawing
+//                  steps are one table (kDrawSteps), in the order they cover each
+//                  other.
 //   HandleEvent()  goes through one table of steps (kEventSteps) until one takes the
 //                  event: the Shift keys followed, quit keys, the end of a measuring
 //                  drag, the GUI, the right-button colour cycle, the tools' keys and
@@ -69,6 +73,7 @@ public:
     CGaugeModel& Model() { return m_model; }
     const CGaugeTexts& Texts() const { return m_texts; }
     CGaugeScale& Scale() { return m_scale; }
+    const CCameraPicture& Picture() const { return m_picture; }
     CGaugeTools& Tools() { return m_tools; }
     CCameraMenu& Menu() { return m_menu; }
     CArrowCursor& Cursor() { return m_cursor; }
@@ -107,6 +112,7 @@ private:
     CShiftTracker m_shift;      // Shift at every left press
     CArrowCursor m_cursor;      // the system arrow over the window
     CGaugeScale m_scale;        // the angle scale, drawn from the model
+    CCameraPicture m_picture;   // the camera picture in its place, with its bars
     CCameraMenu m_menu;         // the camera menu in the GUI
     CGaugeTools m_tools;        // the tools beside the fan
 };

@@ -1,8 +1,8 @@
 #pragma once
 
 // What the gauge shows over the camera picture, as plain values: the pivot and colour of
-// the angle scale, the measuring line, the zero reference, and which of the tools' notes
-// stand. The application owns one (CGaugeApp) for its whole life; the scale draws from
+// the angle scale, the measuring line, the zero reference, whether the picture keeps its
+// shape, and which of the tools' notes stand. The application owns one (CGaugeApp) for its whole life; the scale draws from
 // it (CGaugeScale), the application's event handler and the tools (CGaugeTools) change
 // it. The camera picture's freeze is the capture renderer's, not part of it. Main
 // thread only.
@@ -23,6 +23,9 @@ struct CGaugeModel {
     // The zero reference.
     bool zeroSet = false;                     // a reference is set: the fan turns by it
     double zero = 0.0;                        // its angle in degrees, in (-90, 90]
+    // The camera picture: in its own shape (CPictureFit), or stretched over the whole
+    // picture area by A. The choice holds for the run, whichever camera is chosen.
+    bool pictureStretched = false;
     // The notes.
     bool panelShown = false;                  // the panel of keys shows (hidden at start)
     bool messageShown = false;                // the snapshot's message shows

@@ -12,7 +12,7 @@
 #include "core/yString.h"
 
 // Lines of the panel of keys.
-constexpr int kToolPanelLines = 12;
+constexpr int kToolPanelLines = 13;
 
 // One printed text: the text as last printed and its text-cache entry, -1 until then.
 struct CGaugeText {
@@ -25,6 +25,7 @@ struct CGaugeTexts {
     CGaugeText readout;                  // the measuring line's angle
     int16_t readoutX = 0;                // its top-left corner on the screen
     int16_t readoutY = 0;
+    CGaugeText stretched;                // "stretched: angles not true"
     CGaugeText zero;                     // "zero: +2.3°"
     CGaugeText frozen;                   // "FROZEN"
     CGaugeText message;                  // the snapshot's message (CSnapshot::Message)

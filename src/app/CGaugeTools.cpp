@@ -6,6 +6,7 @@
 #include "app/CGaugeScale.h"
 #include "app/CGaugeSubsystems.h"
 #include "app/CGaugeTexts.h"
+#include "app/CPictureFit.h"
 #include "app/CShiftTracker.h"
 #include "app/CSnapshot.h"
 #include "capture/CCaptureRenderer.h"
@@ -28,6 +29,7 @@ constexpr int kShiftNudgeStep = 10;     // ... with Shift
 constexpr int kChordModifiers = KMOD_CTRL | KMOD_ALT | KMOD_META;
 
 const char kFrozen[] = "FROZEN";
+const char kStretched[] = "stretched: angles not true";
 
 // The panel of keys and mouse actions, a line each.
 const char* const kPanel[kToolPanelLines] = {
@@ -39,6 +41,7 @@ const char* const kPanel[kToolPanelLines] = {
     "Z: zero on measuring line",
     "SHIFT+Z: clear zero",
     "F: freeze picture",
+    "A: stretch picture or keep its shape",
     "S: save picture",
     "ARROWS: move lines, SHIFT: by 10",
     "H, F1: show or hide keys",
@@ -97,6 +100,7 @@ const CGaugeTools::KeyBinding CGaugeTools::kKeys[] = {
     {SDLK_c, &CGaugeTools::ClearLine, 0, 0},
     {SDLK_z, &CGaugeTools::TakeZero, 0, 0},
     {SDLK_f, &CGaugeTools::ToggleFreeze, 0, 0},
+    {SDLK_a, &CGaugeTools::ToggleStretch, 0, 0},
     {SDLK_s, &CGaugeTools::AskSnapshot, 0, 0},
     {SDLK_h, &CGaugeTools::TogglePanel, 0, 0},
     {SDLK_F1, &CGaugeTools::TogglePanel, 0, 0},
@@ -181,6 +185,8 @@ void CGaugeTools::ToggleFreeze(const KeyBinding&, bool) {
     }
     renderer->SetFrozen(!renderer->Frozen());
 }
+
+void CGaugeTools::ToggleStretch(const KeyBinding&, bool) { m_model.pictureStretched = !m_model.pictureStretched; }
 
 void CGaugeTools::AskSnapshot(const KeyBinding&, bool) { m_state.snapshotPending = true; }
 
@@ -289,6 +295,14 @@ bool CGaugeTools::Frozen() const {
     return renderer && renderer->Frozen();
 }
 
+bool CGaugeTools::StretchedOutOfShape() const {
+    if (!m_model.pictureStretched) return false;
+    const CCaptureRenderer* renderer = m_parts.capture ? m_parts.capture->renderer() : nullptr;
+    if (!renderer || renderer->pictureSurfaceId() == -1) return false;
+    return !CPictureFit::FillsArea(renderer->pictureWidth(), renderer->pictureHeight(), renderer->pixelAspectNum(),
+                                   renderer->pixelAspectDen());
+}
+
 void CGaugeTools::Nudge(int dx, int dy) {
     // A focused element takes the arrows for the menu.
     if (m_parts.gui && m_parts.gui->GetFocus()) return;
@@ -318,9 +332,10 @@ bool CGaugeTools::MessageActive() {
 
 void CGaugeTools::Draw(yGfx* gfx, yTextCache* cache) {
     if (!gfx || !cache) return;
+    const bool stretched = StretchedOutOfShape();
     const bool frozen = Frozen();
     const bool message = MessageActive();
-    if (!m_model.lineShown && !m_model.zeroSet && !frozen && !message && !m_model.panelShown) return;
+    if (!m_model.lineShown && !stretched && !m_model.zeroSet && !frozen && !message && !m_model.panelShown) return;
     // A text printed for the first time is rendered, which sets the font and style.
     KeepFontState keep(gfx->GetFontSystem());
     CGaugeTexts& x = m_texts;
@@ -335,6 +350,10 @@ void CGaugeTools::Draw(yGfx* gfx, yTextCache* cache) {
         cache->Print(text.id, &text.text, kRightAligned, y, kNoteSize, kShadow, kShadow, kWhite, -1);
         y = int16_t(y + kNoteStep);
     };
+    if (stretched) {
+        if (x.stretched.text.Length() == 0) x.stretched.text = kStretched;
+        note(x.stretched);
+    }
     if (m_model.zeroSet) note(x.zero);
     if (frozen) {
         if (x.frozen.text.Length() == 0) x.frozen.text = kFrozen;

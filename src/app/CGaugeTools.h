@@ -19,6 +19,10 @@
 //   F        holds the picture (the camera keeps running); F again lets it go. A newly
 //            chosen camera starts unheld. Without a picture there is nothing to hold
 //            (logged).
+//   A        stretches the camera picture over the whole picture area, whatever its
+//            shape (as the gauge once drew every picture); A again puts it back in its
+//            own shape (CPictureFit). The choice holds for the run, across camera
+//            switches; a 4:3 picture looks the same either way.
 //   S        saves the window as shown, without the snapshot's own message, into the
 //            next free numbered file of the pictures folder (CSnapshot); "saved <file>",
 //            "cannot save <file>" or, when every number is taken, "cannot save: no free
@@ -31,8 +35,9 @@
 // a key, what it does and, for the arrows, the direction they move the pivot in.
 //
 // Notes under the three help lines, right-aligned 5 pixels from the right edge, white
-// with a shadow, in this order, each only while it applies: "zero: +2.3°", "FROZEN",
-// the snapshot's message, then the panel of keys. Every text is kept and printed
+// with a shadow, in this order, each only while it applies: "stretched: angles not
+// true" (while A stretches a picture whose shape is not the area's), "zero: +2.3°",
+// "FROZEN", the snapshot's message, then the panel of keys. Every text is kept and printed
 // through the text output cache (CGaugeTexts), so nothing is rendered while it does not
 // change, and nothing is allocated for it in a frame in which nothing changed.
 //
@@ -128,6 +133,7 @@ private:
     void ClearLine(const KeyBinding& key, bool shift);
     void TakeZero(const KeyBinding& key, bool shift);
     void ToggleFreeze(const KeyBinding& key, bool shift);
+    void ToggleStretch(const KeyBinding& key, bool shift);
     void AskSnapshot(const KeyBinding& key, bool shift);
     void TogglePanel(const KeyBinding& key, bool shift);
 
@@ -139,6 +145,9 @@ private:
     void RefreshReadout();
     void SetZero(bool set, double angle);
     bool Frozen() const;
+    // Whether the picture is stretched out of its own shape: A stretches it and a picture
+    // is there whose shape is not the picture area's.
+    bool StretchedOutOfShape() const;
     void Nudge(int dx, int dy);
     bool MessageActive();
 

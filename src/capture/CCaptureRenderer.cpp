@@ -42,6 +42,10 @@ CCaptureMediaType CCaptureMediaType::FromCaps(const GstCaps* caps) {
     int num = 0, den = 0;
     if (gst_structure_get_fraction(s, "framerate", &num, &den) && num > 0 && den > 0)
         t.avgTimePerFrame = int64_t(10000000) * den / num;
+    if (gst_structure_get_fraction(s, "pixel-aspect-ratio", &num, &den) && num > 0 && den > 0) {
+        t.pixelAspectNum = uint32_t(num);
+        t.pixelAspectDen = uint32_t(den);
+    }
 
     if (t.subtype == kAcceptedSubtype) {
         t.header.biBitCount = 24;
@@ -132,6 +136,8 @@ bool CCaptureRenderer::CheckMediaType(const CCaptureMediaType& type) {
     {
         std::lock_guard<std::mutex> hold(m_formatMutex);
         m_header = h;
+        m_aspectNum = type.pixelAspectNum;
+        m_aspectDen = type.pixelAspectDen;
         ++m_formatSerial;
     }
     yLog("CheckMediaType");
@@ -141,6 +147,8 @@ bool CCaptureRenderer::CheckMediaType(const CCaptureMediaType& type) {
          h.biHeight, h.biWidth, h.biBitCount, h.biPlanes, static_cast<int>(h.biCompression),
          static_cast<int>(h.biClrUsed), static_cast<int>(h.biClrImportant), h.biXPelsPerMeter,
          h.biYPelsPerMeter);
+    if (type.pixelAspectNum != type.pixelAspectDen)
+        yLog("  pixelAspectRatio:%u/%u", type.pixelAspectNum, type.pixelAspectDen);
 
     // The surface and the picture fields follow on the main thread (Update).
     return true;
@@ -183,10 +191,13 @@ bool CCaptureRenderer::RenderFrame(const uint8_t* data, size_t size, yRowOrder o
 
 void CCaptureRenderer::Update() {
     CCaptureBitmapHeader h;
+    uint32_t aspectNum = 1, aspectDen = 1;
     uint32_t serial = 0;
     {
         std::lock_guard<std::mutex> hold(m_formatMutex);
         h = m_header;
+        aspectNum = m_aspectNum;
+        aspectDen = m_aspectDen;
         serial = m_formatSerial;
     }
     // A held picture keeps its surface until it is let go.
@@ -194,6 +205,8 @@ void CCaptureRenderer::Update() {
     m_appliedSerial = serial;
     m_pictureWidth = uint16_t(h.biWidth);
     m_pictureHeight = uint16_t(h.biHeight);
+    m_pixelAspectNum = aspectNum;
+    m_pixelAspectDen = aspectDen;
     if (!Drawable(h) || !m_surfaces) return;
 
     ySurfaceManagerLock hold(m_surfaces);

@@ -61,6 +61,10 @@ struct CCaptureMediaType {
     bool hasFormat = false;        // the format gives a picture size (the header below)
     int64_t avgTimePerFrame = 0;   // time of one frame in 100 ns units; 0 when not fixed
     CCaptureBitmapHeader header;   // valid when hasFormat
+    // The pixel aspect ratio, the width of one pixel to its height: 1:1 (square pixels)
+    // unless the format gives another with both terms above 0.
+    uint32_t pixelAspectNum = 1;
+    uint32_t pixelAspectDen = 1;
 
     // The format of caps as the renderer copies frames of it (a positive height: the
     // copy knows the pipeline's row order). Null or empty caps give an empty type.
@@ -98,13 +102,14 @@ public:
     bool RenderFrame(const uint8_t* data, size_t size, yRowOrder order);
     // Accepts 24-bit BGR ("BGR") with a format, whatever its major type, and refuses
     // every other type (false). An accepted type is logged ("CheckMediaType", its frame
-    // time and its header fields) and becomes the format that DoRenderSample copies;
-    // the next Update makes the picture surface for it.
+    // time and its header fields, and its pixel aspect ratio when that is not 1:1) and
+    // becomes the format that DoRenderSample copies; the next Update makes the picture
+    // surface for it and takes its pixel aspect ratio.
     virtual bool CheckMediaType(const CCaptureMediaType& type);
 
     // Main thread, once a frame before the picture is drawn: applies a format accepted
     // since the last call. pictureWidth and pictureHeight become its size (as unsigned
-    // 16-bit); the picture surface is created at that size when there is none, or made
+    // 16-bit), pixelAspectNum and pixelAspectDen its pixel aspect ratio; the picture surface is created at that size when there is none, or made
     // anew when its size differs. A format without a positive width and height (or wider
     // or higher than 65535) leaves the surface as it is; a surface that cannot be made
     // leaves pictureSurfaceId -1. While frozen nothing is applied yet.
@@ -116,6 +121,11 @@ public:
     uint16_t pictureHeight() const { return m_pictureHeight; }
     // The picture surface; -1 until one exists.
     int pictureSurfaceId() const { return m_pictureSurfaceId; }
+    // Pixel aspect ratio of the last applied format, the width of one pixel to its
+    // height; 1:1 until one is applied. The picture's shape is pictureWidth x this ratio
+    // by pictureHeight.
+    uint32_t pixelAspectNum() const { return m_pixelAspectNum; }
+    uint32_t pixelAspectDen() const { return m_pixelAspectDen; }
 
     // The sink element ("Sampler"); the renderer keeps a reference of its own.
     GstElement* Sink() const { return m_sink; }
@@ -139,13 +149,17 @@ private:
     bool m_live;                        // frames are drawn as they arrive
     GstElement* m_sink = nullptr;       // the appsink; one reference owned
 
-    std::mutex m_formatMutex;           // guards the three fields below
+    std::mutex m_formatMutex;           // guards the four fields below
     CCaptureBitmapHeader m_header;      // header of the last accepted type
+    uint32_t m_aspectNum = 1;           // pixel aspect ratio of the last accepted type
+    uint32_t m_aspectDen = 1;
     uint32_t m_formatSerial = 0;        // counts accepted types
 
     uint32_t m_appliedSerial = 0;       // main thread: the serial Update applied last
     uint16_t m_pictureWidth = 0;        // main thread: see pictureWidth
     uint16_t m_pictureHeight = 0;       // main thread: see pictureHeight
+    uint32_t m_pixelAspectNum = 1;      // main thread: see pixelAspectNum
+    uint32_t m_pixelAspectDen = 1;      // main thread: see pixelAspectDen
     int m_pictureSurfaceId = -1;        // written by the main thread under the table's lock
 
     GstCaps* m_lastCaps = nullptr;      // streaming thread: caps of the last frame; owned

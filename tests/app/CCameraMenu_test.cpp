@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "app/CCameraMenu.h"
 #include "app/CGaugeApp.h"
@@ -455,29 +456,41 @@ TEST_F(MenuTest, TheFrameDrawsPictureScaleHelpAndMenuInThatOrder) {
     EXPECT_GT(covered, 20) << "the scale line over the help text";
 }
 
-// The picture covers the window at every camera size: as it is at exactly 800 x 600,
-// stretched over 800 x 600 otherwise, also when only its width or only its height
-// differs. Read back in the bottom rows, where no scale line, note or menu lies: every
-// screen pixel whose place in the stretched picture lies well inside a checker square
-// shows that square's colour, taken from the same camera's frame pulled through its own
-// pipeline.
-TEST_F(MenuTest, ThePictureIsStretchedOverTheWindowUnlessItIsExactly800By600) {
+// The picture at every camera size: in its own shape, as large as fits in 800 x 600 and
+// centred between black bars; a 4:3 picture covers the window as it always did (as it
+// is at exactly 800 x 600, stretched otherwise). A stretches every picture over the
+// whole 800 x 600, also when only its width or only its height differs, and that holds
+// as the cameras switch; A again brings the shape back. Read back in the bottom rows,
+// where no scale line, note or menu lies: every screen pixel whose place in the picture
+// lies well inside a checker square shows that square's colour, taken from the same
+// camera's frame pulled through its own pipeline, and every pixel beside the picture is
+// black.
+TEST_F(MenuTest, ThePictureKeepsItsShapeBetweenBlackBarsUnlessAStretchesIt) {
     struct Size {
         int w, h;
+        yRect kept;  // where the picture stands in its own shape
     };
-    const Size sizes[] = {{800, 600}, {800, 480}, {640, 600}, {1024, 600}, {800, 720}, {640, 480}};
+    const Size sizes[] = {
+        {800, 600, {0, 0, 800, 600}},   {800, 480, {0, 60, 800, 480}},  {640, 600, {80, 0, 640, 600}},
+        {1024, 600, {0, 65, 800, 469}}, {800, 720, {66, 0, 667, 600}}, {640, 480, {0, 0, 800, 600}},
+    };
+    const int count = int(sizeof sizes / sizeof sizes[0]);
     std::string cameras;
-    for (size_t i = 0; i < sizeof sizes / sizeof sizes[0]; ++i)
+    std::vector<yTestFrame> references;
+    for (int i = 0; i < count; ++i) {
         cameras += CameraLine("Checkers " + std::to_string(i), "/dev/video" + std::to_string(i), "checkers-8", "",
                               RgbCaps(sizes[i].w, sizes[i].h));
+        references.push_back(PullFrame("pgtestcamsrc pattern=checkers-8 caps=\"" + RgbCaps(sizes[i].w, sizes[i].h) +
+                                       "\" ! videoconvert ! video/x-raw,format=BGR ! appsink name=out"));
+        ASSERT_EQ(references.back().width, sizes[i].w) << i;
+    }
     yTestCameras::Describe(cameras);
     StartAndDraw();
-    for (size_t i = 0; i < sizeof sizes / sizeof sizes[0]; ++i) {
+
+    // Camera i in rect, after a switch to it.
+    auto check = [&](int i, const yRect& rect, const std::string& mode) {
         const Size& size = sizes[i];
-        const std::string name = std::to_string(size.w) + " x " + std::to_string(size.h);
-        const yTestFrame reference = PullFrame("pgtestcamsrc pattern=checkers-8 caps=\"" + RgbCaps(size.w, size.h) +
-                                               "\" ! videoconvert ! video/x-raw,format=BGR ! appsink name=out");
-        ASSERT_EQ(reference.width, size.w) << name;
+        const std::string name = std::to_string(size.w) + " x " + std::to_string(size.h) + ", " + mode;
         Capture()->SelectDevice(int32_t(i));
         ASSERT_TRUE(WaitUntil(
             [&] {
@@ -497,16 +510,21 @@ TEST_F(MenuTest, ThePictureIsStretchedOverTheWindowUnlessItIsExactly800By600) {
             const double in = u - 8.0 * std::floor(u / 8.0);
             return in >= 1.0 && in <= 7.0;
         };
-        int checked = 0, wrong = 0;
-        std::string first;
+        int checked = 0, wrong = 0, bars = 0, lit = 0;
+        std::string first, firstLit;
         for (int y = 430; y < 600; ++y) {
-            const double v = (y + 0.5) * size.h / 600.0;
-            if (!inside(v)) continue;
             for (int x = 0; x < 800; ++x) {
-                const double u = (x + 0.5) * size.w / 800.0;
-                if (!inside(u)) continue;
+                if (x < rect.x || x >= rect.x + rect.w || y < rect.y || y >= rect.y + rect.h) {
+                    ++bars;
+                    if (shot.At(x, y) != 0 && lit++ == 0)
+                        firstLit = "(" + std::to_string(x) + "," + std::to_string(y) + ") shows " + Hex(shot.At(x, y));
+                    continue;
+                }
+                const double u = (x + 0.5 - rect.x) * size.w / rect.w;
+                const double v = (y + 0.5 - rect.y) * size.h / rect.h;
+                if (!inside(u) || !inside(v)) continue;
                 uint8_t r, g, b;
-                reference.At(int(u), int(v), &r, &g, &b);
+                references[size_t(i)].At(int(u), int(v), &r, &g, &b);
                 const uint32_t expected = uint32_t(r) | uint32_t(g) << 8 | uint32_t(b) << 16;
                 ++checked;
                 if (shot.At(x, y) != expected && wrong++ == 0)
@@ -517,7 +535,25 @@ TEST_F(MenuTest, ThePictureIsStretchedOverTheWindowUnlessItIsExactly800By600) {
         }
         EXPECT_GT(checked, 20000) << name;
         EXPECT_EQ(wrong, 0) << name << ": " << first;
-    }
+        EXPECT_EQ(lit, 0) << name << ": " << lit << " of " << bars << " pixels beside the picture are not black, first "
+                          << firstLit;
+        const bool barred = rect.y + rect.h < 600 || rect.x > 0 || rect.x + rect.w < 800;
+        if (barred) {
+            EXPECT_GT(bars, 5000) << name << ": no bars in the rows read back";
+        }
+    };
+
+    const yRect whole(0, 0, 800, 600);
+    for (int i = 0; i < count; ++i) check(i, sizes[i].kept, "own shape");
+    // A once: every camera after it is stretched.
+    Send(KeyDown(SDLK_a, KMOD_NONE));
+    Send(KeyUp(SDLK_a));
+    EXPECT_TRUE(app->Model().pictureStretched);
+    for (int i = 0; i < count; ++i) check(i, whole, "stretched");
+    // A again: the shape is back.
+    Send(KeyDown(SDLK_a, KMOD_NONE));
+    Send(KeyUp(SDLK_a));
+    check(1, sizes[1].kept, "own shape again");
 }
 
 }  // namespace

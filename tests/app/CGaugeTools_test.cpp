@@ -728,6 +728,86 @@ TEST_F(ToolsTest, SnapshotsSaveTheFrameShownWithoutTheirMessage) {
     EXPECT_EQ(FrameDiffers(notes), "");
 }
 
+// ---- the picture's shape -------------------------------------------------------------------
+
+// A stretches the picture over the whole 800 x 600 (the frame then is today's stretched
+// frame exactly) and says under the help lines that angles are not true, as long as the
+// picture's shape differs; a 4:3 picture shows no note, stretched or not. A again
+// brings the shape back. The choice holds across camera switches, and a snapshot of a
+// picture between bars has its black bars.
+TEST_F(ToolsTest, AStretchesThePictureAndSaysSoWhileItsShapeDiffers) {
+    StartWith(CameraLine("Wide", "/dev/video0", "checkers-8", "", RgbCaps(640, 360)) +
+              CameraLine("Square", "/dev/video1", "checkers-8", "", RgbCaps(320, 240)));
+    ASSERT_TRUE(WaitForPicture());
+    const RefText stretched{u"stretched: angles not true", -2, CGaugeTools::kNotesTop, CGaugeTools::kNoteSize};
+    // The top bar's middle and the picture's middle, where no scale, note or menu lies.
+    auto barAndPicture = [&](uint32_t* bar, uint32_t* picture) {
+        app->Frame();
+        ScreenShot shot(yGfx::Instance());
+        ASSERT_TRUE(shot.ok);
+        *bar = shot.At(400, 40);
+        *picture = shot.At(404, 450);
+    };
+    uint32_t bar = 0, picture = 0;
+
+    // Its own shape: 800 x 450 between bars, no note.
+    EXPECT_FALSE(Model().pictureStretched);
+    barAndPicture(&bar, &picture);
+    EXPECT_EQ(bar, 0u) << "the top bar is not black";
+    EXPECT_NE(picture, 0u);
+    EXPECT_NE(FrameDiffers({}), "") << "the 16:9 picture is stretched without A";
+    EXPECT_NE(FrameDiffers({stretched}), "");
+
+    // A: today's stretch, and the note.
+    Key(SDLK_a);
+    EXPECT_TRUE(Model().pictureStretched);
+    EXPECT_EQ(FrameDiffers({stretched}), "");
+    barAndPicture(&bar, &picture);
+    EXPECT_NE(bar, 0u) << "the picture does not cover the top rows";
+    // Under the other notes' first row: FROZEN follows it.
+    Key(SDLK_f);
+    EXPECT_EQ(FrameDiffers({stretched, {u"FROZEN", -2, CGaugeTools::kNotesTop + CGaugeTools::kNoteStep,
+                                        CGaugeTools::kNoteSize}}),
+              "");
+    Key(SDLK_f);
+
+    // A 4:3 camera, still stretched: the picture as always, no note.
+    Send(Motion(12, 63));
+    Key(SDLK_RETURN);
+    ASSERT_EQ(Capture()->selectedDevice(), 1);
+    ASSERT_TRUE(WaitForPicture());
+    Send(Motion(400, 450));
+    EXPECT_TRUE(Model().pictureStretched) << "a camera switch changed the choice";
+    EXPECT_EQ(FrameDiffers({}), "");
+    // A on a 4:3 picture changes no pixel.
+    Key(SDLK_a, KMOD_LSHIFT);
+    EXPECT_FALSE(Model().pictureStretched) << "Shift+A is A";
+    EXPECT_EQ(FrameDiffers({}), "");
+    Key(SDLK_a);
+
+    // Back to the wide camera: stretched, with the note.
+    Send(Motion(12, 38));
+    Key(SDLK_RETURN);
+    ASSERT_EQ(Capture()->selectedDevice(), 0);
+    ASSERT_TRUE(WaitForPicture());
+    Send(Motion(400, 450));
+    EXPECT_TRUE(Model().pictureStretched);
+    EXPECT_EQ(FrameDiffers({stretched}), "");
+
+    // A again: the shape is back, and a snapshot keeps its bars.
+    Key(SDLK_a);
+    EXPECT_FALSE(Model().pictureStretched);
+    barAndPicture(&bar, &picture);
+    EXPECT_EQ(bar, 0u);
+    Key(SDLK_s);
+    app->Frame();
+    ScreenShot shown(yGfx::Instance());
+    ASSERT_TRUE(shown.ok);
+    EXPECT_EQ(shown.At(400, 40), 0u);
+    EXPECT_EQ(shown.At(400, 560), 0u) << "the bottom bar is not black";
+    EXPECT_EQ(BitmapDiffers(pictures.File("pitchgauge0000.bmp"), shown), "");
+}
+
 // ---- pivot keys -----------------------------------------------------------------------------
 
 TEST_F(ToolsTest, ArrowsMoveThePivotOnlyWithoutAFocusedElement) {
@@ -830,7 +910,7 @@ TEST_F(ToolsTest, KeysAndButtonsTheToolsDoNotTakeChangeNothing) {
     Send(MouseButton(SDL_MOUSEBUTTONUP, 4, 300, 300));
     for (SDLKey k : {SDLK_x, SDLK_q, SDLK_TAB, SDLK_F2, SDLK_RETURN, SDLK_SPACE, SDLK_1})
         Key(k);
-    for (SDLKey k : {SDLK_c, SDLK_z, SDLK_f, SDLK_s, SDLK_h, SDLK_F1})
+    for (SDLKey k : {SDLK_c, SDLK_z, SDLK_f, SDLK_a, SDLK_s, SDLK_h, SDLK_F1})
         for (int mod : {KMOD_LCTRL, KMOD_RALT, KMOD_LMETA}) Key(k, mod);
     app->Frame();
     app->Frame();
@@ -840,7 +920,8 @@ TEST_F(ToolsTest, KeysAndButtonsTheToolsDoNotTakeChangeNothing) {
     EXPECT_EQ(ScalePixels(), today);
     EXPECT_TRUE(FilesIn(pictures.Path()).empty());
     const CGaugeModel& m = Model();
-    EXPECT_FALSE(m.lineShown || m.zeroSet || m.panelShown || ToolState().snapshotPending || m.messageShown);
+    EXPECT_FALSE(m.lineShown || m.zeroSet || m.panelShown || m.pictureStretched || ToolState().snapshotPending ||
+                 m.messageShown);
     EXPECT_EQ(app->Model().pivotX, 200);
     EXPECT_EQ(app->Model().pivotY, 300);
 }

@@ -82,6 +82,25 @@ TEST_F(FrameAllocations, TheFrameAllocatesNothingInTheSteadyState) {
         << "camera frames kept arriving meanwhile";
 }
 
+// A 16:9 picture between its black bars, and stretched after A: no allocation either.
+TEST_F(FrameAllocations, APictureBetweenBarsAllocatesNothingInTheSteadyState) {
+    // A second camera plugged in, then chosen.
+    yTestCameras::Describe(CameraLine("Front", "/dev/video0", "smpte", "", RgbCaps(640, 480)) +
+                           CameraLine("Wide", "/dev/video1", "smpte", "", RgbCaps(640, 360)));
+    ASSERT_TRUE(WaitUntil([&] { return app->Capture()->DeviceCount() == 2; }, [&] { app->Frame(); }));
+    app->Capture()->SelectDevice(1);
+    ASSERT_TRUE(WaitForPictures());
+    ASSERT_EQ(Renderer()->pictureHeight(), 360);
+    for (const bool stretched : {false, true}) {
+        app->Model().pictureStretched = stretched;
+        for (int i = 0; i < 40; ++i) app->Frame();  // the first ones
+        constexpr int kFrames = 150;
+        yAllocationCounter::Begin();
+        for (int i = 0; i < kFrames; ++i) app->Frame();
+        EXPECT_EQ(yAllocationCounter::End(), 0u) << "allocations in " << kFrames << " frames, stretched " << stretched;
+    }
+}
+
 // The renderer's copy of a 640 x 480 frame into the picture surface, a few hundred times
 // on a thread of its own while the camera's streaming thread copies too.
 TEST_F(FrameAllocations, TheCopyIntoThePictureAllocatesNothing) {

@@ -31,6 +31,7 @@ inline constexpr const char* kPanel[] = {
     "Z: zero on measuring line",
     "SHIFT+Z: clear zero",
     "F: freeze picture",
+    "A: stretch picture or keep its shape",
     "S: save picture",
     "ARROWS: move lines, SHIFT: by 10",
     "H, F1: show or hide keys",

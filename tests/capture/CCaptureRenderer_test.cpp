@@ -612,3 +612,60 @@ TEST_F(Renderer, AFrameThatWaitedForTheTableWhileThePictureWasFrozenIsNotCopied)
     r->SetFrozen(false);
     EXPECT_TRUE(r->DoRenderSample(late.data(), late.size())) << "let go, frames are copied again";
 }
+
+// ---- the pixel aspect ratio --------------------------------------------------------------
+
+// The caps' pixel aspect ratio becomes the picture's with its format, on the main thread's
+// Update, as the picture's size does; a held picture keeps its ratio until let go.
+TEST_F(Renderer, ThePixelAspectRatioOfTheCapsReachesThePictureWithItsFormat) {
+    struct Case {
+        const char* caps;
+        uint32_t num, den;
+    };
+    const Case cases[] = {
+        {"video/x-raw,format=BGR,width=720,height=576,pixel-aspect-ratio=64/45", 64, 45},
+        {"video/x-raw,format=BGR,width=720,height=576,pixel-aspect-ratio=16/15", 16, 15},
+        {"video/x-raw,format=BGR,width=1280,height=720,pixel-aspect-ratio=1/1", 1, 1},
+        {"video/x-raw,format=BGR,width=1280,height=720", 1, 1},
+        {"video/x-raw,format=BGR,width=1280,height=720,pixel-aspect-ratio=0/1", 1, 1},
+        {"video/x-raw,format=BGR,width=1280,height=720,pixel-aspect-ratio=-4/3", 1, 1},
+    };
+    for (const Case& c : cases) {
+        GstCaps* caps = gst_caps_from_string(c.caps);
+        ASSERT_NE(caps, nullptr) << c.caps;
+        const CCaptureMediaType t = CCaptureMediaType::FromCaps(caps);
+        gst_caps_unref(caps);
+        EXPECT_EQ(t.pixelAspectNum, c.num) << c.caps;
+        EXPECT_EQ(t.pixelAspectDen, c.den) << c.caps;
+    }
+
+    CCaptureRenderer r(true);
+    EXPECT_EQ(r.pixelAspectNum(), 1u) << "square until a format is applied";
+    EXPECT_EQ(r.pixelAspectDen(), 1u);
+    CCaptureMediaType pal = Bgr(720, 576);
+    pal.pixelAspectNum = 64;
+    pal.pixelAspectDen = 45;
+    {
+        yTestLog log;
+        ASSERT_TRUE(r.CheckMediaType(pal));
+        EXPECT_EQ(log.Count("  pixelAspectRatio:64/45"), 1) << log.Dump();
+    }
+    EXPECT_EQ(r.pixelAspectNum(), 1u) << "before the main thread applied the format";
+    r.Update();
+    EXPECT_EQ(r.pixelAspectNum(), 64u);
+    EXPECT_EQ(r.pixelAspectDen(), 45u);
+
+    // Held: a square format waits, with its ratio.
+    r.SetFrozen(true);
+    {
+        yTestLog log;
+        ASSERT_TRUE(r.CheckMediaType(Bgr(720, 576)));
+        EXPECT_EQ(log.Count("  pixelAspectRatio:1/1"), 0) << "square pixels are not logged\n" << log.Dump();
+    }
+    r.Update();
+    EXPECT_EQ(r.pixelAspectNum(), 64u) << "the held picture keeps its ratio";
+    r.SetFrozen(false);
+    r.Update();
+    EXPECT_EQ(r.pixelAspectNum(), 1u);
+    EXPECT_EQ(r.pixelAspectDen(), 1u);
+}

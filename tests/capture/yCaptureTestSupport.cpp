@@ -172,6 +172,33 @@ bool MakeVideo(const std::string& path, int frames, const std::string& pattern, 
     return RunToEnd(launch);
 }
 
+yTestPicture yTestPicture::Paint(int w, int h, const std::function<void(int x, int y, uint8_t* rgb)>& paint) {
+    yTestPicture p;
+    if (w <= 0 || h <= 0) return p;
+    p.width = w;
+    p.height = h;
+    p.rgb.assign(size_t(w) * size_t(h) * 3, 0);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) paint(x, y, p.rgb.data() + (size_t(y) * size_t(w) + size_t(x)) * 3);
+    return p;
+}
+
+bool yTestPicture::WritePpm(const std::string& path) const {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << "P6\n" << width << " " << height << "\n255\n";
+    out.write(reinterpret_cast<const char*>(rgb.data()), std::streamsize(rgb.size()));
+    return bool(out.flush());
+}
+
+bool MakeImageVideo(const std::string& path, int frames, const std::string& image, int w, int h, int fps) {
+    const std::string caps = "video/x-raw,format=BGR,width=" + std::to_string(w) + ",height=" + std::to_string(h) +
+                             ",framerate=" + std::to_string(fps) + "/1,pixel-aspect-ratio=1/1";
+    const std::string launch = "pgtestcamsrc image=\"" + image + "\" caps=\"" + caps +
+                               "\" pattern::is-live=false pattern::num-buffers=" + std::to_string(frames) +
+                               " ! videoconvert ! jpegenc quality=95 ! avimux ! filesink location=\"" + path + "\"";
+    return RunToEnd(launch);
+}
+
 bool WaitUntil(const std::function<bool()>& done, const std::function<void()>& step,
                std::chrono::milliseconds limit) {
     const auto end = std::chrono::steady_clock::now() + limit;

@@ -62,6 +62,24 @@ yTestFrame PullFrame(const std::string& launch);
 // False when the pipeline failed or did not finish within a bounded wait.
 bool MakeVideo(const std::string& path, int frames, const std::string& pattern, int w, int h, int fps);
 
+// A picture a test draws, red, green and blue bytes row after row from the top, for
+// the test cameras' image option and for video files.
+struct yTestPicture {
+    int width = 0;
+    int height = 0;
+    std::vector<uint8_t> rgb;
+    // A picture of w x h whose pixel (x, y) paint gives (red, green, blue into rgb).
+    static yTestPicture Paint(int w, int h, const std::function<void(int x, int y, uint8_t* rgb)>& paint);
+    // Writes it as a binary PPM (P6, maxval 255); false when the file cannot be written.
+    bool WritePpm(const std::string& path) const;
+};
+
+// Makes a video file of a still picture: frames of the PPM file image (as a test
+// camera with the image option shows it) at w x h and fps, JPEG of quality 95 in AVI,
+// each pixel aspect ratio 1:1. False when the pipeline failed or did not finish within
+// a bounded wait.
+bool MakeImageVideo(const std::string& path, int frames, const std::string& image, int w, int h, int fps);
+
 // Waits until done() holds or the limit passes, calling step() between tries (the
 // main thread's per-frame work). A generous limit for slow sanitizer builds, not a
 // speed requirement; the result is done()'s last value.

@@ -2,7 +2,8 @@
 // appear in the description while the provider runs are announced as added, those that
 // go as removed (the hot-plug case later tests rely on), and a new camera is in the
 // capture manager's list at its next listing. Numbered cameras (the benchmark's live
-// camera) carry each frame's number in every format and stamp each frame as it leaves.
+// camera) carry each frame's number in every format and stamp each frame as it leaves;
+// a camera with an image shows that picture, and a video file made of it does too.
 
 #include <gtest/gtest.h>
 
@@ -11,6 +12,7 @@
 #include <gst/video/video.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -22,6 +24,7 @@
 #include "capture/CVideoCapture.h"
 #include "pgframecode.h"
 #include "yCaptureTestSupport.h"
+#include "yTestDir.h"
 
 namespace {
 
@@ -236,4 +239,76 @@ TEST(TestCameras, NumberedCamerasCarryEachFrameNumberAndStampItAsItLeaves) {
     }
     std::filesystem::remove(stamps);
     yTestCameras::None();
+}
+
+// The image option: the picture a test drew is the camera's frame pixel for pixel (raw
+// caps), the pattern showing where the frame is larger; a video file made of it shows
+// it as far as JPEG keeps it.
+TEST(TestCameras, ACameraWithAnImageShowsThatPicture) {
+    yTestDir dir;
+    const yTestPicture picture = yTestPicture::Paint(96, 40, [](int x, int y, uint8_t* rgb) {
+        rgb[0] = uint8_t(x * 2);
+        rgb[1] = uint8_t(y * 5);
+        rgb[2] = uint8_t((x + y) % 2 ? 200 : 20);
+    });
+    const std::string file = dir.File("picture.ppm");
+    ASSERT_TRUE(picture.WritePpm(file));
+    auto source = [&](const std::string& caps) {
+        return "pgtestcamsrc pattern=white image=\"" + file + "\" caps=\"" + caps +
+               "\" ! videoconvert ! video/x-raw,format=BGR ! appsink name=out";
+    };
+    struct Case {
+        const char* name;
+        std::string caps;
+    };
+    const Case cases[] = {
+        {"RGB, larger than the picture", RgbCaps(100, 48)},
+        {"YUY2 is converted", Yuy2Caps(100, 48)},
+        {"RGB, smaller than the picture", RgbCaps(64, 32)},
+    };
+    for (const Case& c : cases) {
+        const yTestFrame frame = PullFrame(source(c.caps));
+        ASSERT_GT(frame.width, 0) << c.name;
+        const bool exact = c.caps.find("RGB") != std::string::npos;
+        int wrong = 0;
+        std::string first;
+        for (int y = 0; y < frame.height; ++y)
+            for (int x = 0; x < frame.width; ++x) {
+                uint8_t r, g, b;
+                frame.At(x, y, &r, &g, &b);
+                const bool inPicture = x < picture.width && y < picture.height;
+                const uint8_t* want = picture.rgb.data() + (size_t(y) * picture.width + x) * 3;
+                const uint8_t white[3] = {255, 255, 255};
+                const uint8_t* w = inPicture ? want : white;
+                // YUY2 halves the colour's resolution: only the brightness is compared.
+                const int got = exact ? 0 : (r * 299 + g * 587 + b * 114) / 1000;
+                const int luma = (w[0] * 299 + w[1] * 587 + w[2] * 114) / 1000;
+                const bool same = exact ? (r == w[0] && g == w[1] && b == w[2]) : std::abs(got - luma) <= 12;
+                if (!same && wrong++ == 0)
+                    first = "(" + std::to_string(x) + "," + std::to_string(y) + ") is (" + std::to_string(r) + "," +
+                            std::to_string(g) + "," + std::to_string(b) + ")";
+            }
+        EXPECT_EQ(wrong, 0) << c.name << ": first " << first;
+    }
+
+    // A video file of it: the picture's colours within JPEG's error, away from the
+    // single-pixel checks.
+    const yTestPicture plain = yTestPicture::Paint(160, 96, [](int x, int, uint8_t* rgb) {
+        rgb[0] = x < 80 ? 220 : 30;
+        rgb[1] = 40;
+        rgb[2] = x < 80 ? 30 : 220;
+    });
+    const std::string plainFile = dir.File("plain.ppm");
+    ASSERT_TRUE(plain.WritePpm(plainFile));
+    const std::string video = dir.File("plain.avi");
+    ASSERT_TRUE(MakeImageVideo(video, 5, plainFile, 160, 96, 25));
+    const yTestFrame decoded =
+        PullFrame("filesrc location=\"" + video + "\" ! decodebin ! videoconvert ! video/x-raw,format=BGR ! appsink name=out");
+    ASSERT_EQ(decoded.width, 160);
+    ASSERT_EQ(decoded.height, 96);
+    uint8_t r, g, b;
+    decoded.At(40, 48, &r, &g, &b);
+    EXPECT_TRUE(r > 200 && b < 50) << int(r) << "," << int(g) << "," << int(b);
+    decoded.At(120, 48, &r, &g, &b);
+    EXPECT_TRUE(b > 200 && r < 50) << int(r) << "," << int(g) << "," << int(b);
 }

@@ -27,6 +27,10 @@
  *                             clock), and each start a line "start <seconds>": when the
  *                             frames left the camera, for measuring when they are shown
  *                             (FILE without ',' or '|')
+ *              image=FILE     the picture is the binary PPM FILE (P6, maxval 255, no
+ *                             comments; a path without commas), its top-left corner at
+ *                             the frame's, the pattern showing where the frame is larger:
+ *                             a picture a test drew, such as a line at a known angle
  *   caps     the caps the device announces, in GStreamer's caps syntax; structures
  *            separated by ';'. Raw video, or image/jpeg only (the element encodes).
  *
@@ -42,8 +46,12 @@
  * elements that exist in the process, for tests that check nothing is kept.
  *
  * Elements: the device provider "pgtestcamprovider" and the camera source
- * "pgtestcamsrc" (a bin: videotestsrc, jpegenc for JPEG cameras, a capsfilter with
- * the announced caps; its properties "numbered" and "stamps" are the options above). */
+ * "pgtestcamsrc" (a bin: videotestsrc; for an image a BGR capsfilter, where the image
+ * is painted into each frame, and videoconvert; jpegenc for JPEG cameras; a capsfilter
+ * with the announced caps). Its properties "pattern", "caps", "fail-start",
+ * "error-after", "numbered", "stamps" and "image" are the description's; its
+ * videotestsrc is the child "pattern", so that a launch line can end the stream
+ * ("pattern::num-buffers=50"). */
 
 #include <gst/gst.h>
 #include <gst/video/video.h>
@@ -73,6 +81,7 @@ typedef struct {
   gint refuse_width;   /* width of announced caps the element cannot deliver; 0 = none */
   gboolean numbered;   /* pictures carry their frame number */
   gchar *stamps;       /* file of the frames' leaving times; NULL for none */
+  gchar *image;        /* PPM file of the picture; NULL = the pattern alone */
   GstCaps *caps;       /* announced caps */
 } PgCam;
 
@@ -86,6 +95,7 @@ pg_cam_free (PgCam * cam)
   g_free (cam->path);
   g_free (cam->pattern);
   g_free (cam->stamps);
+  g_free (cam->image);
   if (cam->caps)
     gst_caps_unref (cam->caps);
   g_free (cam);
@@ -130,6 +140,9 @@ pg_cam_parse (const gchar * line)
       else if (g_str_has_prefix (o, "stamps=") && o[strlen ("stamps=")] != '\0') {
         g_free (cam->stamps);
         cam->stamps = g_strdup (o + strlen ("stamps="));
+      } else if (g_str_has_prefix (o, "image=") && o[strlen ("image=")] != '\0') {
+        g_free (cam->image);
+        cam->image = g_strdup (o + strlen ("image="));
       }
     }
     g_strfreev (options);
@@ -177,6 +190,8 @@ G_DECLARE_FINAL_TYPE (PgTestCamSrc, pg_test_cam_src, PG, TEST_CAM_SRC, GstBin)
 struct _PgTestCamSrc {
   GstBin parent;
   GstElement *source;    /* videotestsrc */
+  GstElement *shape;     /* for an image: capsfilter BGR, where the image is painted */
+  GstElement *convert;   /* for an image: videoconvert to what follows */
   GstElement *encoder;   /* jpegenc for JPEG cameras, else NULL */
   GstElement *filter;    /* capsfilter with the caps the element delivers */
   GstPad *ghost;         /* "src" */
@@ -192,10 +207,13 @@ struct _PgTestCamSrc {
   gboolean warned;       /* told once that the format takes no band */
   gint current;          /* number of the frame on its way through the element */
   FILE *stamps_file;     /* open between start and stop */
+  guint8 *image;         /* the image as BGR rows, 3 x image_width bytes each; or NULL */
+  gint image_width;
+  gint image_height;
 };
 
 enum { PROP_0, PROP_PATTERN, PROP_CAPS, PROP_FAIL_START, PROP_ERROR_AFTER,
-  PROP_NUMBERED, PROP_STAMPS };
+  PROP_NUMBERED, PROP_STAMPS, PROP_IMAGE };
 
 G_DEFINE_TYPE (PgTestCamSrc, pg_test_cam_src, GST_TYPE_BIN);
 
@@ -329,6 +347,159 @@ pg_on_leaving (GstPad * pad, GstPadProbeInfo * info, gpointer user_data)
   return GST_PAD_PROBE_OK;
 }
 
+/* Paints the image into each BGR frame that leaves the shape filter. */
+static GstPadProbeReturn
+pg_paint_image (GstPad * pad, GstPadProbeInfo * info, gpointer user_data)
+{
+  PgTestCamSrc *self = PG_TEST_CAM_SRC (user_data);
+  GstCaps *caps;
+  GstBuffer *buffer;
+  GstMapInfo map;
+  gint width = 0, height = 0, rows, bytes, y;
+  gsize stride;
+
+  if (!self->image)
+    return GST_PAD_PROBE_OK;
+  caps = gst_pad_get_current_caps (pad);
+  if (caps) {
+    const GstStructure *s = gst_caps_get_structure (caps, 0);
+    gst_structure_get_int (s, "width", &width);
+    gst_structure_get_int (s, "height", &height);
+    gst_caps_unref (caps);
+  }
+  if (width <= 0 || height <= 0)
+    return GST_PAD_PROBE_OK;
+  buffer = gst_buffer_make_writable (GST_PAD_PROBE_INFO_BUFFER (info));
+  GST_PAD_PROBE_INFO_DATA (info) = buffer;
+  /* Rows of 24-bit video are 3 x width bytes rounded up to 4. */
+  stride = GST_ROUND_UP_4 ((gsize) width * 3);
+  if (!gst_buffer_map (buffer, &map, GST_MAP_WRITE))
+    return GST_PAD_PROBE_OK;
+  GST_OBJECT_LOCK (self);
+  rows = MIN (height, self->image_height);
+  bytes = 3 * MIN (width, self->image_width);
+  for (y = 0; y < rows && (gsize) y * stride + bytes <= map.size; ++y)
+    memcpy (map.data + (gsize) y * stride, self->image + (gsize) y * 3 * self->image_width, bytes);
+  GST_OBJECT_UNLOCK (self);
+  gst_buffer_unmap (buffer, &map);
+  return GST_PAD_PROBE_OK;
+}
+
+/* Reads a binary PPM (P6, maxval 255) into BGR rows; FALSE when it is not one. */
+static gboolean
+pg_read_ppm (const gchar * file, guint8 ** bgr, gint * width, gint * height)
+{
+  gchar *text = NULL;
+  gsize size = 0, at = 0, pixels, p;
+  gint fields[3] = { 0, 0, 0 }, i;
+  guint8 *out;
+
+  if (!file || !g_file_get_contents (file, &text, &size, NULL))
+    return FALSE;
+  if (size < 2 || text[0] != 'P' || text[1] != '6') {
+    g_free (text);
+    return FALSE;
+  }
+  at = 2;
+  for (i = 0; i < 3; ++i) {
+    while (at < size && g_ascii_isspace (text[at]))
+      ++at;
+    while (at < size && g_ascii_isdigit (text[at]) && fields[i] < 100000)
+      fields[i] = fields[i] * 10 + (text[at++] - '0');
+  }
+  ++at;                         /* the one white-space character before the pixels */
+  pixels = (gsize) fields[0] * fields[1];
+  if (fields[0] <= 0 || fields[1] <= 0 || fields[2] != 255 || at > size || size - at < 3 * pixels) {
+    g_free (text);
+    return FALSE;
+  }
+  out = g_malloc (3 * pixels);
+  for (p = 0; p < pixels; ++p) {
+    const guint8 *rgb = (const guint8 *) text + at + 3 * p;
+    out[3 * p] = rgb[2];
+    out[3 * p + 1] = rgb[1];
+    out[3 * p + 2] = rgb[0];
+  }
+  g_free (text);
+  *bgr = out;
+  *width = fields[0];
+  *height = fields[1];
+  return TRUE;
+}
+
+/* Links the elements there are in their order: the pattern, for an image the shape
+ * filter and the converter, the encoder, the announced caps. */
+static void
+pg_test_cam_src_relink (PgTestCamSrc * self)
+{
+  GstElement *chain[5];
+  guint n = 0, i, j;
+
+  if (!self->source || !self->filter)
+    return;
+  chain[n++] = self->source;
+  if (self->shape && self->convert) {
+    chain[n++] = self->shape;
+    chain[n++] = self->convert;
+  }
+  if (self->encoder)
+    chain[n++] = self->encoder;
+  chain[n++] = self->filter;
+  {
+    GstElement *all[5] = { self->source, self->shape, self->convert, self->encoder, self->filter };
+    for (i = 0; i < 5; ++i)
+      for (j = 0; j < 5; ++j)
+        if (all[i] && all[j] && i != j)
+          gst_element_unlink (all[i], all[j]);
+  }
+  for (i = 0; i + 1 < n; ++i)
+    gst_element_link (chain[i], chain[i + 1]);
+}
+
+/* An image makes the shape filter and the converter, once. */
+static void
+pg_test_cam_src_set_image (PgTestCamSrc * self, const gchar * file)
+{
+  guint8 *bgr = NULL;
+  gint width = 0, height = 0;
+  GstPad *pad;
+
+  if (!file || !self->source || !self->filter)
+    return;
+  if (!pg_read_ppm (file, &bgr, &width, &height)) {
+    GST_ELEMENT_WARNING (self, RESOURCE, READ, ("no PPM picture in %s", file), (NULL));
+    return;
+  }
+  GST_OBJECT_LOCK (self);
+  g_free (self->image);
+  self->image = bgr;
+  self->image_width = width;
+  self->image_height = height;
+  GST_OBJECT_UNLOCK (self);
+  if (self->shape)
+    return;
+  self->shape = gst_element_factory_make ("capsfilter", "shape");
+  self->convert = gst_element_factory_make ("videoconvert", "convert");
+  if (!self->shape || !self->convert) {
+    if (self->shape)
+      gst_object_unref (gst_object_ref_sink (self->shape));
+    if (self->convert)
+      gst_object_unref (gst_object_ref_sink (self->convert));
+    self->shape = self->convert = NULL;
+    return;
+  }
+  {
+    GstCaps *bgr_caps = gst_caps_new_simple ("video/x-raw", "format", G_TYPE_STRING, "BGR", NULL);
+    g_object_set (self->shape, "caps", bgr_caps, NULL);
+    gst_caps_unref (bgr_caps);
+  }
+  gst_bin_add_many (GST_BIN (self), self->shape, self->convert, NULL);
+  pad = gst_element_get_static_pad (self->shape, "src");
+  gst_pad_add_probe (pad, GST_PAD_PROBE_TYPE_BUFFER, pg_paint_image, self, NULL);
+  gst_object_unref (pad);
+  pg_test_cam_src_relink (self);
+}
+
 static void
 pg_test_cam_src_finalize (GObject * object)
 {
@@ -336,6 +507,7 @@ pg_test_cam_src_finalize (GObject * object)
   if (self->stamps_file)
     fclose (self->stamps_file);
   g_free (self->stamps);
+  g_free (self->image);
   g_atomic_int_add (&pg_sources_alive, -1);
   G_OBJECT_CLASS (pg_test_cam_src_parent_class)->finalize (object);
 }
@@ -383,8 +555,7 @@ pg_test_cam_src_set_caps (PgTestCamSrc * self, const GstCaps * caps)
     if (!self->encoder)
       return;
     gst_bin_add (GST_BIN (self), self->encoder);
-    gst_element_unlink (self->source, self->filter);
-    gst_element_link_many (self->source, self->encoder, self->filter, NULL);
+    pg_test_cam_src_relink (self);
   }
 }
 
@@ -414,6 +585,9 @@ pg_test_cam_src_set_property (GObject * object, guint id, const GValue * value,
     case PROP_STAMPS:
       g_free (self->stamps);
       self->stamps = g_value_dup_string (value);
+      break;
+    case PROP_IMAGE:
+      pg_test_cam_src_set_image (self, g_value_get_string (value));
       break;
     default:
       G_OBJECT_WARN_INVALID_PROPERTY_ID (object, id, pspec);
@@ -514,6 +688,9 @@ pg_test_cam_src_class_init (PgTestCamSrcClass * klass)
       g_param_spec_string ("stamps", "Stamps",
           "File to which each frame leaving the element appends its number and time",
           NULL, G_PARAM_READWRITE | G_PARAM_STATIC_STRINGS));
+  g_object_class_install_property (object_class, PROP_IMAGE,
+      g_param_spec_string ("image", "Image", "PPM file of the picture",
+          NULL, G_PARAM_WRITABLE | G_PARAM_STATIC_STRINGS));
 
   element_class->change_state = pg_test_cam_src_change_state;
   gst_element_class_add_static_pad_template (element_class, &pg_src_template);
@@ -536,6 +713,7 @@ struct _PgTestCamDevice {
   gint error_after;
   gboolean numbered;
   gchar *stamps;
+  gchar *image;         /* PPM file of the picture, or NULL */
 };
 
 G_DEFINE_TYPE (PgTestCamDevice, pg_test_cam_device, GST_TYPE_DEVICE);
@@ -548,6 +726,8 @@ pg_test_cam_device_create_element (GstDevice * device, const gchar * name)
       "pattern", self->pattern, "caps", self->delivered,
       "fail-start", self->fail_start, "error-after", self->error_after,
       "numbered", self->numbered, "stamps", self->stamps, NULL);
+  if (self->image)
+    g_object_set (element, "image", self->image, NULL);
   return element;
 }
 
@@ -558,6 +738,7 @@ pg_test_cam_device_finalize (GObject * object)
   g_free (self->line);
   g_free (self->pattern);
   g_free (self->stamps);
+  g_free (self->image);
   if (self->delivered)
     gst_caps_unref (self->delivered);
   g_atomic_int_add (&pg_devices_alive, -1);
@@ -624,6 +805,7 @@ pg_device_new (const PgCam * cam)
   device->error_after = cam->error_after;
   device->numbered = cam->numbered;
   device->stamps = g_strdup (cam->stamps);
+  device->image = g_strdup (cam->image);
   return GST_DEVICE (device);
 }
 
