@@ -70,6 +70,7 @@ public:
     void Darken(float) override {}
     bool SaveBitmap(const char*, bool) override { return false; }
     bool WriteBitmap(std::FILE*) override { return false; }
+    bool WriteFrameBGR24(const uint8_t*, size_t, yRowOrder) override { return false; }
 };
 
 // Surfaces without storage; a blit into anything but the screen only checks that what
