@@ -289,7 +289,11 @@ TEST_F(FilePlayer, AtTheEndTheLastPictureStaysAndHomeOrAStepBackGoOnFromThere) {
     EXPECT_FALSE(c.player()->Paused());
     EXPECT_TRUE(c.IsRunning());
 
-    // Past the end a step on changes nothing; a step back pauses on the frame before.
+    // Past the end a step on changes nothing, playing (it pauses) or paused; a step back
+    // pauses on the frame before.
+    c.player()->Step(1);
+    EXPECT_TRUE(Shows(c, 39));
+    EXPECT_TRUE(c.player()->Paused());
     c.player()->Step(1);
     EXPECT_TRUE(Shows(c, 39));
     c.player()->Step(-1);
