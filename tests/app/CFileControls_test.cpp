@@ -41,7 +41,8 @@ TEST(FileControls, TheNoteTellsTheFrameTheFramesAndTheTime) {
     const Case cases[] = {
         {"the frame of how many, at its time", At(true, 123, 1000, 4920 * kMs), "paused: frame 123 of 1000, 00:04.92"},
         {"the first frame", At(true, 0, 250, 0), "paused: frame 0 of 250, 00:00.00"},
-        {"hundredths cut, not rounded", At(true, 1, 30, 33366666), "paused: frame 1 of 30, 00:00.03"},
+        {"hundredths cut, not rounded: frame 2 at 29.97 a second", At(true, 2, 30, 66733333),
+         "paused: frame 2 of 30, 00:00.06"},
         {"minutes", At(true, 1501, 3000, (60 + 0) * 1000 * kMs + 40 * kMs), "paused: frame 1501 of 3000, 01:00.04"},
         {"hours in front from the first hour on", At(true, 93076, 100000, int64_t(3723) * 1000 * kMs + 40 * kMs),
          "paused: frame 93076 of 100000, 1:02:03.04"},
