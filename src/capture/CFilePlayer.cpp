@@ -170,7 +170,7 @@ void CFilePlayer::Step(int direction) {
 void CFilePlayer::Skip(int seconds) {
     const Rate rate = FrameRate();
     if (!rate.Known()) {
-        yLog("CFilePlayer:GoTo, the frame rate of the file is not known!");
+        yLog("CFilePlayer:Skip, the frame rate of the file is not known!");
         return;
     }
     // Whole seconds in frames of the file's rate, to the nearest frame.

@@ -33,9 +33,10 @@
 //
 // Every operation runs on the main thread. GStreamer's own threads deliver the frames
 // to the renderer. The pipeline's bus is read as messages are posted (a sync handler):
-// errors, warnings and the end of the stream are logged and dropped with every other
-// message, so nothing piles up and no failure stops anything else; the tool keeps the
-// last picture (or none) and the manager still switches cameras.
+// errors, warnings and the end of the stream are logged (a file's player is told of
+// errors and the end) and dropped with every other message, so nothing piles up and no
+// failure stops anything else; the tool keeps the last picture (or none) and the manager
+// still switches cameras.
 //
 // Each frame, before it draws the picture, the application calls Poll(), then reads
 // renderer()->pictureSurfaceId(), pictureWidth() and pictureHeight(). Frames that arrive
