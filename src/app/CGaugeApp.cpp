@@ -4,6 +4,7 @@
 
 #include "capture/CCaptureRenderer.h"
 #include "config/ySettings.h"
+#include "core/yLog.h"
 #include "core/yString.h"
 #include "framework/yAppConfig.h"
 #include "framework/yFramework.h"
@@ -69,7 +70,18 @@ bool CGaugeApp::RegisterGameDefaults(ySettings* settings) {
 // ---- life ---------------------------------------------------------------------------
 
 CGaugeApp::CGaugeApp()
-    : m_scale(m_model), m_menu(m_parts), m_tools(m_model, m_texts, m_scale, m_shift, m_parts) {}
+    : m_scale(m_model),
+      m_menu(m_parts),
+      m_tools(m_model, m_texts, m_scale, m_shift, m_parts),
+      m_files(m_model, m_texts, m_parts) {}
+
+CVideoCapture::Start CGaugeApp::StartFor(const std::vector<std::string>& arguments) {
+    if (arguments.empty()) return CVideoCapture::Start::Settings();
+    if (arguments.size() == 1) return CVideoCapture::Start::File(arguments[0]);
+    yLog("CGaugeApp:Init, %u arguments given, one video file at most (pitchgauge [FILE]); nothing plays",
+         static_cast<unsigned>(arguments.size()));
+    return CVideoCapture::Start::Nothing();
+}
 
 void CGaugeApp::Init() {
     // The event filter chain: the cursor's link, and the Shift tracker's in front of it.
@@ -94,8 +106,11 @@ void CGaugeApp::Init() {
     m_scale.Draw();
     m_picture.Init();
 
-    // The capture manager: it lists the cameras and runs the first one.
-    m_parts.capture.reset(new (std::nothrow) CVideoCapture);
+    // The capture manager: it lists the cameras and runs the first one, or the video
+    // file of the command line.
+    const yFramework* fw = yFramework::Instance();
+    const CVideoCapture::Start start = fw ? StartFor(fw->Arguments()) : CVideoCapture::Start::Settings();
+    m_parts.capture.reset(new (std::nothrow) CVideoCapture(start));
 
     m_menu.Build();
 }
@@ -141,6 +156,7 @@ void CGaugeApp::Frame() {
     // A failed begin does not stop the drawing calls.
     gfx->Frame_Begin();
     FollowCameras();
+    m_files.Follow();
     for (const DrawStep step : kDrawSteps) (this->*step)(*gfx);
     gfx->Frame_End();
 
@@ -212,6 +228,7 @@ const CGaugeApp::EventStep CGaugeApp::kEventSteps[] = {
     &CGaugeApp::EndMeasuringDrag,
     &CGaugeApp::OfferToGui,
     &CGaugeApp::CycleColour,
+    &CGaugeApp::FileKeys,
     &CGaugeApp::ToolsInput,
 };
 
@@ -257,6 +274,11 @@ bool CGaugeApp::CycleColour(const SDL_Event& event) {
     for (int c = 0; c < 3; ++c) m_model.lineColour[c] = kCycleColours[m_model.colourStep][c];
     m_scale.Draw();
     return false;
+}
+
+bool CGaugeApp::FileKeys(const SDL_Event& event) {
+    // While a file plays: F pauses it, and its keys step and seek it.
+    return m_files.HandleEvent(&event);
 }
 
 bool CGaugeApp::ToolsInput(const SDL_Event& event) {

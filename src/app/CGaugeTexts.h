@@ -13,6 +13,8 @@
 
 // Lines of the panel of keys.
 constexpr int kToolPanelLines = 13;
+// Lines of the panel that differ while a video file plays: F's, and the file's keys.
+constexpr int kFilePanelLines = 4;
 
 // One printed text: the text as last printed and its text-cache entry, -1 until then.
 struct CGaugeText {
@@ -28,6 +30,8 @@ struct CGaugeTexts {
     CGaugeText stretched;                // "stretched: angles not true"
     CGaugeText zero;                     // "zero: +2.3°"
     CGaugeText frozen;                   // "FROZEN"
+    CGaugeText position;                 // a paused file's "paused: frame 123 of 1000, 00:04.92"
     CGaugeText message;                  // the snapshot's message (CSnapshot::Message)
     CGaugeText panel[kToolPanelLines];   // the panel of keys, a line each
+    CGaugeText filePanel[kFilePanelLines];  // its lines for a file: F's and the file's keys
 };

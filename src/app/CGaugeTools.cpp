@@ -48,6 +48,16 @@ const char* const kPanel[kToolPanelLines] = {
     "ESC, left ALT+Q: quit",
 };
 
+// While a video file plays, the panel's F line says what F does to it, and the file's
+// keys follow it.
+constexpr int kFreezeLine = 7;
+const char* const kFilePanel[kFilePanelLines] = {
+    "F: pause or play the file",
+    ". or ,: next or previous frame",
+    "PAGE DOWN, PAGE UP: 5 s on or back",
+    "HOME: first frame",
+};
+
 // Whether text already holds the units of wide (so nothing needs to be assigned).
 bool Holds(const yString& text, const char16_t* wide) {
     const yWChar* w = text.WStr();
@@ -335,7 +345,9 @@ void CGaugeTools::Draw(yGfx* gfx, yTextCache* cache) {
     const bool stretched = StretchedOutOfShape();
     const bool frozen = Frozen();
     const bool message = MessageActive();
-    if (!m_model.lineShown && !stretched && !m_model.zeroSet && !frozen && !message && !m_model.panelShown) return;
+    if (!m_model.lineShown && !stretched && !m_model.zeroSet && !frozen && !m_model.positionShown &&
+        !message && !m_model.panelShown)
+        return;
     // A text printed for the first time is rendered, which sets the font and style.
     KeepFontState keep(gfx->GetFontSystem());
     CGaugeTexts& x = m_texts;
@@ -355,7 +367,10 @@ void CGaugeTools::Draw(yGfx* gfx, yTextCache* cache) {
         note(x.stretched);
     }
     if (m_model.zeroSet) note(x.zero);
-    if (frozen) {
+    // A paused file's position stands where a camera's "FROZEN" does.
+    if (m_model.positionShown) {
+        note(x.position);
+    } else if (frozen) {
         if (x.frozen.text.Length() == 0) x.frozen.text = kFrozen;
         note(x.frozen);
     }
@@ -363,6 +378,13 @@ void CGaugeTools::Draw(yGfx* gfx, yTextCache* cache) {
     if (m_model.panelShown) {
         y = int16_t(y + kPanelGap);
         for (int i = 0; i < kToolPanelLines; ++i) {
+            if (m_model.filePlays && i == kFreezeLine) {
+                for (int f = 0; f < kFilePanelLines; ++f) {
+                    if (x.filePanel[f].text.Length() == 0) x.filePanel[f].text = kFilePanel[f];
+                    note(x.filePanel[f]);
+                }
+                continue;
+            }
             if (x.panel[i].text.Length() == 0) x.panel[i].text = kPanel[i];
             note(x.panel[i]);
         }

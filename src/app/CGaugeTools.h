@@ -30,14 +30,17 @@
 //   arrows   with no GUI element focused, move the pivot by 1 pixel, by 10 with Shift,
 //            within the limits of a step of the keys (CGaugeScale::LimitPivot); with a
 //            camera button focused the GUI navigates as before.
-//   H, F1    show or hide the panel of keys and mouse actions.
+//   H, F1    show or hide the panel of keys and mouse actions; while a video file
+//            plays, the panel's F line is the file's and the file's keys follow it
+//            (CFileControls, which takes F from the tools while a file plays).
 // Keys with Ctrl, Alt or Meta held are not the tools'. The keys are one table (kKeys):
 // a key, what it does and, for the arrows, the direction they move the pivot in.
 //
 // Notes under the three help lines, right-aligned 5 pixels from the right edge, white
 // with a shadow, in this order, each only while it applies: "stretched: angles not
 // true" (while A stretches a picture whose shape is not the area's), "zero: +2.3°",
-// "FROZEN", the snapshot's message, then the panel of keys. Every text is kept and printed
+// "FROZEN" (or in its place a paused file's position, whose text CFileControls keeps),
+// the snapshot's message, then the panel of keys. Every text is kept and printed
 // through the text output cache (CGaugeTexts), so nothing is rendered while it does not
 // change, and nothing is allocated for it in a frame in which nothing changed.
 //

@@ -124,7 +124,7 @@ bool Link(GstElement* a, GstElement* b) {
 
 // ---- set-up -------------------------------------------------------------------------------
 
-CVideoCapture::CVideoCapture() { BuildGraph(-1); }
+CVideoCapture::CVideoCapture(const Start& start) : m_start(start) { BuildGraph(-1); }
 
 CVideoCapture::~CVideoCapture() {
     ClearDevices();
@@ -498,27 +498,40 @@ bool CVideoCapture::LinkCamera(GstElement* camera, GstCaps* format, GstElement* 
     return true;
 }
 
-bool CVideoCapture::LinkFile(GstElement* converter) {
+bool CVideoCapture::LinkFile(GstElement* converter, const char* path) {
     // The file is opened here, once, and only when it is a regular file: a FIFO or a
     // device of that name would hold the program up in an open or a read that never
     // ends. The source reads the descriptor that was checked and never opens the name
     // again, so a name swapped for something else afterwards is never followed.
-    const int file = yFile::OpenRegularFile(kVideoFile, "CVideoCapture:BuildGraph");
+    const int file = yFile::OpenRegularFile(path, "CVideoCapture:BuildGraph");
     if (file == -1) {
-        yLog("CVideoCapture:BuildGraph, cannot open the video file %s!", kVideoFile);
+        yLog("CVideoCapture:BuildGraph, cannot open the video file %s!", path);
         return false;
     }
-    m_videoFile = file;
-    GstElement* source = AddElement("fdsrc", "File Source");
+    m_fileSource.reset(new (std::nothrow) CFileSource(file));
+    if (!m_fileSource) {
+        close(file);
+        yLog("CVideoCapture:BuildGraph, no memory for the file source!");
+        return false;
+    }
+    GstElement* source = m_fileSource->Element();
+    if (!source || !gst_bin_add(GST_BIN(m_pipeline), source)) {
+        yLog("CVideoCapture:BuildGraph, could not add File Source!");
+        return false;
+    }
     GstElement* decoder = AddElement("decodebin", "File Decoder");
-    if (!source || !decoder) return false;
-    g_object_set(source, "fd", file, nullptr);
-    if (!Link(source, decoder)) return false;
+    if (!decoder || !Link(source, decoder)) return false;
     g_signal_connect(decoder, "pad-added", G_CALLBACK(OnDecodedPad), converter);
+    // Its player, before the pipeline runs: the bus handler tells it of errors and the end.
+    m_player.reset(new (std::nothrow) CFilePlayer(m_pipeline, m_renderer.get()));
     return true;
 }
 
-int CVideoCapture::OnBusMessage(GstBus*, GstMessage* message, void*) {
+int CVideoCapture::OnBusMessage(GstBus*, GstMessage* message, void* self) {
+    // The file's player follows the errors and the end. It exists from before the
+    // pipeline runs until after this handler is gone (ReleaseGraph).
+    if (CFilePlayer* player = self ? static_cast<CVideoCapture*>(self)->m_player.get() : nullptr)
+        player->NoteMessage(message);
     GError* error = nullptr;
     gchar* debug = nullptr;
     // The details of an error or warning, on one line.
@@ -622,10 +635,11 @@ GstElement* CVideoCapture::AddCamera(GstDevice* device) {
 
 void CVideoCapture::LinkSource(GstElement* camera, GstCaps* format, GstElement* sink) {
     if (m_fileMode) {
-        // The camera stays in the pipeline unlinked, out of its state changes, so it
-        // neither blocks nor stops the file.
+        // The camera ("8.avi" has one) stays in the pipeline unlinked, out of its state
+        // changes, so it neither blocks nor stops the file.
         if (camera) gst_element_set_locked_state(camera, TRUE);
-        if (GstElement* tail = sink ? BuildTail(sink) : nullptr) LinkFile(tail);
+        const char* path = m_start.kind == Start::Kind::kFile ? m_start.file.c_str() : kVideoFile;
+        if (GstElement* tail = sink ? BuildTail(sink) : nullptr) LinkFile(tail, path);
     } else if (camera && sink) {
         if (GstElement* tail = BuildTail(sink)) LinkCamera(camera, format, tail);
     }
@@ -637,12 +651,16 @@ void CVideoCapture::BuildGraph(int32_t n) {
     if (m_pipeline) ReleaseGraph();
     if (!MakePipeline()) return;
     ySettings* settings = ySettings::Instance();
-    m_fileMode = settings && settings->GetGameBool("avi");
+    const bool fromSettings = m_start.kind == Start::Kind::kSettings;
+    m_fileMode = m_start.kind == Start::Kind::kFile || (fromSettings && settings && settings->GetGameBool("avi"));
     m_pluggedDevice = -1;
 
     GstElement* sink = AddRenderer(!m_fileMode);
     WatchDevices();
-    GstDevice* chosen = ChooseCamera(n);
+    // A file of the command line, or nothing, plays without a camera: the cameras are
+    // listed for the menu, none is chosen.
+    if (!fromSettings) ListDevices();
+    GstDevice* chosen = fromSettings ? ChooseCamera(n) : nullptr;
     GstElement* camera = AddCamera(chosen);
     // The format by "resolution", else the camera's own. The chosen camera's reference
     // stays as the camera in use, whose unplugging Poll watches for.
@@ -673,14 +691,16 @@ void CVideoCapture::ReleaseGraph() {
             gst_bus_set_sync_handler(bus, nullptr, nullptr, nullptr);
             gst_object_unref(bus);
         }
+        // The file's player, which the handler told, before the pipeline it steers.
+        m_player.reset();
         // The pipeline with every element in it.
         gst_object_unref(m_pipeline);
         m_pipeline = nullptr;
     }
+    m_player.reset();
     // The video file, which the stopped source reads no more, and the camera the
     // pipeline was made of.
-    if (m_videoFile != -1) close(m_videoFile);
-    m_videoFile = -1;
+    m_fileSource.reset();
     if (m_inUse) gst_object_unref(m_inUse);
     m_inUse = nullptr;
     m_renderer.reset();
@@ -689,6 +709,8 @@ void CVideoCapture::ReleaseGraph() {
 }
 
 void CVideoCapture::SelectDevice(int32_t position) {
+    // A camera chosen: a file of the command line (or nothing) gives way to it.
+    m_start = Start::Settings();
     ReleaseGraph();
     BuildGraph(position);
 }
@@ -700,5 +722,9 @@ bool CVideoCapture::Poll() {
 }
 
 bool CVideoCapture::IsRunning() const {
-    return m_pipeline && (m_fileMode || m_selectedDevice != -1);
+    if (!m_pipeline) return false;
+    if (m_selectedDevice != -1) return true;
+    if (!m_fileMode) return false;
+    // "8.avi" counts however it fares; a file of the command line while it plays.
+    return m_start.kind != Start::Kind::kFile || (m_player && !m_player->Failed());
 }

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "app/CEventFilterChain.h"
+#include "app/CFileControls.h"
 #include "app/CGaugeApp.h"
 #include "app/CGaugeScale.h"
 #include "app/CGaugeTools.h"
@@ -39,6 +40,7 @@
 #include "text/yTextCache.h"
 #include "yCaptureTestSupport.h"
 #include "yGaugeFixture.h"
+#include "yGaugeTexts.h"
 #include "yTestDir.h"
 #include "yTestLog.h"
 #include "yTestUtf8.h"
@@ -619,6 +621,111 @@ TEST_F(ToolsTest, FWithoutACameraSaysSoInTheLogAndShowsNothing) {
     app->Frame();
     EXPECT_TRUE(log.Has("CGaugeTools:ToggleFreeze, no camera picture to hold")) << log.Dump();
     EXPECT_EQ(FrameDiffers({}), "") << "a note shows without a picture to hold";
+}
+
+// ---- the video file ------------------------------------------------------------------------
+
+// A paused file's note as the user reads it: "paused: frame 12 of 200, 00:00.48".
+std::u16string PausedNote(int64_t frame, int64_t frames, int fps) {
+    const int64_t cs = frame * 100 / fps;
+    char text[80];
+    std::snprintf(text, sizeof text, "paused: frame %lld of %lld, %02lld:%02lld.%02lld", static_cast<long long>(frame),
+                  static_cast<long long>(frames), static_cast<long long>(cs / 6000), static_cast<long long>(cs / 100 % 60),
+                  static_cast<long long>(cs % 100));
+    return Wide(text);
+}
+
+TEST_F(ToolsTest, AFilesKeysPauseStepAndSeekItAndTheNoteTellsWhereItStands) {
+    // The command line's file: 200 frames at 25 a second, each showing its number.
+    ASSERT_TRUE(yNumberedVideo::Make(dir.File("take 1.avi"), yNumberedVideo::Encodings()[0], 200, 25));
+    yTestCameras::Describe(CameraLine("Blue", "/dev/video0", "blue", "", RgbCaps(320, 240)));
+    Start("800,600", {"take 1.avi"});
+    m_reference = std::make_unique<yTextCache>(yGfx::Instance());
+    ASSERT_NE(Capture(), nullptr);
+    CFilePlayer* player = Capture()->player();
+    ASSERT_NE(player, nullptr) << "the file does not play";
+    ASSERT_TRUE(WaitForPicture());
+    EXPECT_EQ(Capture()->selectedDevice(), -1) << "a camera runs";
+    // The frame the player and the picture stand on, once they stand.
+    auto stands = [&](int64_t frame) {
+        return WaitUntil([&] { return player->Shown().frame == frame && player->Current() == frame; },
+                         [&] { app->Frame(); });
+    };
+    const int16_t top = CGaugeTools::kNotesTop, size = CGaugeTools::kNoteSize;
+
+    // F pauses the file, not only the picture: the renderer is not held.
+    Key(SDLK_f);
+    EXPECT_TRUE(player->Paused());
+    EXPECT_FALSE(Capture()->renderer()->Frozen());
+    for (int i = 0; i < 12; ++i) app->Frame();  // the frame it stops on comes
+    const int64_t stopped = player->Shown().frame;
+    ASSERT_TRUE(stands(stopped));
+    EXPECT_TRUE(Model().positionShown);
+    EXPECT_EQ(FrameDiffers({{PausedNote(stopped, 200, 25), -2, top, size}}), "");
+
+    struct Step {
+        const char* name;
+        SDLKey key;
+        int64_t frame;  // the frame it lands on
+    };
+    const Step steps[] = {
+        {". one frame on", SDLK_PERIOD, stopped + 1},
+        {", one frame back", SDLK_COMMA, stopped},
+        {"Home: the first frame", SDLK_HOME, 0},
+        {"Page Down: 5 s on", SDLK_PAGEDOWN, 125},
+        {"Page Down past the end: the last frame", SDLK_PAGEDOWN, 199},
+        {"Page Up: 5 s back", SDLK_PAGEUP, 74},
+    };
+    for (const Step& k : steps) {
+        SCOPED_TRACE(k.name);
+        Key(k.key);
+        ASSERT_TRUE(stands(k.frame)) << "at " << player->Shown().frame;
+        EXPECT_TRUE(player->Paused());
+        EXPECT_EQ(FrameDiffers({{PausedNote(k.frame, 200, 25), -2, top, size}}), "");
+    }
+
+    // With Ctrl the keys are neither the file's nor the tools'.
+    Key(SDLK_f, KMOD_LCTRL);
+    Key(SDLK_HOME, KMOD_LCTRL);
+    EXPECT_TRUE(player->Paused());
+    EXPECT_TRUE(stands(74));
+
+    // The panel lists the file's keys under the note.
+    Key(SDLK_h);
+    std::vector<RefText> texts = {{PausedNote(74, 200, 25), -2, top, size}};
+    for (int i = 0; i < gaugetext::kFilePanelLines; ++i)
+        texts.push_back({Wide(gaugetext::kFilePanel[i]), -2,
+                         int16_t(top + CGaugeTools::kNoteStep + CGaugeTools::kPanelGap + CGaugeTools::kNoteStep * i),
+                         size});
+    EXPECT_EQ(FrameDiffers(texts), "");
+    Key(SDLK_h);
+
+    // F again: it plays on, and the note goes.
+    Key(SDLK_f);
+    EXPECT_FALSE(player->Paused());
+    EXPECT_TRUE(WaitUntil([&] { return player->Shown().frame > 80; }, [&] { app->Frame(); })) << "it does not play on";
+    EXPECT_FALSE(Model().positionShown);
+    EXPECT_FALSE(Capture()->renderer()->Frozen());
+}
+
+TEST_F(ToolsTest, WithACameraTheFileKeysChangeNothingAndFStillHoldsThePicture) {
+    StartWith(CameraLine("Blue", "/dev/video0", "blue", "", RgbCaps(320, 240)));
+    ASSERT_TRUE(WaitForPicture());
+    EXPECT_EQ(Capture()->player(), nullptr);
+    Key(SDLK_h);
+    for (SDLKey key : {SDLK_PERIOD, SDLK_COMMA, SDLK_PAGEDOWN, SDLK_PAGEUP, SDLK_HOME}) Key(key);
+    EXPECT_FALSE(Model().positionShown);
+    EXPECT_FALSE(Model().filePlays);
+    EXPECT_FALSE(Capture()->renderer()->Frozen());
+    // The panel as for a camera, with F's line of the tools.
+    std::vector<RefText> panel;
+    for (int i = 0; i < gaugetext::kPanelLines; ++i)
+        panel.push_back({Wide(gaugetext::kPanel[i]), -2,
+                         int16_t(CGaugeTools::kNotesTop + CGaugeTools::kPanelGap + CGaugeTools::kNoteStep * i),
+                         CGaugeTools::kNoteSize});
+    EXPECT_EQ(FrameDiffers(panel), "");
+    Key(SDLK_f);
+    EXPECT_TRUE(Capture()->renderer()->Frozen());
 }
 
 // ---- snapshots -----------------------------------------------------------------------------

@@ -1,7 +1,8 @@
 // No heap allocation per frame in the steady state: the gauge's whole frame on the main
 // thread (CGaugeApp::Frame with a test camera running: picture, scale, help lines, camera
 // menu) and the renderer's copy of a camera frame into the picture surface, counted
-// over a few hundred frames after the first ones. The counts are per thread: the main
+// over a few hundred frames after the first ones, and the frame of a paused video file
+// with its position note. The counts are per thread: the main
 // thread's frames, and the copy on a thread of the test's own, so that GStreamer's
 // allocations for each buffer, made on its streaming threads, are not counted.
 #include <SDL.h>
@@ -16,6 +17,7 @@
 
 #include "app/CGaugeApp.h"
 #include "capture/CCaptureRenderer.h"
+#include "capture/CFilePlayer.h"
 #include "capture/CVideoCapture.h"
 #include "yAllocationCounter.h"
 #include "yCaptureTestSupport.h"
@@ -99,6 +101,38 @@ TEST_F(FrameAllocations, APictureBetweenBarsAllocatesNothingInTheSteadyState) {
         for (int i = 0; i < kFrames; ++i) app->Frame();
         EXPECT_EQ(yAllocationCounter::End(), 0u) << "allocations in " << kFrames << " frames, stretched " << stretched;
     }
+}
+
+// A paused video file of the command line, its position note and the panel with the
+// file's keys showing: no allocation per frame either (the note is formatted on the
+// stack and kept while the position stays).
+class PausedFileAllocations : public GaugeTest {
+protected:
+    void SetUp() override {
+        yTestCameras::Describe(CameraLine("Front", "/dev/video0", "smpte", "", RgbCaps(640, 480)));
+        ASSERT_TRUE(yNumberedVideo::Make(dir.File("take.avi"), yNumberedVideo::Encodings()[0], 100, 25));
+        Start("800,600", {"take.avi"});
+    }
+};
+
+TEST_F(PausedFileAllocations, ThePausedFilesFrameAllocatesNothing) {
+    CFilePlayer* player = app->Capture() ? app->Capture()->player() : nullptr;
+    ASSERT_NE(player, nullptr);
+    ASSERT_TRUE(WaitUntil([&] { return player->Shown().frame >= 3; }, [&] { app->Frame(); }));
+    player->Pause();
+    player->GoTo(42);
+    ASSERT_TRUE(WaitUntil([&] { return player->Shown().frame == 42 && player->Current() == 42; },
+                          [&] { app->Frame(); }));
+    app->Model().panelShown = true;
+    for (int i = 0; i < 40; ++i) app->Frame();  // the first ones render the note and the panel
+    ASSERT_TRUE(app->Model().positionShown);
+    ASSERT_TRUE(app->Model().filePlays);
+    constexpr int kFrames = 250;
+    yAllocationCounter::Begin();
+    for (int i = 0; i < kFrames; ++i) app->Frame();
+    const uint64_t allocations = yAllocationCounter::End();
+    EXPECT_EQ(allocations, 0u) << "allocations in " << kFrames << " frames";
+    EXPECT_EQ(player->Shown().frame, 42);
 }
 
 // The renderer's copy of a 640 x 480 frame into the picture surface, a few hundred times

@@ -25,6 +25,7 @@
 #include "yFontTestSupport.h"
 #include "PitchGaugeE2E.h"
 #include "yGaugeTexts.h"
+#include "yShadowedText.h"
 
 // Last: Xlib's macros (None, Bool, Status) would clash with the headers above.
 #include <X11/keysym.h>
@@ -36,101 +37,12 @@ namespace {
 
 // The readout of a line from (300, 300) to (500, 265): "−9.9°".
 const std::u16string kDragReadout = u"\u22129.9\u00B0";
-constexpr int kReadoutSize = 18, kNoteSize = 15;
-constexpr int kNotesTop = 60, kNoteStep = 18, kPanelTop = 66;
+constexpr int kReadoutSize = 18;
 
 std::u16string Wide(const std::string& ascii) { return std::u16string(ascii.begin(), ascii.end()); }
 
-// A text as the program shows it, rendered here: the font's blended rendering in white
-// over the same in (10, 10, 10) one pixel right and down, composed pixel by pixel as
-// the program composes surfaces in memory. Pixels red, green, blue, alpha.
-struct TextImage {
-    int w = 0, h = 0;
-    std::vector<std::array<int, 4>> px;
-    const std::array<int, 4>& At(int x, int y) const { return px[size_t(y) * w + x]; }
-};
-
-TextImage Shadowed(const std::u16string& text, int size) {
-    TextImage out;
-    if (TTF_Init() != 0) return out;
-    const std::string file = pgtest::MatchFontFile("Liberation Sans:style=Regular");
-    TTF_Font* font = file.empty() ? nullptr : TTF_OpenFont(file.c_str(), size);
-    SDL_Surface* body = nullptr;
-    SDL_Surface* shadow = nullptr;
-    if (font) {
-        const Uint16* units = reinterpret_cast<const Uint16*>(text.c_str());
-        body = TTF_RenderUNICODE_Blended(font, units, SDL_Color{255, 255, 255, 0});
-        shadow = TTF_RenderUNICODE_Blended(font, units, SDL_Color{10, 10, 10, 0});
-    }
-    if (body && shadow) {
-        out.w = shadow->w + 1;
-        out.h = shadow->h + 1;
-        out.px.assign(size_t(out.w) * out.h, {255, 255, 255, 0});
-        auto over = [&](SDL_Surface* s, int dx, int dy) {
-            SDL_LockSurface(s);
-            for (int y = 0; y < s->h && y + dy < out.h; ++y)
-                for (int x = 0; x < s->w && x + dx < out.w; ++x) {
-                    Uint32 v;
-                    std::memcpy(&v, static_cast<const uint8_t*>(s->pixels) + y * s->pitch + x * 4, 4);
-                    Uint8 r, g, b, a;
-                    SDL_GetRGBA(v, s->format, &r, &g, &b, &a);
-                    std::array<int, 4>& d = out.px[size_t(y + dy) * out.w + x + dx];
-                    if (d[3] == 0) {
-                        d = {r, g, b, a};
-                        continue;
-                    }
-                    const unsigned m = a, o = ((255u - m) * unsigned(d[3])) >> 8;
-                    const int src[3] = {r, g, b};
-                    for (int c = 0; c < 3; ++c) d[c] = int(((unsigned(d[c]) * o) >> 8) + ((unsigned(src[c]) * m) >> 8));
-                    d[3] = int(((unsigned(d[3]) * o) >> 8) + ((m * m) >> 8));
-                }
-            SDL_UnlockSurface(s);
-        };
-        over(shadow, 1, 1);
-        over(body, 0, 0);
-    }
-    if (body) SDL_FreeSurface(body);
-    if (shadow) SDL_FreeSurface(shadow);
-    if (font) TTF_CloseFont(font);
-    TTF_Quit();
-    return out;
-}
-
-// Pixels where shot differs from the text blended at (x, y) over ground by more than 3
-// in a channel; -1 when the text lies outside or drew nothing.
-int Mismatches(const Shot& shot, const Shot& ground, const TextImage& t, int x, int y) {
-    if (t.w == 0 || x < 0 || y < 0 || x + t.w > shot.w || y + t.h > shot.h) return -1;
-    int bad = 0;
-    for (int j = 0; j < t.h; ++j)
-        for (int i = 0; i < t.w; ++i) {
-            const std::array<int, 4>& p = t.At(i, j);
-            const Rgb g = ground.At(x + i, y + j);
-            const int a = p[3];
-            const Rgb want{(p[0] * a + g.r * (255 - a)) / 255, (p[1] * a + g.g * (255 - a)) / 255,
-                           (p[2] * a + g.b * (255 - a)) / 255};
-            bad += !shot.At(x + i, y + j).Near(want, 3);
-        }
-    return bad;
-}
-
-// Where near (x, y), within 3 pixels each way, the text matches best, and how well.
-struct Placing {
-    int x = -1, y = -1, mismatches = -1;
-};
-Placing BestPlace(const Shot& shot, const Shot& ground, const TextImage& t, int x, int y) {
-    Placing best;
-    for (int dy = -3; dy <= 3; ++dy)
-        for (int dx = -3; dx <= 3; ++dx) {
-            const int m = Mismatches(shot, ground, t, x + dx, y + dy);
-            if (m >= 0 && (best.mismatches < 0 || m < best.mismatches)) best = {x + dx, y + dy, m};
-        }
-    return best;
-}
-
 // The readout's place: 8 pixels right of the right end (rx, ry), centred on its row.
 std::pair<int, int> ReadoutPlace(const TextImage& t, int rx, int ry) { return {rx + 8, ry - t.h / 2}; }
-// A note's place: right-aligned 5 pixels from the right edge of the 800-pixel window.
-std::pair<int, int> NotePlace(const TextImage& t, int y) { return {800 - t.w - 5, y}; }
 
 class ToolsE2E : public PitchGaugeE2E {
 protected:
