@@ -45,7 +45,7 @@ const char* const kPanel[kToolPanelLines] = {
     "S: save picture",
     "ARROWS: move lines, SHIFT: by 10",
     "CLICK a camera button: use that camera",
-    "ARROWS, RETURN, SPACE on a button: menu",
+    "ARROWS, RETURN, SPACE, ENTER on a button: menu",
     "H, F1, pointer on the help: show keys",
     "ESC, left ALT+Q: quit",
 };

@@ -2,7 +2,8 @@
 
 // The gauge's tools beside the fan: the measuring line with its readout, the zero
 // reference, freezing the picture, snapshots, moving the pivot by keys and the panel of
-// keys. None of them draws or does anything until its key or button is used.
+// keys. None of them draws or does anything until its key or button is used (or, for the
+// panel, the pointer rests on the help lines).
 //
 //   middle-button drag, or a left-button drag begun with Shift held
 //            a straight line from the press point to the pointer (drawn by the scale
@@ -73,7 +74,8 @@ struct CGaugeModel;
 struct CGaugeSubsystems;
 struct CGaugeTexts;
 
-// The measuring drag and the snapshot asked for: what the tools keep between events.
+// The measuring drag, the snapshot asked for and the pointer over the help lines: what
+// the tools keep between events.
 struct CGaugeToolState {
     bool dragging = false;             // a measuring button is held
     uint8_t dragButton = 0;            // the SDL button of the drag
@@ -94,8 +96,9 @@ public:
     // Point sizes of the readout and of the panel's lines (the notes' is the band's).
     static constexpr int32_t kReadoutSize = 26;
     static constexpr int32_t kPanelSize = CNoteBand::kNoteSize;
-    // The readout's box lies this far from the line's end (the end's mark reaches
-    // CGaugeScale::kEndMarkReach + 1 of it); its text this far inside the box.
+    // The readout's box lies this far from the line's end, whose mark reaches
+    // CGaugeScale::kEndMarkReach + 1 pixels from it: four pixels stay free between
+    // them. Its text lies this far inside the box.
     static constexpr int16_t kReadoutGap = 8;
     static constexpr int16_t kReadoutPadX = 5;
     static constexpr int16_t kReadoutPadY = 2;
