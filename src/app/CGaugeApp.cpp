@@ -1,5 +1,6 @@
 #include "app/CGaugeApp.h"
 
+#include <algorithm>
 #include <new>
 
 #include "capture/CCaptureRenderer.h"
@@ -10,6 +11,7 @@
 #include "framework/yFramework.h"
 #include "framework/yTimer.h"
 #include "gfx/yGfx.h"
+#include "gfx/ySurface.h"
 #include "gui/CGuiInputHandler.h"
 #include "text/yFontSystem.h"
 #include "text/yTextCache.h"
@@ -183,7 +185,11 @@ void CGaugeApp::FollowCameras() {
     // Cameras plugged in or out meanwhile: a new one starts when none was running, and
     // the menu shows the cameras as they are now.
     CVideoCapture* capture = m_parts.capture.get();
-    if (!capture || !capture->Poll()) return;
+    const bool changed = capture && capture->Poll();
+    // What the picture source does, as that poll found it.
+    const yTimer* timer = yTimer::Instance();
+    m_notices.Follow(capture, timer ? timer->GetTime() : 0);
+    if (!changed) return;
     if (!capture->IsRunning() && capture->PluggedDevice() != -1) capture->SelectDevice(capture->PluggedDevice());
     m_menu.Build();
 }
@@ -200,16 +206,36 @@ void CGaugeApp::DrawHelpLines(yGfx& gfx) {
     // White with a shadow, right-aligned; their texts are made once.
     yTextCache* cache = gfx.GetTextCache();
     if (!cache) return;
+    ySurfaceManager* surfaces = gfx.GetSurfaceManager();
+    yRect area;
     for (int i = 0; i < 3; ++i) {
         CGaugeText& line = m_texts.help[i];
         if (line.text.Length() == 0) line.text = kHelpLines[i].text;
         cache->Print(line.id, &line.text, -2, kHelpLines[i].y, kHelpLines[i].pointSize, 1, 1, kWhite, -1);
+        // Where it stands, for the pointer that shows the panel of keys.
+        const ySurface* shown = surfaces ? surfaces->Get(cache->SurfaceId(line.id)) : nullptr;
+        if (!shown) continue;
+        const yRect r(yTextCache::Place(-2, gfx.GetWidth(), shown->width), kHelpLines[i].y, shown->width, shown->height);
+        if (area.w == 0) {
+            area = r;
+            continue;
+        }
+        const int32_t right = std::max(area.x + area.w, r.x + r.w), bottom = std::max(area.y + area.h, r.y + r.h);
+        area.x = std::min(area.x, r.x);
+        area.y = std::min(area.y, r.y);
+        area.w = right - area.x;
+        area.h = bottom - area.y;
     }
+    m_texts.helpArea = area;
 }
 
 void CGaugeApp::DrawNotes(yGfx& gfx) {
-    // Under the help lines: the measuring line's readout and the tools' notes.
-    if (yTextCache* cache = gfx.GetTextCache()) m_tools.Draw(&gfx, cache);
+    // The measuring line's readout, the notes band (the tools' notes and the picture
+    // source's notice) and the panel of keys.
+    yTextCache* cache = gfx.GetTextCache();
+    if (!cache) return;
+    m_notices.Show(m_tools.Notes());
+    m_tools.Draw(&gfx, cache);
 }
 
 void CGaugeApp::DrawGui(yGfx& gfx) {

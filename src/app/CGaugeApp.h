@@ -15,6 +15,7 @@
 #include "app/CGaugeSubsystems.h"
 #include "app/CGaugeTexts.h"
 #include "app/CGaugeTools.h"
+#include "app/CNotices.h"
 #include "app/CShiftTracker.h"
 #include "framework/yApplication.h"
 
@@ -41,8 +42,8 @@ class ySettings;
 // (CGaugeTexts), the scale (CGaugeScale), the camera picture's drawing with its bars
 // (CCameraPicture), the subsystems (CGaugeSubsystems: the GUI manager and the capture
 // manager), the camera menu (CCameraMenu), the tools (CGaugeTools), the file's keys
-// (CFileControls), the tracking of Shift at left presses (CShiftTracker) and the system
-// arrow cursor (CArrowCursor).
+// (CFileControls), the picture source's notices (CNotices), the tracking of Shift at
+// left presses (CShiftTracker) and the system arrow cursor (CArrowCursor).
 // No part reaches the application; the framework makes it (CreateApplication, which
 // also shows the arrow) and drives it through yApplication's slots.
 //
@@ -57,10 +58,11 @@ class ySettings;
 //   Frame()        the arrow defined again, 25 ms pause, pivot and scale while the left
 //                  button is held (unless it measures), the measuring drag following
 //                  the pointer; then the frame: cameras plugged in or out, a file's
-//                  position, the camera picture (in its own shape between black bars
-//                  in the 800 x 600 area, or stretched over it after A), scale, help
-//                  lines, readout and notes, GUI; after it is shown, the snapshot asked
-//                  for. The drawing steps are one table (kDrawSteps), in the order they
+//                  position and the picture source's notice, the camera picture (in
+//                  its own shape between black bars in the 800 x 600 area, or
+//                  stretched over it after A), scale, help lines, readout, notes band
+//                  and panel of keys, GUI; after it is shown, the snapshot asked for.
+//                  The drawing steps are one table (kDrawSteps), in the order they
 //                  cover each other.
 //   HandleEvent()  goes through one table of steps (kEventSteps) until one takes the
 //                  event: the Shift keys followed, quit keys, the end of a measuring
@@ -86,6 +88,7 @@ public:
     CGaugeScale& Scale() { return m_scale; }
     const CCameraPicture& Picture() const { return m_picture; }
     CGaugeTools& Tools() { return m_tools; }
+    const CNotices& Notices() const { return m_notices; }
     CCameraMenu& Menu() { return m_menu; }
     CArrowCursor& Cursor() { return m_cursor; }
     const CShiftTracker& Shift() const { return m_shift; }
@@ -134,4 +137,5 @@ private:
     CCameraMenu m_menu;         // the camera menu in the GUI
     CGaugeTools m_tools;        // the tools beside the fan
     CFileControls m_files;      // the keys and the position note of a video file
+    CNotices m_notices;         // what the picture source does, told in the notes band
 };

@@ -28,7 +28,7 @@ struct CGaugeModel {
     // picture area by A. The choice holds for the run, whichever camera is chosen.
     bool pictureStretched = false;
     // The notes.
-    bool panelShown = false;                  // the panel of keys shows (hidden at start)
+    bool panelShown = false;                  // H or F1 put the panel of keys up (hidden at start)
     bool messageShown = false;                // the snapshot's message shows
     uint32_t messageStart = 0;                // frame time at which it began
     // The video file.

@@ -10,9 +10,10 @@
 #include <cstdint>
 
 #include "core/yString.h"
+#include "gfx/yRect.h"
 
 // Lines of the panel of keys.
-constexpr int kToolPanelLines = 13;
+constexpr int kToolPanelLines = 15;
 // Lines of the panel that differ while a video file plays: F's, and the file's keys.
 constexpr int kFilePanelLines = 4;
 
@@ -24,9 +25,9 @@ struct CGaugeText {
 
 struct CGaugeTexts {
     CGaugeText help[3];                  // the three help lines at the top right
+    yRect helpArea;                      // where they stood when last printed (their
+                                         // renderings' bounds); empty until then
     CGaugeText readout;                  // the measuring line's angle
-    int16_t readoutX = 0;                // its top-left corner on the screen
-    int16_t readoutY = 0;
     CGaugeText stretched;                // "stretched: angles not true"
     CGaugeText zero;                     // "zero: +2.3°"
     CGaugeText frozen;                   // "FROZEN"

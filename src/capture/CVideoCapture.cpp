@@ -1,9 +1,12 @@
 #include "capture/CVideoCapture.h"
 
 #include <gst/gst.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <new>
 #include <string>
 #include <vector>
@@ -111,6 +114,21 @@ void OnDecodedPad(GstElement*, GstPad* pad, gpointer converter) {
     if (target && !gst_pad_is_linked(target) && gst_pad_link(pad, target) != GST_PAD_LINK_OK)
         yLog("CVideoCapture:BuildGraph, could not link the decoder to the converter!");
     if (target) gst_object_unref(target);
+}
+
+// GStreamer's message as the state record gives it: without its closing full stop.
+std::string Reason(const char* message) {
+    std::string text = message ? message : "";
+    while (!text.empty() && (text.back() == '.' || text.back() == ' ' || text.back() == '\n')) text.pop_back();
+    return text;
+}
+
+// Why a video file that yFile::OpenRegularFile refused (the open failing with
+// openError) cannot be played.
+std::string FileRefusal(const char* path, int openError) {
+    struct stat info;
+    if (stat(path, &info) == 0 && !S_ISREG(info.st_mode)) return "not a regular file";
+    return std::strerror(openError != 0 ? openError : ENOENT);
 }
 
 // Links a to b, logging a failure.
@@ -367,7 +385,9 @@ CVideoCapture::DeviceNews CVideoCapture::ReadDeviceMessages() {
 void CVideoCapture::DropUnpluggedCamera() {
     yLog("CVideoCapture:Poll, the camera in use was unplugged");
     if (!m_fileMode) {
+        // The record keeps the camera's name: it stopped.
         ReleaseGraph();
+        SetSource(SourceState::Kind::kStopped, "the camera was unplugged");
         return;
     }
     // The file plays on; only the camera it was built with goes.
@@ -503,20 +523,25 @@ bool CVideoCapture::LinkFile(GstElement* converter, const char* path) {
     // device of that name would hold the program up in an open or a read that never
     // ends. The source reads the descriptor that was checked and never opens the name
     // again, so a name swapped for something else afterwards is never followed.
+    errno = 0;
     const int file = yFile::OpenRegularFile(path, "CVideoCapture:BuildGraph");
+    const int openError = errno;
     if (file == -1) {
         yLog("CVideoCapture:BuildGraph, cannot open the video file %s!", path);
+        SetSource(SourceState::Kind::kFailed, FileRefusal(path, openError).c_str());
         return false;
     }
     m_fileSource.reset(new (std::nothrow) CFileSource(file));
     if (!m_fileSource) {
         close(file);
         yLog("CVideoCapture:BuildGraph, no memory for the file source!");
+        SetSource(SourceState::Kind::kFailed, "not enough memory");
         return false;
     }
     GstElement* source = m_fileSource->Element();
     if (!source || !gst_bin_add(GST_BIN(m_pipeline), source)) {
         yLog("CVideoCapture:BuildGraph, could not add File Source!");
+        SetSource(SourceState::Kind::kFailed, "it cannot be read");
         return false;
     }
     GstElement* decoder = AddElement("decodebin", "File Decoder");
@@ -528,10 +553,10 @@ bool CVideoCapture::LinkFile(GstElement* converter, const char* path) {
 }
 
 int CVideoCapture::OnBusMessage(GstBus*, GstMessage* message, void* self) {
+    auto* capture = static_cast<CVideoCapture*>(self);
     // The file's player follows the errors and the end. It exists from before the
     // pipeline runs until after this handler is gone (ReleaseGraph).
-    if (CFilePlayer* player = self ? static_cast<CVideoCapture*>(self)->m_player.get() : nullptr)
-        player->NoteMessage(message);
+    if (CFilePlayer* player = capture ? capture->m_player.get() : nullptr) player->NoteMessage(message);
     GError* error = nullptr;
     gchar* debug = nullptr;
     // The details of an error or warning, on one line.
@@ -545,6 +570,9 @@ int CVideoCapture::OnBusMessage(GstBus*, GstMessage* message, void* self) {
             gst_message_parse_error(message, &error, &debug);
             yLog("CVideoCapture:Bus, error from %s: %s (%s)", GST_MESSAGE_SRC_NAME(message),
                  error && error->message ? error->message : "", oneLine(debug));
+            if (capture)
+                capture->NoteBus(true, error && error->domain == GST_RESOURCE_ERROR && error->code == GST_RESOURCE_ERROR_BUSY,
+                                 error ? error->message : nullptr);
             break;
         case GST_MESSAGE_WARNING:
             gst_message_parse_warning(message, &error, &debug);
@@ -553,6 +581,7 @@ int CVideoCapture::OnBusMessage(GstBus*, GstMessage* message, void* self) {
             break;
         case GST_MESSAGE_EOS:
             yLog("CVideoCapture:Bus, end of stream");
+            if (capture) capture->NoteBus(false, false, nullptr);
             break;
         default:
             break;
@@ -563,6 +592,78 @@ int CVideoCapture::OnBusMessage(GstBus*, GstMessage* message, void* self) {
     // the element that posted it, and a message kept would keep the whole pipeline.
     gst_message_unref(message);
     return GST_BUS_DROP;
+}
+
+// ---- the picture source's state -------------------------------------------------------------
+
+void CVideoCapture::NoteBus(bool error, bool busy, const char* reason) {
+    std::lock_guard<std::mutex> hold(m_busMutex);
+    if (error) {
+        // The first error says what went wrong; those after it follow from it.
+        if (m_busNews.error) return;
+        m_busNews.error = true;
+        m_busNews.busy = busy;
+        m_busNews.reason = Reason(reason);
+    } else {
+        m_busNews.ended = true;
+    }
+    ++m_busNews.serial;
+}
+
+void CVideoCapture::ForgetBusNews() {
+    std::lock_guard<std::mutex> hold(m_busMutex);
+    m_busNews.error = m_busNews.busy = m_busNews.ended = false;
+    m_busNews.reason.clear();
+    m_busSerialSeen = m_busNews.serial;
+}
+
+void CVideoCapture::SetSource(SourceState::Kind kind, const char* reason) {
+    m_source.kind = kind;
+    m_source.busy = false;
+    if (reason && *reason) m_source.reason = DisplayName(reason);
+    else m_source.reason.Clear();
+    ++m_source.serial;
+}
+
+void CVideoCapture::BeginSource(bool camera) {
+    m_source.file = m_fileMode;
+    if (m_fileMode) {
+        m_source.name = DisplayName(m_start.kind == Start::Kind::kFile ? m_start.file.c_str() : kVideoFile);
+    } else if (const yString* name = camera ? DeviceName(uint32_t(m_selectedDevice)) : nullptr) {
+        m_source.name = *name;
+    } else {
+        m_source.name.Clear();
+    }
+    // Without a camera (and without the file) there is no source to tell of.
+    SetSource(m_fileMode || camera ? SourceState::Kind::kStarting : SourceState::Kind::kNone);
+}
+
+void CVideoCapture::FollowSource() {
+    using Kind = SourceState::Kind;
+    const bool framesCame = m_renderer && m_renderer->SampleCount() > 0;
+    if (m_source.kind == Kind::kStarting && framesCame) SetSource(Kind::kRunning);
+    // The file's player left the end: it was stepped back, sought or started over.
+    if (m_source.kind == Kind::kEnded && m_player && !m_player->Ended()) SetSource(Kind::kRunning);
+    const bool live = m_source.kind == Kind::kStarting || m_source.kind == Kind::kRunning;
+    bool error = false, busy = false, ended = false;
+    std::string reason;
+    {
+        std::lock_guard<std::mutex> hold(m_busMutex);
+        if (m_busNews.serial == m_busSerialSeen) return;
+        m_busSerialSeen = m_busNews.serial;
+        if (!live) return;
+        error = m_busNews.error;
+        busy = m_busNews.busy;
+        ended = m_busNews.ended;
+        if (error) reason = m_busNews.reason;
+    }
+    // An error before the first frame: it did not start; after it: it stopped.
+    if (error) {
+        SetSource(framesCame ? Kind::kStopped : Kind::kFailed, reason.c_str());
+        m_source.busy = busy && !framesCame;
+    } else if (ended) {
+        SetSource(m_source.file ? Kind::kEnded : Kind::kStopped);
+    }
 }
 
 bool CVideoCapture::MakePipeline() {
@@ -654,6 +755,7 @@ void CVideoCapture::BuildGraph(int32_t n) {
     const bool fromSettings = m_start.kind == Start::Kind::kSettings;
     m_fileMode = m_start.kind == Start::Kind::kFile || (fromSettings && settings && settings->GetGameBool("avi"));
     m_pluggedDevice = -1;
+    ForgetBusNews();
 
     GstElement* sink = AddRenderer(!m_fileMode);
     WatchDevices();
@@ -661,6 +763,7 @@ void CVideoCapture::BuildGraph(int32_t n) {
     // listed for the menu, none is chosen.
     if (!fromSettings) ListDevices();
     GstDevice* chosen = fromSettings ? ChooseCamera(n) : nullptr;
+    BeginSource(chosen != nullptr);
     GstElement* camera = AddCamera(chosen);
     // The format by "resolution", else the camera's own. The chosen camera's reference
     // stays as the camera in use, whose unplugging Poll watches for.
@@ -671,8 +774,18 @@ void CVideoCapture::BuildGraph(int32_t n) {
     if (format) gst_caps_unref(format);
 
     // Run what was built, as far as it got.
-    if (gst_element_set_state(m_pipeline, GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE)
+    if (gst_element_set_state(m_pipeline, GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE) {
         yLog("CVideoCapture:BuildGraph, the graph does not run!");
+        // The element that refused posted its error (Poll takes it into the record);
+        // a refusal without one is told here.
+        bool told = false;
+        {
+            std::lock_guard<std::mutex> hold(m_busMutex);
+            told = m_busNews.error;
+        }
+        if (!told && m_source.kind == SourceState::Kind::kStarting)
+            SetSource(SourceState::Kind::kFailed, "it does not start");
+    }
 }
 
 void CVideoCapture::ReleaseGraph() {
@@ -706,6 +819,7 @@ void CVideoCapture::ReleaseGraph() {
     m_renderer.reset();
     m_selectedDevice = -1;
     m_pluggedDevice = -1;
+    if (m_source.kind != SourceState::Kind::kNone) SetSource(SourceState::Kind::kNone);
 }
 
 void CVideoCapture::SelectDevice(int32_t position) {
@@ -718,6 +832,7 @@ void CVideoCapture::SelectDevice(int32_t position) {
 bool CVideoCapture::Poll() {
     const bool changed = ApplyDeviceMessages();
     if (m_renderer) m_renderer->Update();
+    FollowSource();
     return changed;
 }
 

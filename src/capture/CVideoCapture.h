@@ -38,6 +38,25 @@
 // failure stops anything else; the tool keeps the last picture (or none) and the manager
 // still switches cameras.
 //
+// What the picture source does is one state record (SourceState, read through
+// Source()), so that the application can say it without asking GStreamer:
+//   kNone      no source: no camera and no file, or the pipeline released
+//   kStarting  the pipeline was started for the camera or the file; no frame yet
+//   kRunning   frames came (the renderer counted one)
+//   kFailed    it did not start: an error before the first frame (a camera in use
+//              elsewhere is busy), a file that is missing or not a regular file, a
+//              pipeline that refused to start
+//   kStopped   it stopped after its first frame: an error, the end of a camera's
+//              stream, the camera in use unplugged (the record keeps its name)
+//   kEnded     the file played to its end; once its player leaves the end (a step
+//              back, a seek, Home) it is kRunning again
+// The bus handler, on whatever thread posts, only notes the first error (its message
+// and whether it says the device is busy) and the end of the stream, under a mutex of
+// its own; Poll, on the main thread, turns what it noted and the renderer's frame count
+// into the record. Each BuildGraph starts the record anew (kStarting, or kFailed or
+// kNone as above) and ReleaseGraph ends it (kNone); every change counts up its serial.
+// Logged besides: "CVideoCapture:BuildGraph, the graph does not run!".
+//
 // Each frame, before it draws the picture, the application calls Poll(), then reads
 // renderer()->pictureSurfaceId(), pictureWidth() and pictureHeight(). Frames that arrive
 // before Poll has made the picture surface are skipped.
@@ -73,6 +92,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -130,6 +150,21 @@ public:
         }
     };
 
+
+    // What the picture source does (see above). Main thread, as of the last Poll,
+    // BuildGraph or ReleaseGraph.
+    struct SourceState {
+        enum class Kind { kNone, kStarting, kRunning, kFailed, kStopped, kEnded };
+        Kind kind = Kind::kNone;
+        bool file = false;      // the source is the video file, not a camera
+        bool busy = false;      // kFailed: the camera is busy (GStreamer's resource-busy error)
+        yString name;           // the camera's display name, or the video file's name
+        yString reason;         // kFailed, kStopped: why, in GStreamer's words where it gave
+                                // them ("" when there are none)
+        uint32_t serial = 0;    // counts the changes of the record
+    };
+
+
     // Empty list, selectedDevice -1, then BuildGraph(-1) for what start says.
     explicit CVideoCapture(const Start& start = Start::Settings());
     // Frees the device entries, then ReleaseGraph, then stops the device monitor.
@@ -161,6 +196,8 @@ public:
     // picture surface (CCaptureRenderer::Update). Never waits. True when `devices` or
     // selectedDevice changed in this call: the caller rebuilds its menu.
     bool Poll();
+    // The picture source's state record (see above).
+    const SourceState& Source() const { return m_source; }
     // List position of the camera the last Poll saw plugged in (the first in list order
     // when several came); -1 when it saw none, and after BuildGraph and ReleaseGraph.
     int32_t PluggedDevice() const { return m_pluggedDevice; }
@@ -294,8 +331,31 @@ private:
     // Makes and adds an element; logs and gives null when the factory is missing.
     GstElement* AddElement(const char* factory, const char* name);
     // The bus handler: logs errors, warnings and the end of the stream, tells the file's
-    // player of them; drops (and releases) every message.
+    // player of them, notes the first error and the end for the state record (NoteBus);
+    // drops (and releases) every message.
     static int OnBusMessage(GstBus* bus, GstMessage* message, void* self);
+
+    // What the bus handler noted of the current pipeline for the state record.
+    struct BusNews {
+        uint32_t serial = 0;   // counts what was noted
+        bool error = false;    // an error came; the first one's details below
+        bool busy = false;     // it said the device is busy
+        std::string reason;    // its message, UTF-8
+        bool ended = false;    // the end of the stream came
+    };
+    // Any thread: notes an error (with its message and whether the device is busy) or
+    // the end of the stream.
+    void NoteBus(bool error, bool busy, const char* reason);
+    // Nothing noted for the pipeline about to start.
+    void ForgetBusNews();
+    // The state record from here on: kind with reason (UTF-8, null for none); the name
+    // and the source's kind stay.
+    void SetSource(SourceState::Kind kind, const char* reason = nullptr);
+    // The record at BuildGraph's start: the camera chosen (by its name) or the file.
+    void BeginSource(bool camera);
+    // Poll's last step: the renderer's first frame and what the bus handler noted into
+    // the record.
+    void FollowSource();
 
     GstElement* m_pipeline = nullptr;             // the pipeline; owned
     std::unique_ptr<CCaptureRenderer> m_renderer; // created with each pipeline
@@ -311,4 +371,8 @@ private:
     std::unique_ptr<CFileSource> m_fileSource;    // the file's source and descriptor; with the pipeline
     std::unique_ptr<CFilePlayer> m_player;        // the file's player; with the pipeline
     int32_t m_pluggedDevice = -1;                 // see PluggedDevice
+    SourceState m_source;                         // the picture source's state record
+    std::mutex m_busMutex;                        // guards m_busNews
+    BusNews m_busNews;                            // written by the bus handler
+    uint32_t m_busSerialSeen = 0;                 // m_busNews.serial as FollowSource last read it
 };

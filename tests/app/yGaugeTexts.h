@@ -34,7 +34,9 @@ inline constexpr const char* kPanel[] = {
     "A: stretch picture or keep its shape",
     "S: save picture",
     "ARROWS: move lines, SHIFT: by 10",
-    "H, F1: show or hide keys",
+    "CLICK a camera button: use that camera",
+    "ARROWS, RETURN, SPACE, ENTER on a button: menu",
+    "H, F1, pointer on the help: show keys",
     "ESC, left ALT+Q: quit",
 };
 inline constexpr int kPanelLines = int(sizeof kPanel / sizeof kPanel[0]);
@@ -56,7 +58,9 @@ inline constexpr const char* kFilePanel[] = {
     "A: stretch picture or keep its shape",
     "S: save picture",
     "ARROWS: move lines, SHIFT: by 10",
-    "H, F1: show or hide keys",
+    "CLICK a camera button: use that camera",
+    "ARROWS, RETURN, SPACE, ENTER on a button: menu",
+    "H, F1, pointer on the help: show keys",
     "ESC, left ALT+Q: quit",
 };
 inline constexpr int kFilePanelLines = int(sizeof kFilePanel / sizeof kFilePanel[0]);

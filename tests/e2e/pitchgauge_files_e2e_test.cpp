@@ -18,13 +18,14 @@
 #include "yCaptureTestSupport.h"
 #include "PitchGaugeE2E.h"
 #include "yGaugeTexts.h"
-#include "yShadowedText.h"
+#include "yShownText.h"
 
 using namespace e2e;
 
 namespace {
 
-std::u16string Wide(const std::string& ascii) { return std::u16string(ascii.begin(), ascii.end()); }
+// The ground of the notes and the panel's lines: their dark box.
+const Shot kOnBox = Filled(kBoxColour);
 
 // The note of a paused file at frame of frames, 25 frames a second.
 std::u16string PausedNote(int frame, int frames) {
@@ -62,21 +63,14 @@ protected:
         });
         return steady ? now : -1;
     }
-    // Whether text stands as a note in row y of s over ground (the window without it).
-    static bool NoteAt(const Shot& s, const Shot& ground, const std::u16string& text, int y) {
+    // Whether text stands in s as the only note of the notes band, on its box.
+    static bool NoteAt(const Shot& s, const std::u16string& text) {
         const TextImage t = Shadowed(text, kNoteSize);
-        const auto place = NotePlace(t, y);
-        return Mismatches(s, ground, t, place.first, place.second) == 0;
+        const Place place = NotePlace(t, 0, 1);
+        return Mismatches(s, kOnBox, t, place.first, place.second) == 0;
     }
-    // ... over the picture's grey, where nothing else stands (the first note's row).
-    static bool NoteAt(const Shot& s, const std::u16string& text, int y) {
-        Shot ground = s;
-        const Rgb grey = s.At(450, y + 8);
-        for (Rgb& p : ground.pixels) p = grey;
-        return NoteAt(s, ground, text, y);
-    }
-    bool NoteShows(const std::u16string& text, int y = kNotesTop) {
-        return WaitFor([&] { return NoteAt(Grab(), text, y); });
+    bool NoteShows(const std::u16string& text) {
+        return WaitFor([&] { return NoteAt(Grab(), text); });
     }
     // Paused on a frame that shows with its note; the frame.
     int PausedFrame(int frames) {
@@ -127,14 +121,15 @@ TEST_F(FilesE2E, FPausesTheFileAndPlaysItOnFromTheSameFrame) {
     // Three seconds, 75 frames had it played on behind the picture: nothing moves.
     std::this_thread::sleep_for(3s);
     EXPECT_EQ(Showing(), stopped);
-    EXPECT_TRUE(NoteAt(Grab(), PausedNote(stopped, 500), kNotesTop));
+    EXPECT_TRUE(NoteAt(Grab(), PausedNote(stopped, 500)));
     // On again: the frames go on from where it stood, and the note goes.
     Key("f");
     int next = stopped;
     ASSERT_TRUE(WaitFor([&] { return (next = Showing()) >= 0 && next != stopped; })) << "it does not play on";
     EXPECT_GT(next, stopped);
     EXPECT_LE(next, stopped + 15) << "it went on from frame " << next << ", not from " << stopped;
-    EXPECT_TRUE(WaitFor([&] { return Grab().Count(600, kNotesTop, 800, kNotesTop + 18, kWhite) == 0; }))
+    const Box note = NoteBox(Shadowed(PausedNote(stopped, 500), kNoteSize), 0, 1);
+    EXPECT_TRUE(WaitFor([&] { return Grab().Count(note.x, note.y, note.x + note.w, note.y + note.h, kBoxColour) == 0; }))
         << "the note stayed";
     Quit();
 }
@@ -207,19 +202,19 @@ TEST_F(FilesE2E, ThePanelListsTheFilesKeys) {
     ASSERT_TRUE(WaitFor([&] { return Showing() >= 0; })) << program->Log();
     Key("f");
     const int stopped = PausedFrame(250);
-    // The paused window without the panel, over which its lines are read (they cross the
-    // fan's labels).
-    const Shot plain = Grab();
     Key("h");
-    // Under the note, a row further down than the panel stands alone.
-    const int top = kPanelTop + kNoteStep;
-    const int lastRow = top + kNoteStep * (gaugetext::kFilePanelLines - 1);
-    const std::u16string last = Wide(gaugetext::kFilePanel[gaugetext::kFilePanelLines - 1]);
-    ASSERT_TRUE(WaitFor([&] { return NoteAt(Grab(), plain, last, lastRow); })) << program->Log();
+    // Its box above the note's, every line of the file's panel on it.
+    std::vector<std::u16string> lines;
+    for (int i = 0; i < gaugetext::kFilePanelLines; ++i) lines.push_back(Wide(gaugetext::kFilePanel[i]));
+    auto lineAt = [&](const Shot& s, int i) {
+        const TextImage t = Shadowed(lines[size_t(i)], kNoteSize);
+        const Place place = PanelLinePlace(lines, 1, i);
+        return Mismatches(s, kOnBox, t, place.first, place.second) == 0;
+    };
+    ASSERT_TRUE(WaitFor([&] { return lineAt(Grab(), gaugetext::kFilePanelLines - 1); })) << program->Log();
     const Shot s = Grab();
-    for (int i = 0; i < gaugetext::kFilePanelLines; ++i)
-        EXPECT_TRUE(NoteAt(s, plain, Wide(gaugetext::kFilePanel[i]), top + kNoteStep * i)) << gaugetext::kFilePanel[i];
-    EXPECT_TRUE(NoteAt(s, PausedNote(stopped, 250), kNotesTop));
+    for (int i = 0; i < gaugetext::kFilePanelLines; ++i) EXPECT_TRUE(lineAt(s, i)) << gaugetext::kFilePanel[i];
+    EXPECT_TRUE(NoteAt(s, PausedNote(stopped, 250)));
     Quit();
 }
 

@@ -1,15 +1,18 @@
-// SDL's headers before the X headers that yShadowedText.h brings, whose macros would
-// clash with them.
 #include <SDL.h>
 #include <SDL_ttf.h>
 
-#include <cstdint>
+#include <algorithm>
 #include <cstring>
 
 #include "yFontTestSupport.h"
-#include "yShadowedText.h"
+// After SDL's headers: the X headers' macros would clash with them.
+#include "yShownText.h"
 
 namespace e2e {
+
+const Rgb kBoxColour{24, 24, 24}, kMeasureColour{255, 214, 0}, kMeasureOutline{16, 16, 16};
+
+std::u16string Wide(const std::string& ascii) { return std::u16string(ascii.begin(), ascii.end()); }
 
 TextImage Shadowed(const std::u16string& text, int size) {
     TextImage out;
@@ -57,6 +60,14 @@ TextImage Shadowed(const std::u16string& text, int size) {
     return out;
 }
 
+Shot Filled(const Rgb& colour, int w, int h) {
+    Shot s;
+    s.w = w;
+    s.h = h;
+    s.pixels.assign(size_t(w) * h, colour);
+    return s;
+}
+
 int Mismatches(const Shot& shot, const Shot& ground, const TextImage& t, int x, int y) {
     if (t.w == 0 || x < 0 || y < 0 || x + t.w > shot.w || y + t.h > shot.h) return -1;
     int bad = 0;
@@ -80,6 +91,56 @@ Placing BestPlace(const Shot& shot, const Shot& ground, const TextImage& t, int 
             if (m >= 0 && (best.mismatches < 0 || m < best.mismatches)) best = {x + dx, y + dy, m};
         }
     return best;
+}
+
+// ---- the layout ----------------------------------------------------------------------------
+
+namespace {
+
+constexpr int kBandLeft = 5, kBandBottom = 600 - 5, kNotePadX = 4, kNotePadY = 2, kPanelGap = 6;
+constexpr int kPanelPadX = 5, kPanelPadY = 4, kPanelStep = 18;
+constexpr int kReadoutGap = 8, kReadoutPadX = 5, kReadoutPadY = 2;
+
+// A note's box height: the notes' text height with the room above and below.
+int NoteRow() { return Shadowed(u"X", kNoteSize).h + 2 * kNotePadY; }
+
+}  // namespace
+
+Box ReadoutBox(const TextImage& t, int rx, int ry) {
+    const int h = t.h + 2 * kReadoutPadY;
+    return {rx + kReadoutGap, ry - h / 2, t.w + 2 * kReadoutPadX, h};
+}
+
+Place ReadoutPlace(const TextImage& t, int rx, int ry) {
+    const Box b = ReadoutBox(t, rx, ry);
+    return {b.x + kReadoutPadX, b.y + kReadoutPadY};
+}
+
+Box NoteBox(const TextImage& t, int index, int count) {
+    const int h = t.h + 2 * kNotePadY;
+    return {kBandLeft, kBandBottom - (count - index) * h, t.w + 2 * kNotePadX, h};
+}
+
+Place NotePlace(const TextImage& t, int index, int count) {
+    const Box b = NoteBox(t, index, count);
+    return {b.x + kNotePadX, b.y + kNotePadY};
+}
+
+Box PanelBox(const std::vector<std::u16string>& lines, int notes) {
+    int w = 0, h = 0;
+    for (const std::u16string& line : lines) {
+        const TextImage t = Shadowed(line, kNoteSize);
+        w = std::max(w, t.w);
+        h = t.h;
+    }
+    const int bottom = notes > 0 ? kBandBottom - notes * NoteRow() - kPanelGap : kBandBottom;
+    const int height = kPanelStep * (int(lines.size()) - 1) + h + 2 * kPanelPadY;
+    return {kBandLeft, bottom - height, w + 2 * kPanelPadX, height};
+}
+
+Place PanelLinePlace(const std::vector<std::u16string>& lines, int notes, int line) {
+    const Box b = PanelBox(lines, notes);
+    return {b.x + kPanelPadX, b.y + kPanelPadY + kPanelStep * line};
 }
 
 }  // namespace e2e
