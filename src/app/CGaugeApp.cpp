@@ -2,8 +2,11 @@
 
 #include <new>
 
+#include "app/CPictureFit.h"
+#include "app/CSetupMemory.h"
 #include "capture/CCaptureRenderer.h"
 #include "config/ySettings.h"
+#include "core/yLog.h"
 #include "core/yString.h"
 #include "framework/yAppConfig.h"
 #include "framework/yFramework.h"
@@ -28,9 +31,6 @@ const HelpLine kHelpLines[3] = {
     {"LEFT: move lines", 25, 15},
     {"RIGHT: change color", 40, 15},
 };
-
-// Colours of the right-button cycle, by the step reached: white, black, red.
-const uint8_t kCycleColours[3][3] = {{255, 255, 255}, {0, 0, 0}, {200, 50, 50}};
 
 constexpr uint32_t kFramePause = 25;    // ms slept at the start of every frame
 constexpr yPackedColor kWhite = 0x00FFFFFF;
@@ -59,17 +59,20 @@ bool CGaugeApp::RegisterGameDefaults(ySettings* settings) {
     if (!settings) return false;
     const yString aviDefault("false");
     const yString resolutionDefault("640");
+    const yString rememberDefault("false");
     settings->RegisterGameKey("avi");
     settings->SetGameValue("avi", &aviDefault);
     settings->RegisterGameKey("resolution");
     settings->SetGameValue("resolution", &resolutionDefault);
+    settings->RegisterGameKey("remember");
+    settings->SetGameValue("remember", &rememberDefault);
     return true;
 }
 
 // ---- life ---------------------------------------------------------------------------
 
 CGaugeApp::CGaugeApp()
-    : m_scale(m_model), m_menu(m_parts), m_tools(m_model, m_texts, m_scale, m_shift, m_parts) {}
+    : m_scale(m_model), m_menu(m_parts), m_tools(m_model, m_texts, m_scale, m_shift, m_parts), m_loupe(m_model) {}
 
 void CGaugeApp::Init() {
     // The event filter chain: the cursor's link, and the Shift tracker's in front of it.
@@ -98,9 +101,37 @@ void CGaugeApp::Init() {
     m_parts.capture.reset(new (std::nothrow) CVideoCapture);
 
     m_menu.Build();
+
+    // The set-up of the last normal end, when the settings ask for it.
+    ySettings* settings = ySettings::Instance();
+    m_remember = settings && settings->GetGameBool("remember");
+    if (m_remember) RestoreSetup();
+}
+
+void CGaugeApp::RestoreSetup() {
+    CGaugeSetup setup;
+    if (!CSetupMemory::Load(CSetupMemory::StatePath(), &setup)) return;
+    const yGfx* gfx = yGfx::Instance();
+    CSetupMemory::Give(setup, &m_model, gfx ? gfx->GetWidth() : CPictureFit::kAreaWidth,
+                       gfx ? gfx->GetHeight() : CPictureFit::kAreaHeight);
+    // The camera by its name, when it is there and another one runs, chosen as by its
+    // button.
+    CVideoCapture* capture = m_parts.capture.get();
+    if (capture && !setup.camera.empty()) {
+        const int32_t position = CSetupMemory::CameraPosition(*capture, setup.camera);
+        if (position == -1)
+            yLog("CGaugeApp:Init, the camera '%s' of the last run is not there", setup.camera.c_str());
+        else if (position != capture->selectedDevice())
+            m_menu.Choose(uint32_t(position));
+    }
+    // The zero's note and the scale as the model now is.
+    m_tools.Refresh();
 }
 
 CGaugeApp::~CGaugeApp() {
+    // The set-up for the next run, when the settings ask for it: the end is a normal one.
+    if (m_remember)
+        CSetupMemory::Save(CSetupMemory::StatePath(), CSetupMemory::Take(m_model, m_parts.capture.get()));
     // SDL's event filter back as it was.
     m_shift.RemoveFilter();
     m_cursor.RemoveFilter();
@@ -108,6 +139,7 @@ CGaugeApp::~CGaugeApp() {
     m_parts.capture.reset();
     m_scale.Release();
     m_picture.Release();
+    m_loupe.Release();
     // The GUI with every element in it.
     m_parts.gui.reset();
     // The arrow cursor made by CreateApplication goes with the application.
@@ -122,6 +154,7 @@ const CGaugeApp::DrawStep CGaugeApp::kDrawSteps[] = {
     &CGaugeApp::DrawScale,
     &CGaugeApp::DrawHelpLines,
     &CGaugeApp::DrawNotes,
+    &CGaugeApp::DrawLoupe,
     &CGaugeApp::DrawGui,
 };
 
@@ -175,7 +208,8 @@ void CGaugeApp::FollowCameras() {
 void CGaugeApp::DrawPicture(yGfx& gfx) {
     // The camera picture, made or made anew for the format the camera delivers, in its
     // own shape between black bars, or stretched over the 800 x 600 area after A.
-    m_picture.Draw(gfx, m_parts.capture ? m_parts.capture->renderer() : nullptr, m_model.pictureStretched);
+    m_picture.Draw(gfx, m_parts.capture ? m_parts.capture->renderer() : nullptr, m_model.pictureStretched,
+                   m_model.pictureTurned);
 }
 
 void CGaugeApp::DrawScale(yGfx& gfx) { gfx.DrawSurfaceById(m_scale.SurfaceId(), 0, 0); }
@@ -194,6 +228,13 @@ void CGaugeApp::DrawHelpLines(yGfx& gfx) {
 void CGaugeApp::DrawNotes(yGfx& gfx) {
     // Under the help lines: the measuring line's readout and the tools' notes.
     if (yTextCache* cache = gfx.GetTextCache()) m_tools.Draw(&gfx, cache);
+}
+
+void CGaugeApp::DrawLoupe(yGfx& gfx) {
+    // Over everything but the menu: the loupe at the pointer, while L shows it; a drag
+    // of the pivot or of a measuring line holds the button.
+    if (const yFramework* fw = yFramework::Instance())
+        m_loupe.Draw(gfx, fw->mouseX, fw->mouseY, fw->leftButtonDown || m_tools.State().dragging);
 }
 
 void CGaugeApp::DrawGui(yGfx& gfx) {
@@ -254,7 +295,7 @@ bool CGaugeApp::CycleColour(const SDL_Event& event) {
     if (event.type != SDL_MOUSEBUTTONDOWN || event.button.button != SDL_BUTTON_RIGHT) return false;
     m_model.colourStep = static_cast<uint16_t>(m_model.colourStep + 1);
     if (m_model.colourStep > 2) m_model.colourStep = 0;
-    for (int c = 0; c < 3; ++c) m_model.lineColour[c] = kCycleColours[m_model.colourStep][c];
+    for (int c = 0; c < 3; ++c) m_model.lineColour[c] = kLineColours[m_model.colourStep][c];
     m_scale.Draw();
     return false;
 }

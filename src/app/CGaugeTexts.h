@@ -12,7 +12,7 @@
 #include "core/yString.h"
 
 // Lines of the panel of keys.
-constexpr int kToolPanelLines = 13;
+constexpr int kToolPanelLines = 16;
 
 // One printed text: the text as last printed and its text-cache entry, -1 until then.
 struct CGaugeText {
