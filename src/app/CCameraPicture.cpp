@@ -14,6 +14,8 @@ const yRect kArea(0, 0, CPictureFit::kAreaWidth, CPictureFit::kAreaHeight);
 // extent, so that its texture holds black alone. A smaller surface would sit in a larger
 // texture whose transparent rest, filtered, would thin the bar's far half.
 constexpr int kBarSize = 64;
+// Degrees the picture of a camera mounted upside down is turned by.
+constexpr float kTurn = 180.0f;
 
 ySurfaceManager* Surfaces() {
     yGfx* gfx = yGfx::Instance();
@@ -46,24 +48,32 @@ yRect CCameraPicture::Place(const CCaptureRenderer& renderer, bool stretched) {
                             renderer.pixelAspectDen());
 }
 
-void CCameraPicture::Draw(yGfx& gfx, const CCaptureRenderer* renderer, bool stretched) const {
+void CCameraPicture::Draw(yGfx& gfx, const CCaptureRenderer* renderer, bool stretched, bool turned) const {
     const int pictureId = renderer ? renderer->pictureSurfaceId() : -1;
     if (pictureId == -1) return;
     const yRect place = Place(*renderer, stretched);
+    // Turned about the centre of the surface as drawn, which is its place's centre.
+    if (turned) gfx.SetRotation(kTurn);
+    bool drawn = false;
     if (place.w == renderer->pictureWidth() && place.h == renderer->pictureHeight()) {
         // Its own size: unscaled (an 800 x 600 picture at the origin).
-        gfx.DrawSurfaceById(pictureId, int16_t(place.x), int16_t(place.y));
+        drawn = gfx.DrawSurfaceById(pictureId, int16_t(place.x), int16_t(place.y));
     } else if (place == kArea) {
         // Over the whole area, as a 4:3 picture has always been drawn.
         gfx.SetTargetRect(kArea.x, kArea.y, kArea.w, kArea.h);
-        gfx.DrawSurfaceById(pictureId, 0, 0);
+        drawn = gfx.DrawSurfaceById(pictureId, 0, 0);
     } else {
         ySurfaceManager* surfaces = gfx.GetSurfaceManager();
         ySurface* picture = surfaces ? surfaces->Get(pictureId) : nullptr;
-        if (!picture) return;
+        if (!picture) {
+            if (turned) gfx.SetRotation(0.0f);
+            return;
+        }
         gfx.SetTargetRect(place.x, place.y, place.w, place.h);
-        gfx.DrawSurfaceSmooth(picture, float(place.x), float(place.y));
+        drawn = gfx.DrawSurfaceSmooth(picture, float(place.x), float(place.y));
     }
+    // A draw refused leaves its modifiers for the next one: no turn may reach the bars.
+    if (!drawn && turned) gfx.SetRotation(0.0f);
     if (place == kArea) return;
     // The bars: above and below, or left and right of the picture.
     DrawBar(gfx, yRect(0, 0, kArea.w, place.y));

@@ -13,6 +13,10 @@
 // last row and column) cannot tint the bars, and they are black whatever colour the frame
 // was cleared to and whatever the display's depth.
 //
+// Turned (R, for a camera mounted upside down), the picture is drawn rotated by 180
+// degrees about the centre of its place: it covers the same rectangle, its top-left
+// corner where its bottom-right one was. The bars stay as they are.
+//
 // The application owns it (CGaugeApp): Init makes the bars' black surface, Release
 // gives it back. The picture itself is the capture renderer's. Main thread only.
 
@@ -40,9 +44,9 @@ public:
     // whole area.
     static yRect Place(const CCaptureRenderer& renderer, bool stretched);
 
-    // Draws renderer's picture in its place, and the bars beside it; nothing without a
-    // renderer or a picture.
-    void Draw(yGfx& gfx, const CCaptureRenderer* renderer, bool stretched) const;
+    // Draws renderer's picture in its place, turned by 180 degrees when asked, and the
+    // bars beside it; nothing without a renderer or a picture.
+    void Draw(yGfx& gfx, const CCaptureRenderer* renderer, bool stretched, bool turned = false) const;
 
     // The bars' surface; -1 before Init and after Release.
     int BarSurfaceId() const { return m_barSurfaceId; }

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <new>
 
+#include "app/CPictureFit.h"
+#include "app/CSetupMemory.h"
 #include "capture/CCaptureRenderer.h"
 #include "config/ySettings.h"
 #include "core/yLog.h"
@@ -32,9 +34,6 @@ const HelpLine kHelpLines[3] = {
     {"RIGHT: change color", 40, 15},
 };
 
-// Colours of the right-button cycle, by the step reached: white, black, red.
-const uint8_t kCycleColours[3][3] = {{255, 255, 255}, {0, 0, 0}, {200, 50, 50}};
-
 constexpr uint32_t kFramePause = 25;    // ms slept at the start of every frame
 constexpr yPackedColor kWhite = 0x00FFFFFF;
 
@@ -62,10 +61,13 @@ bool CGaugeApp::RegisterGameDefaults(ySettings* settings) {
     if (!settings) return false;
     const yString aviDefault("false");
     const yString resolutionDefault("640");
+    const yString rememberDefault("false");
     settings->RegisterGameKey("avi");
     settings->SetGameValue("avi", &aviDefault);
     settings->RegisterGameKey("resolution");
     settings->SetGameValue("resolution", &resolutionDefault);
+    settings->RegisterGameKey("remember");
+    settings->SetGameValue("remember", &rememberDefault);
     return true;
 }
 
@@ -75,7 +77,8 @@ CGaugeApp::CGaugeApp()
     : m_scale(m_model),
       m_menu(m_parts),
       m_tools(m_model, m_texts, m_scale, m_shift, m_parts),
-      m_files(m_model, m_texts, m_parts) {}
+      m_files(m_model, m_texts, m_parts),
+      m_loupe(m_model) {}
 
 CVideoCapture::Start CGaugeApp::StartFor(const std::vector<std::string>& arguments) {
     if (arguments.empty()) return CVideoCapture::Start::Settings();
@@ -115,9 +118,43 @@ void CGaugeApp::Init() {
     m_parts.capture.reset(new (std::nothrow) CVideoCapture(start));
 
     m_menu.Build();
+
+    // The set-up of the last normal end, when the settings ask for it.
+    ySettings* settings = ySettings::Instance();
+    m_remember = settings && settings->GetGameBool("remember");
+    if (m_remember) RestoreSetup(start.kind == CVideoCapture::Start::Kind::kSettings);
+}
+
+void CGaugeApp::RestoreSetup(bool chooseCamera) {
+    CGaugeSetup setup;
+    if (!CSetupMemory::Load(CSetupMemory::StatePath(), &setup)) return;
+    m_rememberedCamera = setup.camera;
+    const yGfx* gfx = yGfx::Instance();
+    CSetupMemory::Give(setup, &m_model, gfx ? gfx->GetWidth() : CPictureFit::kAreaWidth,
+                       gfx ? gfx->GetHeight() : CPictureFit::kAreaHeight);
+    // The camera by its name, when it is there and another one runs, chosen as by its
+    // button; a file of the command line plays in its place.
+    CVideoCapture* capture = m_parts.capture.get();
+    if (chooseCamera && capture && !setup.camera.empty()) {
+        const int32_t position = CSetupMemory::CameraPosition(*capture, setup.camera);
+        if (position == -1)
+            yLog("CGaugeApp:Init, the camera '%s' of the last run is not there", setup.camera.c_str());
+        else if (position != capture->selectedDevice())
+            m_menu.Choose(uint32_t(position));
+    }
+    // The zero's note and the scale as the model now is.
+    m_tools.Refresh();
 }
 
 CGaugeApp::~CGaugeApp() {
+    // The set-up for the next run, when the settings ask for it: the end is a normal one.
+    if (m_remember) {
+        CGaugeSetup setup = CSetupMemory::Take(m_model, m_parts.capture.get());
+        // No camera in use (a file played, or none was there): the camera of the last
+        // run stays the one to choose next time.
+        if (setup.camera.empty()) setup.camera = m_rememberedCamera;
+        CSetupMemory::Save(CSetupMemory::StatePath(), setup);
+    }
     // SDL's event filter back as it was.
     m_shift.RemoveFilter();
     m_cursor.RemoveFilter();
@@ -125,6 +162,7 @@ CGaugeApp::~CGaugeApp() {
     m_parts.capture.reset();
     m_scale.Release();
     m_picture.Release();
+    m_loupe.Release();
     // The GUI with every element in it.
     m_parts.gui.reset();
     // The arrow cursor made by CreateApplication goes with the application.
@@ -139,6 +177,7 @@ const CGaugeApp::DrawStep CGaugeApp::kDrawSteps[] = {
     &CGaugeApp::DrawScale,
     &CGaugeApp::DrawHelpLines,
     &CGaugeApp::DrawNotes,
+    &CGaugeApp::DrawLoupe,
     &CGaugeApp::DrawGui,
 };
 
@@ -197,7 +236,8 @@ void CGaugeApp::FollowCameras() {
 void CGaugeApp::DrawPicture(yGfx& gfx) {
     // The camera picture, made or made anew for the format the camera delivers, in its
     // own shape between black bars, or stretched over the 800 x 600 area after A.
-    m_picture.Draw(gfx, m_parts.capture ? m_parts.capture->renderer() : nullptr, m_model.pictureStretched);
+    m_picture.Draw(gfx, m_parts.capture ? m_parts.capture->renderer() : nullptr, m_model.pictureStretched,
+                   m_model.pictureTurned);
 }
 
 void CGaugeApp::DrawScale(yGfx& gfx) { gfx.DrawSurfaceById(m_scale.SurfaceId(), 0, 0); }
@@ -236,6 +276,13 @@ void CGaugeApp::DrawNotes(yGfx& gfx) {
     if (!cache) return;
     m_notices.Show(m_tools.Notes());
     m_tools.Draw(&gfx, cache);
+}
+
+void CGaugeApp::DrawLoupe(yGfx& gfx) {
+    // Over everything but the menu: the loupe at the pointer, while L shows it; a drag
+    // of the pivot or of a measuring line holds the button.
+    if (const yFramework* fw = yFramework::Instance())
+        m_loupe.Draw(gfx, fw->mouseX, fw->mouseY, fw->leftButtonDown || m_tools.State().dragging);
 }
 
 void CGaugeApp::DrawGui(yGfx& gfx) {
@@ -297,7 +344,7 @@ bool CGaugeApp::CycleColour(const SDL_Event& event) {
     if (event.type != SDL_MOUSEBUTTONDOWN || event.button.button != SDL_BUTTON_RIGHT) return false;
     m_model.colourStep = static_cast<uint16_t>(m_model.colourStep + 1);
     if (m_model.colourStep > 2) m_model.colourStep = 0;
-    for (int c = 0; c < 3; ++c) m_model.lineColour[c] = kCycleColours[m_model.colourStep][c];
+    for (int c = 0; c < 3; ++c) m_model.lineColour[c] = kLineColours[m_model.colourStep][c];
     m_scale.Draw();
     return false;
 }

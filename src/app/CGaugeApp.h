@@ -15,6 +15,7 @@
 #include "app/CGaugeSubsystems.h"
 #include "app/CGaugeTexts.h"
 #include "app/CGaugeTools.h"
+#include "app/CLoupe.h"
 #include "app/CNotices.h"
 #include "app/CShiftTracker.h"
 #include "framework/yApplication.h"
@@ -27,8 +28,11 @@ class ySettings;
 // help lines at the top right, the pivot following the held left button, the line
 // colour cycling on the right button, Escape and left Alt+Q to quit; beside them the
 // tools of CGaugeTools (measuring line, zero reference, freeze, snapshot, pivot keys,
-// the panel of keys), which change nothing until their keys or buttons are used, and
-// the keys of a video file (CFileControls).
+// the loupe, the fan's facing, the turned picture, the panel of keys), which change
+// nothing until their keys or buttons are used, and the keys of a video file
+// (CFileControls). With the Game setting "remember" = true the set-up of the last normal
+// end is restored at the start and saved at the end (CSetupMemory); without it nothing
+// is read or written.
 //
 // The command line: no argument plays what the settings say (the first camera, or
 // "8.avi" with "avi"); one argument is a video file to play in place of the camera; more
@@ -37,33 +41,37 @@ class ySettings;
 // the cameras in the menu, as nothing does.
 //
 // The application owns every part of the gauge for its whole life, and hands each
-// part the others it uses: the model (CGaugeModel: pivot, colour, zero, measuring
-// line, the picture's stretch, notes), the texts printed with their cache entries
+// part the others it uses: the model (CGaugeModel: pivot, colour, facing, zero,
+// measuring line, the picture's stretch and turn, the loupe, notes), the texts printed with their cache entries
 // (CGaugeTexts), the scale (CGaugeScale), the camera picture's drawing with its bars
 // (CCameraPicture), the subsystems (CGaugeSubsystems: the GUI manager and the capture
 // manager), the camera menu (CCameraMenu), the tools (CGaugeTools), the file's keys
 // (CFileControls), the picture source's notices (CNotices), the tracking of Shift at
-// left presses (CShiftTracker) and the system arrow cursor (CArrowCursor).
+// left presses (CShiftTracker), the loupe (CLoupe) and the system arrow cursor
+// (CArrowCursor).
 // No part reaches the application; the framework makes it (CreateApplication, which
 // also shows the arrow) and drives it through yApplication's slots.
 //
 // Operation table (yApplication's slots):
-//   ~CGaugeApp()   puts SDL's event filter back (the Shift tracker's link, then the
+//   ~CGaugeApp()   with "remember", saves the set-up (before anything goes); puts SDL's
+//                  event filter back (the Shift tracker's link, then the
 //                  cursor's), destroys the capture manager, releases the scale
-//                  surface and the bars' surface, destroys the GUI, frees the arrow
+//                  surface, the bars' and the loupe's surfaces, destroys the GUI, frees
+//                  the arrow
 //   Init()         the cursor's and the Shift tracker's links of the event filter
 //                  chain, the fonts "Arial" and "Courier", the GUI, the first scale,
 //                  the bars' surface, the capture manager running the first camera
-//                  (or the file of the command line), the camera menu
+//                  (or the file of the command line), with "remember" the set-up
+//                  restored (its camera chosen by name), the camera menu
 //   Frame()        the arrow defined again, 25 ms pause, pivot and scale while the left
 //                  button is held (unless it measures), the measuring drag following
 //                  the pointer; then the frame: cameras plugged in or out, a file's
 //                  position and the picture source's notice, the camera picture (in
 //                  its own shape between black bars in the 800 x 600 area, or
-//                  stretched over it after A), scale, help lines, readout, notes band
-//                  and panel of keys, GUI; after it is shown, the snapshot asked for.
-//                  The drawing steps are one table (kDrawSteps), in the order they
-//                  cover each other.
+//                  stretched over it after A; turned after R), scale, help lines,
+//                  readout, notes band and panel of keys, the loupe, GUI; after it is
+//                  shown, the snapshot asked for. The drawing steps are one table
+//                  (kDrawSteps), in the order they cover each other.
 //   HandleEvent()  goes through one table of steps (kEventSteps) until one takes the
 //                  event: the Shift keys followed, quit keys, the end of a measuring
 //                  drag, the GUI, the right-button colour cycle, the file's keys, the
@@ -79,7 +87,7 @@ public:
     void HandleEvent(SDL_Event* event) override;
 
     // Game keys of the application with their defaults: "avi" = "false",
-    // "resolution" = "640". False for a null settings object.
+    // "resolution" = "640", "remember" = "false". False for a null settings object.
     static bool RegisterGameDefaults(ySettings* settings);
 
     // The parts, as the application holds them.
@@ -91,6 +99,7 @@ public:
     const CNotices& Notices() const { return m_notices; }
     CCameraMenu& Menu() { return m_menu; }
     CArrowCursor& Cursor() { return m_cursor; }
+    const CLoupe& Loupe() const { return m_loupe; }
     const CShiftTracker& Shift() const { return m_shift; }
     CGui* Gui() const { return m_parts.gui.get(); }
     CVideoCapture* Capture() const { return m_parts.capture.get(); }
@@ -117,6 +126,7 @@ private:
     void DrawScale(yGfx& gfx);
     void DrawHelpLines(yGfx& gfx);
     void DrawNotes(yGfx& gfx);
+    void DrawLoupe(yGfx& gfx);
     void DrawGui(yGfx& gfx);
     // The event steps.
     bool TrackShift(const SDL_Event& event);
@@ -126,6 +136,9 @@ private:
     bool CycleColour(const SDL_Event& event);
     bool FileKeys(const SDL_Event& event);
     bool ToolsInput(const SDL_Event& event);
+    // Init's part with "remember": the set-up of the last normal end (CSetupMemory),
+    // its camera chosen only when chooseCamera (no file of the command line plays).
+    void RestoreSetup(bool chooseCamera);
 
     CGaugeModel m_model;        // what the gauge shows
     CGaugeTexts m_texts;        // the texts printed, with their cache entries
@@ -138,4 +151,7 @@ private:
     CGaugeTools m_tools;        // the tools beside the fan
     CFileControls m_files;      // the keys and the position note of a video file
     CNotices m_notices;         // what the picture source does, told in the notes band
+    CLoupe m_loupe;             // the loupe at the pointer
+    bool m_remember = false;    // the set-up is restored at Init and saved at the end
+    std::string m_rememberedCamera;  // the camera of the state file read at Init, UTF-8
 };

@@ -1,16 +1,19 @@
 #pragma once
 
-// What the gauge shows over the camera picture, as plain values: the pivot and colour of
-// the angle scale, the measuring line, the zero reference, whether the picture keeps its
-// shape, which of the tools' notes stand, and whether a video file plays. The
-// application owns one (CGaugeApp) for its whole life; the scale draws from it
-// (CGaugeScale), the application's event handler, the tools (CGaugeTools) and the
-// file's keys (CFileControls) change it. The camera picture's freeze is the capture
-// renderer's, not part of it. Main thread only.
+// What the gauge shows over the camera picture, as plain values: the pivot, colour and
+// facing of the angle scale, the measuring line, the zero reference, whether the picture
+// keeps its shape and whether it is turned, the loupe, which of the tools' notes stand,
+// and whether a video file plays. The application owns one (CGaugeApp) for its whole
+// life; the scale draws from it (CGaugeScale), the application's event handler, the
+// tools (CGaugeTools) and the file's keys (CFileControls) change it. The camera
+// picture's freeze is the capture renderer's, not part of it. Main thread only.
 
 #include <cstdint>
 
 #include "app/CMeasuringLine.h"
+
+// The colours of the right button's cycle, by colourStep: white, black, red.
+inline constexpr uint8_t kLineColours[3][3] = {{255, 255, 255}, {0, 0, 0}, {200, 50, 50}};
 
 struct CGaugeModel {
     // The angle scale.
@@ -18,15 +21,24 @@ struct CGaugeModel {
     int16_t pivotY = 300;                     // pivot, screen y (y grows downward)
     uint8_t lineColour[3] = {255, 255, 255};  // colour of the scale and measuring lines
     uint16_t colourStep = 0;                  // position in the right button's colour cycle
+    // The fan faces left (M): mirrored about the vertical through the pivot, for a blade
+    // that points left; angles then read as its labels read them (CMeasuringLine::Mirrored).
+    bool fanMirrored = false;
     // The measuring line.
     bool lineShown = false;                   // a measuring line stands on the scale
     CMeasuringLine line;                      // its ends
     // The zero reference.
     bool zeroSet = false;                     // a reference is set: the fan turns by it
-    double zero = 0.0;                        // its angle in degrees, in (-90, 90]
+    double zero = 0.0;                        // its angle in degrees, in (-90, 90], as a
+                                              // fan facing right reads it
     // The camera picture: in its own shape (CPictureFit), or stretched over the whole
     // picture area by A. The choice holds for the run, whichever camera is chosen.
     bool pictureStretched = false;
+    // The camera picture turned by 180 degrees (R), for a camera mounted upside down; the
+    // scale is not turned. The choice holds for the run, whichever camera is chosen.
+    bool pictureTurned = false;
+    // The loupe at the pointer shows (L; CLoupe).
+    bool loupeShown = false;
     // The notes.
     bool panelShown = false;                  // H or F1 put the panel of keys up (hidden at start)
     bool messageShown = false;                // the snapshot's message shows

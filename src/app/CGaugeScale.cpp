@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "app/CGaugeModel.h"
+#include "app/CMeasuringLine.h"
 #include "app/yLine.h"
 #include "core/yString.h"
 #include "gfx/yGfx.h"
@@ -17,6 +18,10 @@ constexpr yPackedColor kWhite = 0x00FFFFFF;
 constexpr int32_t kLabelSize = 16;     // point size of the labels
 constexpr int16_t kLeftEnd = -100;     // x of a line's left end at 0 degrees
 constexpr int16_t kRightEnd = 770;     // x of its right end
+// The fan facing left is laid out as the mirror image of the 800-pixel-wide window's:
+// its labelled ends at x 30 at 0 degrees, the other ends 100 pixels past x 800.
+constexpr int16_t kMirroredLabelEnd = CGaugeScale::kSize - kRightEnd;
+constexpr int16_t kMirroredFarEnd = CGaugeScale::kSize - kLeftEnd;
 constexpr int16_t kEdgeReach = 200;    // the edges' segments reach this far above and below
 
 // Rotates (x, y) about the origin by a degrees; a positive angle turns the right-hand
@@ -54,6 +59,19 @@ void DrawLabel(yFontSystem* fonts, ySurface* surface, float a, const yPoint& e) 
         if (w1 > w2) d = static_cast<int16_t>(w1 - w2);
     }
     fonts->DrawTextToSurface(surface, static_cast<int16_t>(e.x + d + 10), static_cast<int16_t>(e.y - 10), &text);
+}
+
+// The label of a fan facing left, at the left end e of its line: the same text as
+// DrawLabel's, its right edge 10 pixels left of e, so that the digits line up on the
+// right.
+void DrawLabelLeft(yFontSystem* fonts, ySurface* surface, float a, const yPoint& e) {
+    yString text;
+    text.Format("%.f", static_cast<double>(a));
+    fonts->SelectFont(0);
+    fonts->SetColor(kWhite);
+    fonts->SetSize(0, kLabelSize);
+    const int16_t w = fonts->GetTextWidth(&text);
+    fonts->DrawTextToSurface(surface, static_cast<int16_t>(e.x - 10 - w), static_cast<int16_t>(e.y - 10), &text);
 }
 
 }  // namespace
@@ -106,16 +124,26 @@ void CGaugeScale::DrawFan(ySurface* surface, int16_t w, int16_t h) {
     pivot.x = m_model.pivotX;
     pivot.y = m_model.pivotY;
 
-    // Ten lines from -10 to +8 degrees. With a zero reference the fan turns by it;
-    // without one every angle is its label's.
-    const float zero = static_cast<float>(m_model.zero);
+    // Ten lines from -10 to +8 degrees. With a zero reference the fan turns by it (as the
+    // fan's facing reads it); without one every angle is its label's.
+    const bool mirrored = m_model.fanMirrored;
+    const float zero = static_cast<float>(mirrored ? CMeasuringLine::Mirrored(m_model.zero) : m_model.zero);
     float a = -10.0f;
     for (int i = 0; i < 10; ++i, a += 2.0f) {
         const float turned = m_model.zeroSet ? a + zero : a;
-        // The ends: 100 pixels left of the screen and x 770 at 0 degrees.
-        yPoint start = Offset(pivot, Rotate(static_cast<int16_t>(kLeftEnd - m_model.pivotX), 0, turned));
-        yPoint end = Offset(pivot, Rotate(static_cast<int16_t>(kRightEnd - m_model.pivotX), 0, turned));
-        // Clipped at the display's edges; both tests use the unclipped ends.
+        // The ends: 100 pixels left of the screen and x 770 at 0 degrees, the latter
+        // labelled. Facing left, the mirror image: the point at distance d along the
+        // line turned by -turned, d negative for the labelled end at x 30.
+        yPoint start, end;
+        if (!mirrored) {
+            start = Offset(pivot, Rotate(static_cast<int16_t>(kLeftEnd - m_model.pivotX), 0, turned));
+            end = Offset(pivot, Rotate(static_cast<int16_t>(kRightEnd - m_model.pivotX), 0, turned));
+        } else {
+            start = Offset(pivot, Rotate(static_cast<int16_t>(kMirroredLabelEnd - m_model.pivotX), 0, -turned));
+            end = Offset(pivot, Rotate(static_cast<int16_t>(kMirroredFarEnd - m_model.pivotX), 0, -turned));
+        }
+        // Clipped at the display's edges, the left end at the left one and the right end
+        // at the right one; both tests use the unclipped ends.
         const yLine line(start.x, start.y, end.x, end.y);
         yPoint left = start, right = end, crossing;
         if (line.Intersect(leftEdge, &crossing)) left = crossing;
@@ -125,8 +153,9 @@ void CGaugeScale::DrawFan(ySurface* surface, int16_t w, int16_t h) {
             surface->DrawLineInside(left.x, left.y, right.x, right.y, m_model.lineColour);
             surface->Unlock();
         }
-        // The label at the unclipped right end.
-        if (fonts) DrawLabel(fonts, surface, a, end);
+        // The label at the unclipped labelled end.
+        if (fonts && !mirrored) DrawLabel(fonts, surface, a, end);
+        if (fonts && mirrored) DrawLabelLeft(fonts, surface, a, start);
     }
 }
 

@@ -18,6 +18,14 @@
 // mark at each end (kEndMarkReach pixels each way from the end, the outline round it).
 // Release gives the surface back to the surface manager.
 //
+// Facing left (the model's fanMirrored), the fan is the mirror image about the vertical
+// through the pivot, laid out as the mirror image of the 800-pixel-wide window's: each
+// line at the mirrored angle, from 100 pixels past x 800 to x 30 at 0 degrees, labelled
+// with the same text at that left end, the label's right edge 10 pixels left of it (so
+// the digits line up on the right). A positive label's line then goes down to the left,
+// and the zero reference turns it as a fan facing left reads the reference
+// (CMeasuringLine::Mirrored).
+//
 // The pivot's limits are one rule, LimitPivot, for every way the pivot moves.
 //
 // The application owns the scale (CGaugeApp); the tools redraw it when they change what

@@ -13,7 +13,7 @@
 #include "gfx/yRect.h"
 
 // Lines of the panel of keys.
-constexpr int kToolPanelLines = 15;
+constexpr int kToolPanelLines = 18;
 // Lines of the panel that differ while a video file plays: F's, and the file's keys.
 constexpr int kFilePanelLines = 4;
 

@@ -43,6 +43,9 @@ const char* const kPanel[kToolPanelLines] = {
     "F: freeze picture",
     "A: stretch picture or keep its shape",
     "S: save picture",
+    "L: loupe at the pointer",
+    "M: mirror lines to face left",
+    "R: turn picture upside down",
     "ARROWS: move lines, SHIFT: by 10",
     "CLICK a camera button: use that camera",
     "ARROWS, RETURN, SPACE, ENTER on a button: menu",
@@ -114,6 +117,9 @@ const CGaugeTools::KeyBinding CGaugeTools::kKeys[] = {
     {SDLK_f, &CGaugeTools::ToggleFreeze, 0, 0},
     {SDLK_a, &CGaugeTools::ToggleStretch, 0, 0},
     {SDLK_s, &CGaugeTools::AskSnapshot, 0, 0},
+    {SDLK_l, &CGaugeTools::ToggleLoupe, 0, 0},
+    {SDLK_m, &CGaugeTools::ToggleFacing, 0, 0},
+    {SDLK_r, &CGaugeTools::ToggleTurn, 0, 0},
     {SDLK_h, &CGaugeTools::TogglePanel, 0, 0},
     {SDLK_F1, &CGaugeTools::TogglePanel, 0, 0},
 };
@@ -208,6 +214,16 @@ void CGaugeTools::ToggleStretch(const KeyBinding&, bool) { m_model.pictureStretc
 
 void CGaugeTools::AskSnapshot(const KeyBinding&, bool) { m_state.snapshotPending = true; }
 
+void CGaugeTools::ToggleLoupe(const KeyBinding&, bool) { m_model.loupeShown = !m_model.loupeShown; }
+
+void CGaugeTools::ToggleFacing(const KeyBinding&, bool) {
+    // The readout and the zero's note read anew as the other facing reads them.
+    m_model.fanMirrored = !m_model.fanMirrored;
+    Refresh();
+}
+
+void CGaugeTools::ToggleTurn(const KeyBinding&, bool) { m_model.pictureTurned = !m_model.pictureTurned; }
+
 void CGaugeTools::TogglePanel(const KeyBinding&, bool) { m_model.panelShown = !m_model.panelShown; }
 
 bool CGaugeTools::PanelShown() const { return m_model.panelShown || m_state.pointerOnHelp; }
@@ -263,8 +279,14 @@ void CGaugeTools::ClearLine(const KeyBinding&, bool) {
 }
 
 double CGaugeTools::ReadoutAngle() const {
-    const double angle = m_model.line.Angle();
-    return m_model.zeroSet ? CMeasuringLine::Relative(angle, m_model.zero) : angle;
+    // As the fan's labels read it, facing either way.
+    double angle = m_model.line.Angle();
+    double zero = m_model.zero;
+    if (m_model.fanMirrored) {
+        angle = CMeasuringLine::Mirrored(angle);
+        zero = CMeasuringLine::Mirrored(zero);
+    }
+    return m_model.zeroSet ? CMeasuringLine::Relative(angle, zero) : angle;
 }
 
 void CGaugeTools::RefreshReadout() {
@@ -299,9 +321,15 @@ void CGaugeTools::SetZero(bool set, double angle) {
     if (!set && !m_model.zeroSet) return;
     m_model.zeroSet = set;
     m_model.zero = set ? CMeasuringLine::Relative(angle, 0.0) : 0.0;
-    if (set) {
+    Refresh();
+}
+
+void CGaugeTools::Refresh() {
+    // The zero's note as the fan's facing reads the reference.
+    if (m_model.zeroSet) {
+        const double zero = m_model.fanMirrored ? CMeasuringLine::Mirrored(m_model.zero) : m_model.zero;
         char16_t value[CMeasuringLine::kTextCapacity];
-        CMeasuringLine::FormatAngle(m_model.zero, value, CMeasuringLine::kTextCapacity);
+        CMeasuringLine::FormatAngle(zero, value, CMeasuringLine::kTextCapacity);
         char16_t note[CMeasuringLine::kTextCapacity + 8] = u"zero: ";
         size_t n = 6;
         for (size_t i = 0; value[i]; ++i) note[n++] = value[i];

@@ -1,13 +1,16 @@
 #pragma once
 
 // The gauge's tools beside the fan: the measuring line with its readout, the zero
-// reference, freezing the picture, snapshots, moving the pivot by keys and the panel of
-// keys. None of them draws or does anything until its key or button is used (or, for the
-// panel, the pointer rests on the help lines).
+// reference, freezing the picture, snapshots, moving the pivot by keys, the loupe, the
+// fan's facing, the picture turned, and the panel of keys. None of them draws or does
+// anything until its key or button is used (or, for the panel, the pointer rests on the
+// help lines).
 //
 //   middle-button drag, or a left-button drag begun with Shift held
 //            a straight line from the press point to the pointer (drawn by the scale
-//            in its own colour, CGaugeScale), its angle at its right end ("−9.9°"). A drag
+//            in its own colour, CGaugeScale), its angle at its right end ("−9.9°"; read
+//            as the fan's labels read it, so facing left a line whose left end is
+//            higher reads negative: CMeasuringLine::Mirrored). A drag
 //            becomes the measuring line once it is kMinLength pixels long (replacing
 //            the earlier one); shorter than that it shows no line. A press and release
 //            that never came that far leaves the earlier line as it was. The line stays
@@ -17,6 +20,8 @@
 //   Z        takes the measuring line's angle as the zero reference: the fan turns by
 //            it about the pivot (its labels keep their numbers) and the readout shows
 //            the angle relative to it. Z without a measuring line, and Shift+Z, clear it.
+//            The reference stays the same line in the picture whichever way the fan
+//            faces; its note reads it as the fan's facing does.
 //   F        holds the picture (the camera keeps running); F again lets it go. A newly
 //            chosen camera starts unheld. Without a picture there is nothing to hold
 //            (logged).
@@ -28,6 +33,11 @@
 //            next free numbered file of the pictures folder (CSnapshot); "saved <file>",
 //            "cannot save <file>" or, when every number is taken, "cannot save: no free
 //            pitchgauge number in <folder>" shows for kMessageTime ms.
+//   L        shows or hides the loupe at the pointer (CLoupe).
+//   M        mirrors the fan to face left, and back (CGaugeScale); the readout and the
+//            zero's note read anew.
+//   R        turns the camera picture by 180 degrees, and back (CCameraPicture); the
+//            scale stays. The choice holds for the run, across camera switches.
 //   arrows   with no GUI element focused, move the pivot by 1 pixel, by 10 with Shift,
 //            within the limits of a step of the keys (CGaugeScale::LimitPivot); with a
 //            camera button focused the GUI navigates as before.
@@ -137,7 +147,8 @@ public:
     // Once a frame after Frame_End: the snapshot S asked for, of the frame just shown.
     void AfterPresent(yGfx* gfx);
 
-    // The angle the readout shows: the line's, relative to the zero reference when set.
+    // The angle the readout shows: the line's, relative to the zero reference when set,
+    // both as the fan's facing reads them.
     double ReadoutAngle() const;
     // Where the readout's box of w x h pixels stands for line on a window of width x
     // height: kReadoutGap right of the line's right end, centred on its row (kept
@@ -148,6 +159,9 @@ public:
     // Whether the panel of keys shows: H or F1 put it up, or the pointer is on the help
     // lines.
     bool PanelShown() const;
+    // After the model changed from outside the tools (a set-up restored at start) or the
+    // fan's facing changed: the zero's note and the readout made anew, the scale redrawn.
+    void Refresh();
     // The drag and the snapshot asked for.
     const CGaugeToolState& State() const { return m_state; }
 
@@ -168,6 +182,9 @@ private:
     void ToggleFreeze(const KeyBinding& key, bool shift);
     void ToggleStretch(const KeyBinding& key, bool shift);
     void AskSnapshot(const KeyBinding& key, bool shift);
+    void ToggleLoupe(const KeyBinding& key, bool shift);
+    void ToggleFacing(const KeyBinding& key, bool shift);
+    void ToggleTurn(const KeyBinding& key, bool shift);
     void TogglePanel(const KeyBinding& key, bool shift);
 
     // The press of a measuring drag.

@@ -44,6 +44,8 @@ double CMeasuringLine::Relative(double angle, double reference) {
     return r;
 }
 
+double CMeasuringLine::Mirrored(double angle) { return Relative(-angle, 0.0); }
+
 uint32_t CMeasuringLine::FormatAngle(double degrees, char16_t* out, uint32_t capacity) {
     if (!out || capacity < kTextCapacity) return 0;
     uint32_t n = 0;

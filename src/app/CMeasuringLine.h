@@ -37,6 +37,11 @@ struct CMeasuringLine {
     // angle - reference, brought into (-90, 90] by whole half turns: a line has no
     // direction, so angles 180 degrees apart are the same line. Not finite: 0.
     static double Relative(double angle, double reference);
+    // The angle of a line as a fan facing left reads it (the mirror image of one facing
+    // right, its labels keeping their signs): a line whose left end is higher reads
+    // negative, so it is -angle, brought into (-90, 90] (a vertical line still reads
+    // +90). Reading twice gives the angle back. Not finite: 0.
+    static double Mirrored(double angle);
 
     // Writes degrees with one decimal, a sign and the degree sign into out as UTF-16
     // with a terminator: "+2.3°", "−9.9°" (U+2212 MINUS SIGN, U+00B0 DEGREE SIGN).

@@ -360,6 +360,10 @@ void yGLDevice::Execute(const yGLFrameCommand& c, const uint8_t* vertices) {
         gl.Clear(GL_COLOR_BUFFER_BIT);
         return;
     }
+    if (c.magnify) {
+        ExecuteMagnify(c);
+        return;
+    }
     VertexLayout layout;
     if (!LayoutOf(c.format, &layout)) return;
     ApplyTransforms(c);
@@ -388,6 +392,43 @@ void yGLDevice::Execute(const yGLFrameCommand& c, const uint8_t* vertices) {
     gl.TexCoordPointer(2, GL_FLOAT, static_cast<GLsizei>(layout.stride), base + layout.texOffset);
     gl.DrawArrays(c.list ? GL_TRIANGLES : GL_TRIANGLE_STRIP, 0, static_cast<GLsizei>(c.vertices));
     ++m_counts.executed;
+}
+
+void yGLDevice::ExecuteMagnify(const yGLFrameCommand& c) {
+    const yGLFunctions& gl = m_context->gl;
+    // The fragments of the copy take the pixels' colours as they are: no texture (the
+    // states of the command already turned blending and the scissor off).
+    gl.Disable(GL_TEXTURE_2D);
+    // The raster position: the window's centre through identity transforms, then moved
+    // in window pixels to the copy's lower-left corner (OpenGL's rows count from the
+    // bottom). A move keeps the position valid wherever it goes, off the window too.
+    ApplyTransforms(c);
+    gl.RasterPos2f(0.0f, 0.0f);
+    const float w = static_cast<float>(m_params.backBufferWidth);
+    const float h = static_cast<float>(m_params.backBufferHeight);
+    const float left = static_cast<float>(c.toX);
+    const float bottom = h - static_cast<float>(c.toY) - static_cast<float>(c.source.h) * static_cast<float>(c.zoom);
+    gl.Bitmap(0, 0, 0.0f, 0.0f, left - w / 2.0f, bottom - h / 2.0f, nullptr);
+    const GLint fromBottom = static_cast<GLint>(m_params.backBufferHeight) - c.source.y - c.source.h;
+    gl.PixelZoom(static_cast<float>(c.zoom), static_cast<float>(c.zoom));
+    gl.CopyPixels(c.source.x, fromBottom, c.source.w, c.source.h, GL_COLOR);
+    gl.PixelZoom(1.0f, 1.0f);
+}
+
+bool yGLDevice::Magnify(const yRect& source, int32_t toX, int32_t toY, int32_t zoom) {
+    const int64_t w = m_params.backBufferWidth, h = m_params.backBufferHeight;
+    if (zoom < 1 || zoom > kMaxZoom || source.w <= 0 || source.h <= 0 || source.x < 0 || source.y < 0 ||
+        int64_t(source.x) + source.w > w || int64_t(source.y) + source.h > h) {
+        yLog("yGLDevice:Magnify, no copy of %dx%d at (%d, %d) zoomed %d!", int(source.w), int(source.h),
+             int(source.x), int(source.y), int(zoom));
+        return false;
+    }
+    yGLStates states = m_states;
+    states.render[YGLRS_ALPHABLENDENABLE] = 0;
+    states.render[YGLRS_SCISSORTESTENABLE] = 0;
+    m_frame.AddMagnify(states, source, toX, toY, zoom);
+    if (m_underway) Flush();
+    return true;
 }
 
 bool yGLDevice::DrawPrimitive(yGLPrimitive type, uint32_t startVertex, uint32_t primitiveCount) {

@@ -21,6 +21,10 @@
 //                         current states, transforms and texture.
 //   Clear                 the whole back buffer to one ARGB colour (alpha ignored: the
 //                         picture is opaque).
+//   Magnify               copies a part of the back buffer, as the frame has drawn it so
+//                         far, to another place, each pixel a square of whole pixels
+//                         (glCopyPixels with a pixel zoom): no filtering, blending,
+//                         scissor or texture, so the copy is the pixels themselves.
 //   BeginScene, EndScene  bracket a frame's drawing.
 //   Present               shows the frame (SDL_GL_SwapBuffers), or keeps the picture
 //                         shown when the frame is the same (see Frames below).
@@ -102,6 +106,13 @@ public:
 
     // argb: device colour; the alpha byte is not used.
     yGLResult Clear(uint32_t argb);
+    // Copies source (window pixels, (0, 0) the top-left corner) of the frame as drawn so
+    // far to (toX, toY), each pixel a zoom x zoom square; what lands outside the back
+    // buffer is left out. False (nothing taken into the frame) for a zoom outside
+    // 1 .. kMaxZoom or a source that is empty or not wholly inside the back buffer.
+    // Source and destination must not overlap.
+    static constexpr int32_t kMaxZoom = 16;
+    bool Magnify(const yRect& source, int32_t toX, int32_t toY, int32_t zoom);
     yGLResult BeginScene();  // YGLERR_INVALIDCALL when a scene is already open
     yGLResult EndScene();    // YGLERR_INVALIDCALL when none is open
     yGLResult Present();
@@ -152,6 +163,8 @@ private:
     void Flush();
     // One command to OpenGL; vertices: the frame's vertex bytes.
     void Execute(const yGLFrameCommand& c, const uint8_t* vertices);
+    // Execute's part for a magnified copy.
+    void ExecuteMagnify(const yGLFrameCommand& c);
     // Brings OpenGL's render states, combiner and scissor in line with a command's.
     void ApplyStates(const yGLStates& states);
     // Loads a draw's view and projection into OpenGL when they differ from what it has.

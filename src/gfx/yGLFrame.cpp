@@ -4,6 +4,8 @@
 
 bool yGLFrameCommand::SameAs(const yGLFrameCommand& o) const {
     const bool scissored = states.render[YGLRS_SCISSORTESTENABLE] != 0;
+    if (magnify != o.magnify) return false;
+    if (magnify) return source == o.source && toX == o.toX && toY == o.toY && zoom == o.zoom;
     if (clear != o.clear || clearColor != o.clearColor ||
         scissored != (o.states.render[YGLRS_SCISSORTESTENABLE] != 0) ||
         (scissored && !(states.scissor == o.states.scissor))) {
@@ -25,6 +27,20 @@ void yGLFrame::AddClear(const yGLStates& states, uint32_t rgb) {
     c.clear = true;
     c.clearColor = rgb & 0x00FFFFFFu;
     c.states = states;
+}
+
+void yGLFrame::AddMagnify(const yGLStates& states, const yRect& source, int32_t toX, int32_t toY,
+                          int32_t zoom) {
+    m_commands.emplace_back();
+    yGLFrameCommand& c = m_commands.back();
+    c.magnify = true;
+    c.states = states;
+    c.view = yGLMatrix::Identity();
+    c.projection = yGLMatrix::Identity();
+    c.source = source;
+    c.toX = toX;
+    c.toY = toY;
+    c.zoom = zoom;
 }
 
 yGLFrameCommand& yGLFrame::AddDraw(const yGLStates& states, const uint8_t* vertices, size_t bytes) {

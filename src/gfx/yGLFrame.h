@@ -23,10 +23,15 @@ struct yGLStates {
     yRect scissor;                      // scissor rectangle, window pixels from the top
 };
 
-// One clear or draw of a frame, with every state it is drawn with.
+// One clear, draw or magnified copy of a frame, with every state it is drawn with.
 struct yGLFrameCommand {
-    bool clear = false;                  // a clear of the back buffer, else a draw
+    bool clear = false;                  // a clear of the back buffer
+    bool magnify = false;                // a magnified copy of a part of the back buffer;
+                                         // neither: a draw
     uint32_t clearColor = 0;             // clear: RGB (the alpha byte 0)
+    yRect source;                        // magnify: the part copied, window pixels from the top
+    int32_t toX = 0, toY = 0;            // magnify: where the copy's top-left corner lands
+    int32_t zoom = 0;                    // magnify: each pixel becomes a zoom x zoom square
     yGLStates states;                    // render and stage states, scissor rectangle
     yGLMatrix view;                      // draw: view transform
     yGLMatrix projection;                // draw: projection
@@ -41,7 +46,8 @@ struct yGLFrameCommand {
 
     // Everything but where the texture and the vertices are kept. A clear depends on its
     // colour and the scissor test alone; the scissor rectangle counts only while the
-    // test is on.
+    // test is on. A magnified copy depends on its rectangles and zoom alone (it is made
+    // without blending, scissor or texture) and on what the commands before it drew.
     bool SameAs(const yGLFrameCommand& o) const;
 };
 
@@ -54,6 +60,9 @@ public:
     // The command comes back with its states and vertexOffset set; the caller fills in
     // the rest.
     yGLFrameCommand& AddDraw(const yGLStates& states, const uint8_t* vertices, size_t bytes);
+    // A copy of source (window pixels from the top) to (toX, toY), each pixel a zoom x
+    // zoom square, made with states.
+    void AddMagnify(const yGLStates& states, const yRect& source, int32_t toX, int32_t toY, int32_t zoom);
 
     const std::vector<yGLFrameCommand>& Commands() const { return m_commands; }
     // The vertex bytes of the frame's draws (a command's start at its vertexOffset).

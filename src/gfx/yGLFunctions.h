@@ -45,7 +45,12 @@
     X(void, TexCoordPointer, (GLint size, GLenum type, GLsizei stride, const GLvoid* p))  \
     X(void, DrawArrays, (GLenum mode, GLint first, GLsizei count))                        \
     X(void, ReadPixels, (GLint x, GLint y, GLsizei w, GLsizei h, GLenum format,           \
-                         GLenum type, GLvoid* pixels))
+                         GLenum type, GLvoid* pixels))                                    \
+    X(void, RasterPos2f, (GLfloat x, GLfloat y))                                          \
+    X(void, Bitmap, (GLsizei w, GLsizei h, GLfloat xorig, GLfloat yorig, GLfloat xmove,   \
+                     GLfloat ymove, const GLubyte* bitmap))                               \
+    X(void, PixelZoom, (GLfloat xfactor, GLfloat yfactor))                                \
+    X(void, CopyPixels, (GLint x, GLint y, GLsizei w, GLsizei h, GLenum type))
 
 struct yGLFunctions {
 #define YGL_DECLARE_MEMBER(ret, name, args) ret(APIENTRY* name) args = nullptr;

@@ -168,3 +168,5 @@ bool yGfx::Frame_Begin() { return true; }
 int yGfx::Frame_End() { return 0; }
 bool yGfx::Reserved(uint32_t) { return false; }
 bool yGfx::ReadScreen(SDL_Surface*) { return false; }
+
+bool yGfx::MagnifyScreen(const yRect&, int, int, int) { return false; }

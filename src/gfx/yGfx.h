@@ -130,6 +130,15 @@ public:
     // the screen surface. Base: false.
     virtual bool ReadScreen(SDL_Surface* target);
 
+    // Not a slot either: copies the part source of the frame being drawn, as drawn so
+    // far, to (x, y) of the screen, each pixel a zoom x zoom square of that very colour:
+    // a magnifier that neither filters nor blends. The part of source outside the screen
+    // is left out, and so is its place in the copy (what was drawn there stays); source
+    // and the copy must not overlap. Draw modifiers neither apply nor are consumed.
+    // False when nothing is copied (zoom outside 1 .. 16, no part of source on the
+    // screen). Base: false.
+    virtual bool MagnifyScreen(const yRect& source, int x, int y, int zoom);
+
     // The in-memory composition of Blit into a surface that is not the screen. Both
     // surfaces must hold an SDL surface. A null surface, a surface without SDL storage or
     // of zero size gives false and changes nothing. The rectangles are clipped in place

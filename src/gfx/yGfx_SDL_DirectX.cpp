@@ -512,6 +512,22 @@ bool yGfx_SDL_DirectX::ReadScreen(SDL_Surface* target) {
     return true;
 }
 
+bool yGfx_SDL_DirectX::MagnifyScreen(const yRect& source, int x, int y, int zoom) {
+    if (!m_device) return false;
+    if (zoom < 1 || zoom > yGLDevice::kMaxZoom) {
+        yLog("yGfx_SDL_DirectX:MagnifyScreen, zoom %d is not one of 1 .. %d!", zoom, int(yGLDevice::kMaxZoom));
+        return false;
+    }
+    // The part of source on the screen, and its place in the copy.
+    yRect part;
+    source.Intersect(&part, yRect(0, 0, m_presentParameters.backBufferWidth, m_presentParameters.backBufferHeight));
+    if (part.w <= 0 || part.h <= 0) return false;
+    const int64_t toX = int64_t(x) + int64_t(part.x - source.x) * zoom;
+    const int64_t toY = int64_t(y) + int64_t(part.y - source.y) * zoom;
+    if (toX < INT32_MIN || toX > INT32_MAX || toY < INT32_MIN || toY > INT32_MAX) return false;
+    return m_device->Magnify(part, int32_t(toX), int32_t(toY), zoom);
+}
+
 // ---- drawing -------------------------------------------------------------------------
 
 bool yGfx_SDL_DirectX::DrawSurface(ySurface* surface, int16_t x, int16_t y) {

@@ -99,6 +99,7 @@ public:
     int Frame_End() override;
     bool Reserved(uint32_t value) override;
     bool ReadScreen(SDL_Surface* target) override;
+    bool MagnifyScreen(const yRect& source, int x, int y, int zoom) override;
 
     // The device, once Init made it; null before.
     yGLDevice* GetDevice() const { return m_device.get(); }

@@ -200,3 +200,62 @@ TEST_F(PictureOnScreen, StretchedOrOf4By3ShapeThePictureIsDrawnAsAlways) {
         EXPECT_EQ(CompareArea(got, 0, 0, kWidth, kHeight, [&](int x, int y) { return want.At(x, y); }), "") << c.name;
     }
 }
+
+// Turned, the picture stands upside down in the very place it had: each quarter's colour
+// where the opposite quarter's was, the bars black as before, and the next draw as
+// always.
+TEST_F(PictureOnScreen, TurnedThePictureStandsUpsideDownInItsPlace) {
+    const yTestColor quarters[4] = {{220, 40, 40, 255}, {40, 220, 40, 255}, {40, 40, 220, 255}, {220, 220, 40, 255}};
+    struct Case {
+        const char* name;
+        int w, h;
+        bool stretched;
+    };
+    const Case cases[] = {
+        {"640 x 480 over the area", 640, 480, false},
+        {"800 x 600 unscaled", 800, 600, false},
+        {"16:9 between bars", 640, 360, false},
+        {"its own size between bars", 800, 450, false},
+        {"16:9 stretched", 640, 360, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        renderer.reset();
+        Camera(c.w, c.h, 1, 1, kOrange);
+        ySurface* s = gfx->GetSurfaceManager()->Get(renderer->pictureSurfaceId());
+        ASSERT_NE(s, nullptr);
+        Paint(s, [&](int x, int y) { return quarters[(y * 2 / c.h) * 2 + x * 2 / c.w]; });
+        const yRect place = CCameraPicture::Place(*renderer, c.stretched);
+        gfx->SetClearColor(0, 0, 1, 1);
+        ASSERT_TRUE(gfx->Frame_Begin());
+        picture.Draw(*gfx, renderer.get(), c.stretched, true);
+        ASSERT_EQ(gfx->Frame_End(), 0);
+        yScreenPicture shot(*gfx);
+        ASSERT_TRUE(shot.Valid());
+        for (int q = 0; q < 4; ++q) {
+            // The middle of quarter q on the screen shows the opposite quarter, 3 - q.
+            const int x = place.x + place.w * (1 + 2 * (q % 2)) / 4, y = place.y + place.h * (1 + 2 * (q / 2)) / 4;
+            if (x >= kWidth || y >= kHeight) continue;
+            EXPECT_LE(Distance(shot.At(x, y), quarters[3 - q]), kColourError)
+                << "quarter " << q << " at (" << x << "," << y << ") is " << ToString(shot.At(x, y));
+        }
+        if (place.y > 0) {
+            EXPECT_EQ(ToString(shot.At(400, place.y - 1)), ToString(kBlack)) << "the top bar";
+            EXPECT_EQ(ToString(shot.At(400, place.y + place.h)), ToString(kBlack)) << "the bottom bar";
+            EXPECT_NE(ToString(shot.At(400, place.y)), ToString(kBlack)) << "the picture's first row";
+        }
+        // Nothing of the turn is left for the next draw: the bars' square, and a picture
+        // drawn after it, stand as always.
+        gfx->SetClearColor(0, 0, 1, 1);
+        ASSERT_TRUE(gfx->Frame_Begin());
+        picture.Draw(*gfx, renderer.get(), c.stretched, true);
+        picture.Draw(*gfx, renderer.get(), c.stretched, false);
+        ASSERT_EQ(gfx->Frame_End(), 0);
+        yScreenPicture after(*gfx);
+        ASSERT_TRUE(after.Valid());
+        const int x = place.x + place.w / 4, y = place.y + place.h / 4;
+        if (x < kWidth && y < kHeight) {
+            EXPECT_LE(Distance(after.At(x, y), quarters[0]), kColourError);
+        }
+    }
+}

@@ -3,6 +3,7 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -101,6 +102,91 @@ TEST_F(GaugeTest, LabelsStandAtTheRightEndsAndAreWhite) {
     const LabelComparison c = CompareLabels(Scale(), labels);
     EXPECT_GT(c.labelPixels, 150) << "the reference labels drew nothing";
     EXPECT_EQ(c.mismatches, 0) << "labels are not where the table puts them; first difference at " << c.first;
+}
+
+// Facing left, the fan with the pivot at (600, 300) is the mirror image of the fan facing
+// right with the pivot at (200, 300): every labelled end at x 800 - B.x on B's row, every
+// line reaching the right edge on A's row, and the same labels with their right edges 10
+// pixels left of the ends, pixel for pixel as the test draws them there.
+TEST_F(GaugeTest, FacingLeftTheFanIsTheMirrorImageWithTheSameLabelsOnTheLeft) {
+    Start("800,600");
+    CGaugeModel& m = app->Model();
+    m.pivotX = 600;
+    m.fanMirrored = true;
+    app->Scale().Draw();
+    for (const ScaleLine& l : kLines800) {
+        SCOPED_TRACE(l.label);
+        const int ex = 800 - l.bx;
+        EXPECT_TRUE(At(ex, l.by).Is(kWhite)) << "no line at its labelled end (" << ex << "," << l.by << ")";
+        EXPECT_EQ(Count(ex - 9, l.by - 1, ex, l.by + 2, [](const Pixel& p) { return p.a != 0; }), 0)
+            << "the line goes on past its labelled end";
+        EXPECT_GE(Count(798, l.ay - 1, 800, l.ay + 2, [](const Pixel& p) { return p.Is(kWhite); }), 1)
+            << "the line does not reach the right edge on row " << l.ay;
+    }
+    EXPECT_TRUE(At(600, 300).Is(kWhite)) << "nothing at the pivot";
+    // Nothing right of the pivot but lines: no label at the right edge.
+    EXPECT_EQ(Count(771, 0, 800, 800, [](const Pixel& p) { return p.a != 0 && !p.Is(kWhite); }), 0);
+
+    // The labels, drawn by the test at (ex - 10 - width, by - 10), against the scale in
+    // every column left of x 30, where no line reaches.
+    ySurfaceManager* surfaces = yGfx::Instance()->GetSurfaceManager();
+    int referenceId = surfaces->Create(800, 800);
+    ySurface* reference = surfaces->Get(referenceId);
+    ASSERT_NE(reference, nullptr);
+    reference->ClearTransparent(255);
+    yFontSystem* fonts = yGfx::Instance()->GetFontSystem();
+    for (const ScaleLine& l : kLines800) {
+        const int16_t w = LabelWidth(l.label);
+        fonts->SelectFont(0);
+        fonts->SetColor(kTextWhite);
+        fonts->SetSize(0, 16);
+        const yString text(l.label);
+        fonts->DrawTextToSurface(reference, int16_t(800 - l.bx - 10 - w), int16_t(l.by - 10), &text);
+    }
+    int labelPixels = 0, mismatches = 0;
+    ASSERT_TRUE(Scale()->Lock(1));
+    ASSERT_TRUE(reference->Lock(1));
+    for (int y = 0; y < 800; ++y)
+        for (int x = 0; x < 30; ++x) {
+            uint8_t got[4], want[4];
+            Scale()->GetPixel32(int16_t(x), int16_t(y), got);
+            reference->GetPixel32(int16_t(x), int16_t(y), want);
+            labelPixels += want[3] != 0;
+            mismatches += !(got[3] == want[3] && (want[3] == 0 || (got[0] == want[0] && got[1] == want[1] && got[2] == want[2])));
+        }
+    Scale()->Unlock();
+    reference->Unlock();
+    surfaces->Release(referenceId);
+    EXPECT_GT(labelPixels, 150) << "the reference labels drew nothing";
+    EXPECT_EQ(mismatches, 0);
+
+    // Facing right again, the fan is the one it was.
+    m.pivotX = 200;
+    m.fanMirrored = false;
+    app->Scale().Draw();
+    for (const ScaleLine& l : kLines800) EXPECT_TRUE(At(l.ax, l.ay).Is(kWhite)) << l.label;
+}
+
+// Facing left, a zero reference turns the fan as the mirrored fan reads it: the line of
+// label 0 runs along the reference line through the pivot, as facing right.
+TEST_F(GaugeTest, FacingLeftTheZeroTurnsTheFanAlongTheReference) {
+    Start("800,600");
+    CGaugeModel& m = app->Model();
+    m.pivotX = 600;
+    m.zeroSet = true;
+    m.zero = CMeasuringLine::Relative(std::atan2(35.0, 200.0) * 57.29577951308232, 0.0);  // right end lower
+    for (const bool mirrored : {false, true}) {
+        SCOPED_TRACE(mirrored ? "facing left" : "facing right");
+        m.fanMirrored = mirrored;
+        app->Scale().Draw();
+        // The reference's slope through the pivot: 35 rows down per 200 columns right,
+        // within the two rows by which the truncated ends take a line off the pivot.
+        for (int x = 100; x <= 760; x += 40) {
+            const int y = int(std::lround(300 + (x - 600) * 35.0 / 200.0));
+            EXPECT_GE(Count(x, y - 2, x + 1, y + 3, [](const Pixel& p) { return p.Is(kWhite); }), 1)
+                << "the 0 line misses column " << x;
+        }
+    }
 }
 
 TEST_F(GaugeTest, OnA640DisplayEveryRightEndIsClippedAt640) {
@@ -355,14 +441,17 @@ TEST(GaugeGameKeys, DefaultsAndTheirOverrides) {
         ASSERT_TRUE(CGaugeApp::RegisterGameDefaults(&settings));
         EXPECT_FALSE(settings.GetGameBool("avi"));
         EXPECT_EQ(settings.GetGameInt("resolution"), 640);
+        EXPECT_FALSE(settings.GetGameBool("remember"));
     }
     yTestDir dir;
-    ASSERT_TRUE(dir.Write("settings.txt", "Game\r\n{\r\navi = TRUE\r\nresolution = 1280\r\n}\r\n"));
+    ASSERT_TRUE(
+        dir.Write("settings.txt", "Game\r\n{\r\navi = TRUE\r\nresolution = 1280\r\nremember = true\r\n}\r\n"));
     ySettings settings;
     CGaugeApp::RegisterGameDefaults(&settings);
     ASSERT_TRUE(settings.Load(dir.File("settings.txt").c_str()));
     EXPECT_TRUE(settings.GetGameBool("avi"));
     EXPECT_EQ(settings.GetGameInt("resolution"), 1280);
+    EXPECT_TRUE(settings.GetGameBool("remember")) << "\"remember\" is no registered key";
 }
 
 }  // namespace

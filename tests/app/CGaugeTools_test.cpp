@@ -710,6 +710,68 @@ TEST_F(ToolsTest, ZeroTurnsTheFanAboutThePivotAndShiftZBringsTodaysPixelsBack) {
     EXPECT_EQ(FrameDiffers({}), "");
 }
 
+// ---- the fan facing left -------------------------------------------------------------------
+
+// M mirrors the fan; the readout and the zero then read as its labels do (a line whose
+// left end is higher is negative), and M again reads them as before. The reference
+// stays the same line in the picture.
+TEST_F(ToolsTest, MFacesTheFanLeftAndTheReadoutAndTheZeroReadAsItsLabels) {
+    StartWithoutCamera();
+    const std::vector<uint8_t> today = Redrawn();
+    Drag(SDL_BUTTON_MIDDLE, 300, 300, 500, 265);
+    ASSERT_TRUE(Holds(Texts().readout.text, kDragReadout)) << Utf8(Texts().readout.text);
+    const double angle = Model().line.Angle();
+
+    Key(SDLK_m);
+    ASSERT_TRUE(Model().fanMirrored);
+    EXPECT_NEAR(app->Tools().ReadoutAngle(), -angle, 1e-12);
+    EXPECT_TRUE(Holds(Texts().readout.text, u"+9.9\u00B0")) << Utf8(Texts().readout.text);
+    EXPECT_NE(ScalePixels(), today) << "the fan did not turn round";
+
+    // Z facing left: the same reference line, its note as the mirrored fan reads it.
+    Key(SDLK_z);
+    ASSERT_TRUE(Model().zeroSet);
+    EXPECT_EQ(Model().zero, angle);
+    EXPECT_TRUE(Holds(Texts().readout.text, u"0.0\u00B0")) << Utf8(Texts().readout.text);
+    EXPECT_TRUE(Holds(Texts().zero.text, u"zero: +9.9\u00B0")) << Utf8(Texts().zero.text);
+    Scene mirrored = Notes({u"zero: +9.9\u00B0"});
+    AddReadout(mirrored, u"0.0\u00B0", Line(300, 300, 500, 265));
+    EXPECT_EQ(FrameDiffers(mirrored), "");
+    // A level line lies below the reference's left end: negative, as the labels read.
+    Drag(SDL_BUTTON_MIDDLE, 100, 500, 300, 500);
+    EXPECT_TRUE(Holds(Texts().readout.text, u"\u22129.9\u00B0")) << Utf8(Texts().readout.text);
+
+    // M again: the note and the readout as facing right.
+    Key(SDLK_m);
+    EXPECT_FALSE(Model().fanMirrored);
+    EXPECT_TRUE(Holds(Texts().zero.text, u"zero: \u22129.9\u00B0")) << Utf8(Texts().zero.text);
+    EXPECT_TRUE(Holds(Texts().readout.text, u"+9.9\u00B0")) << Utf8(Texts().readout.text);
+    Key(SDLK_z, KMOD_LSHIFT);
+    Key(SDLK_c);
+    EXPECT_EQ(ScalePixels(), today) << "facing right again, the fan is not today's";
+}
+
+// L and R change what the frame draws over and under the scale, never the scale; each
+// key again takes its change back.
+TEST_F(ToolsTest, LAndRShowTheLoupeAndTurnThePictureAndLeaveTheScale) {
+    StartWithoutCamera();
+    const std::vector<uint8_t> today = Redrawn();
+    struct Case {
+        SDLKey key;
+        bool CGaugeModel::*flag;
+    };
+    for (const Case& k : {Case{SDLK_l, &CGaugeModel::loupeShown}, Case{SDLK_r, &CGaugeModel::pictureTurned}}) {
+        SCOPED_TRACE(SDL_GetKeyName(k.key));
+        Key(k.key);
+        EXPECT_TRUE(Model().*k.flag);
+        app->Frame();
+        EXPECT_EQ(ScalePixels(), today);
+        Key(k.key, KMOD_LSHIFT);
+        EXPECT_FALSE(Model().*k.flag);
+    }
+    EXPECT_EQ(FrameDiffers({}), "");
+}
+
 // ---- freeze --------------------------------------------------------------------------------
 
 TEST_F(ToolsTest, FreezeHoldsThePictureWhileTheCameraRuns) {
@@ -1369,7 +1431,7 @@ TEST_F(ToolsTest, KeysAndButtonsTheToolsDoNotTakeChangeNothing) {
     Send(MouseButton(SDL_MOUSEBUTTONUP, 4, 300, 300));
     for (SDLKey k : {SDLK_x, SDLK_q, SDLK_TAB, SDLK_F2, SDLK_RETURN, SDLK_SPACE, SDLK_1})
         Key(k);
-    for (SDLKey k : {SDLK_c, SDLK_z, SDLK_f, SDLK_a, SDLK_s, SDLK_h, SDLK_F1})
+    for (SDLKey k : {SDLK_c, SDLK_z, SDLK_f, SDLK_a, SDLK_s, SDLK_h, SDLK_F1, SDLK_l, SDLK_m, SDLK_r})
         for (int mod : {KMOD_LCTRL, KMOD_RALT, KMOD_LMETA}) Key(k, mod);
     app->Frame();
     app->Frame();
@@ -1380,7 +1442,7 @@ TEST_F(ToolsTest, KeysAndButtonsTheToolsDoNotTakeChangeNothing) {
     EXPECT_TRUE(FilesIn(pictures.Path()).empty());
     const CGaugeModel& m = Model();
     EXPECT_FALSE(m.lineShown || m.zeroSet || m.panelShown || m.pictureStretched || ToolState().snapshotPending ||
-                 m.messageShown);
+                 m.messageShown || m.loupeShown || m.fanMirrored || m.pictureTurned);
     EXPECT_EQ(app->Model().pivotX, 200);
     EXPECT_EQ(app->Model().pivotY, 300);
 }

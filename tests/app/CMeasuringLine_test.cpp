@@ -138,4 +138,34 @@ TEST(MeasuringLine, RelativeAnglesStayWithinAHalfTurn) {
     EXPECT_EQ(CMeasuringLine::Relative(1.0, std::nan("")), 0.0);
 }
 
+// Facing left, a line reads as the mirrored fan's labels read it: its left end higher is
+// negative. Lines drawn either way read alike, a vertical one +90, and reading twice
+// gives the angle back.
+TEST(MeasuringLine, MirroredAnglesReadAsAFanFacingLeft) {
+    struct Case {
+        const char* name;
+        CMeasuringLine line;
+        double mirrored;
+    };
+    const Case cases[] = {
+        {"left end higher", Line(300, 265, 500, 300), -9.926245506651814},
+        {"the same line drawn the other way", Line(500, 300, 300, 265), -9.926245506651814},
+        {"right end higher", Line(300, 300, 500, 265), 9.926245506651814},
+        {"level", Line(100, 300, 500, 300), 0.0},
+        {"vertical, drawn down", Line(300, 100, 300, 400), 90.0},
+        {"vertical, drawn up", Line(300, 400, 300, 100), 90.0},
+        {"steep, left end higher", Line(300, 100, 301, 400), -89.8090147756403},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_NEAR(CMeasuringLine::Mirrored(c.line.Angle()), c.mirrored, 1e-9);
+        if (c.mirrored != 90.0) {
+            EXPECT_NEAR(CMeasuringLine::Mirrored(c.line.Angle()), -c.line.Angle(), 1e-12);
+        }
+        EXPECT_NEAR(CMeasuringLine::Mirrored(CMeasuringLine::Mirrored(c.line.Angle())), c.line.Angle(), 1e-12);
+    }
+    EXPECT_EQ(Format(CMeasuringLine::Mirrored(Line(300, 300, 500, 265).Angle())), u"+9.9\u00B0");
+    EXPECT_EQ(CMeasuringLine::Mirrored(std::numeric_limits<double>::quiet_NaN()), 0.0);
+}
+
 }  // namespace
