@@ -7,6 +7,7 @@
 // position and the panel with the file's keys; arguments that cannot play leave the
 // program running with the cameras to choose.
 #include <gtest/gtest.h>
+#include <chrono>
 #include <sys/stat.h>
 
 #include <random>
@@ -122,12 +123,18 @@ TEST_F(FilesE2E, FPausesTheFileAndPlaysItOnFromTheSameFrame) {
     std::this_thread::sleep_for(3s);
     EXPECT_EQ(Showing(), stopped);
     EXPECT_TRUE(NoteAt(Grab(), PausedNote(stopped, 500)));
-    // On again: the frames go on from where it stood, and the note goes.
+    // On again: the frames go on from where it stood, and the note goes. The first new
+    // frame seen is at most the frames played since the key (a grab may take long on a
+    // busy machine) and a few more past the stop; had the file gone on behind the held
+    // picture, it would be some 75 further.
+    const auto pressed = std::chrono::steady_clock::now();
     Key("f");
     int next = stopped;
     ASSERT_TRUE(WaitFor([&] { return (next = Showing()) >= 0 && next != stopped; })) << "it does not play on";
+    const auto playedMs =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - pressed).count();
     EXPECT_GT(next, stopped);
-    EXPECT_LE(next, stopped + 15) << "it went on from frame " << next << ", not from " << stopped;
+    EXPECT_LE(next, stopped + 15 + int(playedMs / 40)) << "it went on from frame " << next << ", not from " << stopped;
     const Box note = NoteBox(Shadowed(PausedNote(stopped, 500), kNoteSize), 0, 1);
     EXPECT_TRUE(WaitFor([&] { return Grab().Count(note.x, note.y, note.x + note.w, note.y + note.h, kBoxColour) == 0; }))
         << "the note stayed";
