@@ -116,6 +116,9 @@ void CGaugeApp::Init() {
     const yFramework* fw = yFramework::Instance();
     const CVideoCapture::Start start = fw ? StartFor(fw->Arguments()) : CVideoCapture::Start::Settings();
     m_parts.capture.reset(new (std::nothrow) CVideoCapture(start));
+    // More than one file named: nothing plays, and the window says why.
+    if (fw && start.kind == CVideoCapture::Start::Kind::kNothing)
+        m_notices.RefuseArguments(uint32_t(fw->Arguments().size()));
 
     m_menu.Build();
 

@@ -33,6 +33,8 @@ void CNotices::Follow(const CVideoCapture* capture, uint32_t now) {
         m_framesSeen = now;
     }
 
+    // A refused command line is told until a picture source first runs.
+    if (source.kind != Kind::kNone) m_refusedArguments = 0;
     Notice notice = Notice::kNone;
     switch (source.kind) {
         case Kind::kFailed:
@@ -50,6 +52,7 @@ void CNotices::Follow(const CVideoCapture* capture, uint32_t now) {
             if (!source.file && renderer && now - m_framesSeen >= kNoPictureTime) notice = Notice::kNoPicture;
             break;
         case Kind::kNone:
+            if (m_refusedArguments > 1) notice = Notice::kTooManyFiles;
             break;
     }
     const bool compose = notice != m_notice || (changed && notice != Notice::kNone);
@@ -82,6 +85,9 @@ void CNotices::Compose(const CVideoCapture& capture) {
             break;
         case Notice::kEnded:
             text.FormatW(u"video ended: %ls", name);
+            break;
+        case Notice::kTooManyFiles:
+            text.FormatW(u"cannot play %u files: name one video file at most", m_refusedArguments);
             break;
         case Notice::kNone:
             break;

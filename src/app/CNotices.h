@@ -13,6 +13,9 @@
 //                                    cannot be played
 //   "video ended: <file>"            the video file played to its end; its last
 //                                    picture stays
+//   "cannot play <n> files: name one video file at most"
+//                                    the command line named more than one, so nothing
+//                                    plays until a camera is chosen
 // A notice goes when its state ends: another camera chosen or plugged in and running,
 // frames arriving again. <name> is the camera's display name, <file> the video file's
 // name, both as the capture manager's state record has them.
@@ -37,6 +40,9 @@ public:
 
     // The notice there is with capture (null: none) at frame time now.
     void Follow(const CVideoCapture* capture, uint32_t now);
+    // The command line named count > 1 files and nothing plays for it: told until a
+    // picture source (a camera chosen) first runs.
+    void RefuseArguments(uint32_t count) { m_refusedArguments = count; }
     // The notice into this frame's band, when one stands.
     void Show(CNoteBand& band);
 
@@ -45,7 +51,7 @@ public:
     const CGaugeText& Note() const { return m_text; }
 
 private:
-    enum class Notice { kNone, kBusy, kCannotStart, kStopped, kNoPicture, kCannotPlay, kEnded };
+    enum class Notice { kNone, kBusy, kCannotStart, kStopped, kNoPicture, kCannotPlay, kEnded, kTooManyFiles };
 
     // The text of the notice for the record as it is.
     void Compose(const CVideoCapture& capture);
@@ -56,4 +62,5 @@ private:
     uint32_t m_serial = 0;            // the record's serial when last read
     uint64_t m_frames = 0;            // the renderer's frame count when it last changed
     uint32_t m_framesSeen = 0;        // the frame time then (or of the record's change)
+    uint32_t m_refusedArguments = 0;  // files the command line named, refused; 0: none
 };

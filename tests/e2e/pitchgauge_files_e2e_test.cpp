@@ -239,29 +239,43 @@ TEST_F(FilesE2E, ArgumentsThatCannotPlayLeaveTheProgramRunningWithTheCameras) {
         const char* name;
         std::vector<std::string> arguments;
         const char* logged;
+        const char* notice;  // null: a notice whose reason is GStreamer's
     };
     const Case cases[] = {
-        {"a missing file", {"nothing.avi"}, "CVideoCapture:BuildGraph, cannot open the video file nothing.avi!"},
-        {"an empty file", {"empty.avi"}, "CVideoCapture:Bus, error from"},
-        {"random bytes", {"noise.mp4"}, "CVideoCapture:Bus, error from"},
-        {"a FIFO", {"pipe.avi"}, "CVideoCapture:BuildGraph, 'pipe.avi' is not a regular file!"},
-        {"two files", {"take.avi", "take.avi"}, "CGaugeApp:Init, 2 arguments given, one video file at most"},
+        {"a missing file", {"nothing.avi"}, "CVideoCapture:BuildGraph, cannot open the video file nothing.avi!",
+         "cannot play nothing.avi: No such file or directory"},
+        {"an empty file", {"empty.avi"}, "CVideoCapture:Bus, error from", nullptr},
+        {"random bytes", {"noise.mp4"}, "CVideoCapture:Bus, error from", nullptr},
+        {"a FIFO", {"pipe.avi"}, "CVideoCapture:BuildGraph, 'pipe.avi' is not a regular file!",
+         "cannot play pipe.avi: not a regular file"},
+        {"two files", {"take.avi", "take.avi"}, "CGaugeApp:Init, 2 arguments given, one video file at most",
+         "cannot play 2 files: name one video file at most"},
+    };
+    // The band's one note: its box at the bottom left.
+    const Box band = NoteBox(Shadowed(u"X", kNoteSize), 0, 1);
+    const auto noticeStands = [&](const Shot& s) {
+        return s.Count(band.x, band.y, band.x + 20, band.y + band.h, kBoxColour) > 20;
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
         Launch({}, k.arguments);
         PointAt(400, 450);
         EXPECT_TRUE(WaitFor([&] { return program->Log().find(k.logged) != std::string::npos; })) << program->Log();
+        // Told in the window.
+        if (k.notice) EXPECT_TRUE(NoteShows(Wide(k.notice))) << program->Log();
+        else EXPECT_TRUE(WaitFor([&] { return noticeStands(Grab()); })) << program->Log();
         // Black under the fan, the camera listed and not in use.
         const Shot s = Grab();
         EXPECT_EQ(s.At(400, 100), kBlack);
-        EXPECT_EQ(s.At(400, 550), kBlack);
+        EXPECT_EQ(s.At(400, 500), kBlack);
         EXPECT_EQ(s.At(5, 30), kButtonBorder) << "the camera is not listed";
         EXPECT_EQ(TextOf(s, 0).selected, 0);
-        // The keys of a file do nothing; the program takes input and chooses the camera.
+        // The keys of a file do nothing; the program takes input and chooses the camera,
+        // and the notice goes.
         Key("f period comma Next Prior Home");
         ClickButton(0);
         EXPECT_TRUE(PictureBecomes(kBlue)) << program->Log();
+        EXPECT_TRUE(WaitFor([&] { return !noticeStands(Grab()); })) << "the notice stayed";
         EXPECT_FALSE(program->Ended());
         Quit();
     }
