@@ -231,6 +231,23 @@ bool PitchGaugeE2E::EndsWith(int expected, std::chrono::milliseconds limit) {
     return ended && program->code == expected;
 }
 
+void PitchGaugeE2E::Quit() {
+    Key("Escape");
+    EXPECT_TRUE(EndsWith(0)) << "Escape: expected exit code 0, got " << program->code << "\n" << program->Log();
+}
+
+Shot PitchGaugeE2E::Settled() {
+    Shot last = Grab();
+    WaitFor([&] {
+        std::this_thread::sleep_for(60ms);
+        Shot now = Grab();
+        const bool same = now.pixels == last.pixels;
+        last = std::move(now);
+        return same;
+    });
+    return last;
+}
+
 PitchGaugeE2E::ButtonText PitchGaugeE2E::TextOf(const Shot& s, int n) {
     ButtonText t;
     const int top = 30 + 25 * n;

@@ -116,6 +116,12 @@ protected:
     }
     // Waits for the end of the program; true when it ended with expected.
     bool EndsWith(int expected, std::chrono::milliseconds limit = 60000ms);
+    // Keys to the window through xdotool ("f", "shift+z c", "Escape").
+    void Key(const std::string& keys) { Xdo("key --window " + Win() + " " + keys); }
+    // Escape, and the program ends with 0.
+    void Quit();
+    // The window once two grabs 60 ms apart are the same (the last one after 30 s).
+    Shot Settled();
     // The state of button n's text, from its pixels: how many pixels of the text colours
     // of the camera in use, of an enabled button and of the highlight.
     struct ButtonText {

@@ -53,7 +53,7 @@ protected:
         return WaitFor([&] { return Showing() == frame; });
     }
     // The frame shown once two grabs a little apart agree; -1 when it never settles.
-    int Settled() {
+    int SettledFrame() {
         int last = Showing(), now = -1;
         const bool steady = WaitFor([&] {
             std::this_thread::sleep_for(120ms);
@@ -75,15 +75,10 @@ protected:
     }
     // Paused on a frame that shows with its note; the frame.
     int PausedFrame(int frames) {
-        const int frame = Settled();
+        const int frame = SettledFrame();
         EXPECT_GE(frame, 0) << "no steady frame\n" << program->Log();
         EXPECT_TRUE(NoteShows(PausedNote(frame, frames))) << "no note for frame " << frame;
         return frame;
-    }
-    void Key(const std::string& keys) { Xdo("key --window " + Win() + " " + keys); }
-    void Quit() {
-        Key("Escape");
-        EXPECT_TRUE(EndsWith(0)) << "Escape: expected exit code 0, got " << program->code << "\n" << program->Log();
     }
 };
 
@@ -172,7 +167,7 @@ TEST_F(FilesE2E, StepsAndSeeksShowTheirFramesWithTheNote) {
         EXPECT_TRUE(NoteShows(PausedNote(k.frame, 400)));
     }
     // Steady there: the file stays paused through it all.
-    EXPECT_EQ(Settled(), 399);
+    EXPECT_EQ(SettledFrame(), 399);
     Quit();
 }
 
@@ -182,7 +177,7 @@ TEST_F(FilesE2E, TheEndKeepsTheLastFrameAndHomePlaysOnFromTheFirst) {
     PointAt(400, 450);
     ASSERT_TRUE(Shows(49)) << "the file does not reach its last frame\n" << program->Log();
     ASSERT_TRUE(WaitFor([&] { return program->Log().find("CVideoCapture:Bus, end of stream") != std::string::npos; }));
-    EXPECT_EQ(Settled(), 49) << "the last picture does not stay";
+    EXPECT_EQ(SettledFrame(), 49) << "the last picture does not stay";
     EXPECT_FALSE(program->Ended());
     // A step back from the end pauses on the frame before.
     Key("comma");

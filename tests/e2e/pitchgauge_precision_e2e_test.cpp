@@ -200,23 +200,6 @@ bool NoteShows(const Shot& s) {
 
 class PrecisionE2E : public PitchGaugeE2E {
 protected:
-    void Key(const std::string& keys) { Xdo("key --window " + Win() + " " + keys); }
-    void Quit() {
-        Key("Escape");
-        EXPECT_TRUE(EndsWith(0)) << "Escape: expected exit code 0, got " << program->code << "\n" << program->Log();
-    }
-    // Waits until two grabs in a row are the same and returns the last.
-    Shot Settled() {
-        Shot last = Grab();
-        WaitFor([&] {
-            std::this_thread::sleep_for(60ms);
-            Shot now = Grab();
-            const bool same = Differs(now, last).empty();
-            last = now;
-            return same;
-        });
-        return last;
-    }
     // A drag of the middle button from (x1, y1) to (x2, y2): a measuring line.
     void Measure(int x1, int y1, int x2, int y2) {
         Xdo("mousemove --window " + Win() + " " + std::to_string(x1) + " " + std::to_string(y1) +

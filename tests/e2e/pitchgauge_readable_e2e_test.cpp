@@ -75,11 +75,6 @@ std::string Text(const Box& b) {
 
 class ReadableE2E : public PitchGaugeE2E {
 protected:
-    void Key(const std::string& keys) { Xdo("key --window " + Win() + " " + keys); }
-    void Quit() {
-        Key("Escape");
-        EXPECT_TRUE(EndsWith(0)) << "Escape: expected exit code 0, got " << program->code << "\n" << program->Log();
-    }
     // A camera chosen by Return on its button, so that the pivot stays where it is;
     // the pointer then goes back onto the picture.
     void Choose(int n) {
@@ -106,18 +101,6 @@ protected:
     bool TextShows(const std::u16string& text, int size, Place place) {
         const TextImage t = Shadowed(text, size);
         return WaitFor([&] { return Mismatches(Grab(), kOnBox, t, place.first, place.second) == 0; });
-    }
-    // Waits until two grabs in a row are the same and returns the last.
-    Shot Settled() {
-        Shot last = Grab();
-        WaitFor([&] {
-            std::this_thread::sleep_for(60ms);
-            Shot now = Grab();
-            const bool same = Differences(now, last, {}) == 0;
-            last = now;
-            return same;
-        });
-        return last;
     }
     // Pixels in which a and b differ outside every one of boxes.
     static int Differences(const Shot& a, const Shot& b, const std::vector<Box>& boxes) {

@@ -166,11 +166,6 @@ protected:
             if (Mismatches(s, Filled(kBoxColour), t, p.first, p.second) == 0) return true;
         return false;
     }
-    void Key(const std::string& keys) { Xdo("key --window " + Win() + " " + keys); }
-    void Quit() {
-        Key("Escape");
-        EXPECT_TRUE(EndsWith(0)) << "Escape: expected exit code 0, got " << program->code << "\n" << program->Log();
-    }
 };
 
 }  // namespace

@@ -66,27 +66,10 @@ protected:
                             b.At(x, y).Text();
         return n ? std::to_string(n) + " pixels differ, first " + first : "";
     }
-    // Waits until two grabs in a row are the same and returns the last.
-    Shot Settled() {
-        Shot last = Grab();
-        WaitFor([&] {
-            std::this_thread::sleep_for(60ms);
-            Shot now = Grab();
-            const bool same = Differs(now, last).empty();
-            last = now;
-            return same;
-        });
-        return last;
-    }
     // The right clicks that make the lines red; done once they show.
     void RedLines() {
         Xdo("click 3 click 3");
         ASSERT_TRUE(WaitFor([&] { return FanAt(Grab(), 200, 300, kRed, kBlue); })) << "no red lines";
-    }
-    void Key(const std::string& keys) { Xdo("key --window " + Win() + " " + keys); }
-    void Quit() {
-        Key("Escape");
-        EXPECT_TRUE(EndsWith(0)) << "Escape: expected exit code 0, got " << program->code << "\n" << program->Log();
     }
 };
 
