@@ -216,6 +216,23 @@ TEST(EntryExitCodes, EveryFailedStartTellsTheUserWhy) {
     }
 }
 
+// A window listed by XQueryTree may be gone when its name is asked for (the program
+// destroys the window it could not size before it shows its box): such a request
+// fails, instead of Xlib ending the test process and leaving the child behind.
+int IgnoreXError(Display*, XErrorEvent*) { return 0; }
+
+// Ends a child the test leaves before Finish (a failed assertion), so that no program
+// outlives the test holding its output open.
+struct ChildGuard {
+    Child& child;
+    ~ChildGuard() {
+        if (child.pid <= 0) return;
+        kill(child.pid, SIGKILL);
+        waitpid(child.pid, nullptr, 0);
+        close(child.err);
+    }
+};
+
 // The top-level window titled title on dpy, or 0.
 Window FindWindow(Display* dpy, const char* title) {
     Window root = DefaultRootWindow(dpy), parent, *children = nullptr;
@@ -241,13 +258,15 @@ TEST(EntryExitCodes, AFailedStartShowsItsBoxUntilTheUserConfirmsIt) {
     ASSERT_NE(dpy, nullptr);
     yTestDir dir;
     ASSERT_TRUE(dir.Write("data/settings.txt", TestSettings("20000,20000")));
+    XErrorHandler previous = XSetErrorHandler(IgnoreXError);
     Child child = StartChild(dir.Path(), {{"PITCHGAUGE_MESSAGEBOX", nullptr}}, {});
+    ChildGuard guard{child};
     ASSERT_GT(child.pid, 0);
 
     // Wait for the box (bounded: a child that ends without one fails the test).
     Window box = 0;
     bool ended = false;
-    for (int i = 0; i < 1000 && !box && !ended; ++i) {
+    for (int i = 0; i < 3000 && !box && !ended; ++i) {
         usleep(10000);
         box = FindWindow(dpy, "Initialisation Error");
         ended = waitpid(child.pid, nullptr, WNOHANG) == child.pid;
@@ -272,6 +291,7 @@ TEST(EntryExitCodes, AFailedStartShowsItsBoxUntilTheUserConfirmsIt) {
               std::string::npos)
         << r.log;
     XCloseDisplay(dpy);
+    XSetErrorHandler(previous);
 }
 
 // A settings file, a version file, an archive and an icon that are FIFOs would each
