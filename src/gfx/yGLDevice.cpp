@@ -156,17 +156,66 @@ yGLDevice::yGLDevice(std::shared_ptr<yGLContext> context, const yGLPresentParame
       m_view(yGLMatrix::Identity()), m_projection(yGLMatrix::Identity()) {
     m_context->alive = true;
     m_context->textureChanging = [this](const yGLTexture& texture) { TextureChanging(texture); };
+    MakeTextureProgram();
     ApplyDefaults();
 }
 
 yGLDevice::~yGLDevice() {
+    if (m_textureProgram != 0) {
+        const GLuint program = m_textureProgram;
+        m_context->gl.DeleteProgramsARB(1, &program);
+    }
     m_context->alive = false;
     m_context->textureChanging = nullptr;
     m_context->boundTexture = 0;
 }
 
+namespace {
+
+// Whether the context's extension string names ext as a whole word.
+bool HasExtension(const yGLFunctions& gl, const char* ext) {
+    const char* all = reinterpret_cast<const char*>(gl.GetString(GL_EXTENSIONS));
+    if (!all) return false;
+    const size_t n = std::strlen(ext);
+    for (const char* p = std::strstr(all, ext); p; p = std::strstr(p + 1, ext)) {
+        const bool starts = p == all || p[-1] == ' ';
+        if (starts && (p[n] == ' ' || p[n] == '\0')) return true;
+    }
+    return false;
+}
+
+// The texel of texture unit 0 at the fragment's coordinate, as it is: what the combiner
+// gives with GL_REPLACE for colour and alpha.
+const char kTextureProgram[] = "!!ARBfp1.0\nTEX result.color, fragment.texcoord[0], texture[0], 2D;\nEND\n";
+
+}  // namespace
+
+void yGLDevice::MakeTextureProgram() {
+    const yGLFunctions& gl = m_context->gl;
+    if (!gl.HasFragmentPrograms() || !HasExtension(gl, "GL_ARB_fragment_program")) return;
+    while (gl.GetError() != GL_NO_ERROR) {
+    }
+    GLuint program = 0;
+    gl.GenProgramsARB(1, &program);
+    gl.BindProgramARB(GL_FRAGMENT_PROGRAM_ARB, program);
+    gl.ProgramStringARB(GL_FRAGMENT_PROGRAM_ARB, GL_PROGRAM_FORMAT_ASCII_ARB,
+                        static_cast<GLsizei>(sizeof kTextureProgram - 1), kTextureProgram);
+    if (program == 0 || gl.GetError() != GL_NO_ERROR) {
+        // The combiner draws the texture alone as well.
+        yLog("yGLDevice:yGLDevice, the texture program was refused!");
+        if (program != 0) gl.DeleteProgramsARB(1, &program);
+        return;
+    }
+    m_textureProgram = program;
+}
+
 void yGLDevice::ApplyDefaults() {
     const yGLFunctions& gl = m_context->gl;
+    if (m_textureProgram != 0) {
+        gl.BindProgramARB(GL_FRAGMENT_PROGRAM_ARB, m_textureProgram);
+        gl.Disable(GL_FRAGMENT_PROGRAM_ARB);
+    }
+    m_programOn = false;
     gl.Disable(GL_ALPHA_TEST);
     gl.Disable(GL_STENCIL_TEST);
     gl.Disable(GL_FOG);
@@ -295,6 +344,15 @@ void yGLDevice::ApplyStates(const yGLStates& states) {
         if (!row.apply || m_glStates.stage[row.state] == states.stage[row.state]) continue;
         m_glStates.stage[row.state] = states.stage[row.state];
         row.apply(gl, states.stage[row.state]);
+    }
+    // The texture alone in colour and alpha: the one-fetch program, which the software
+    // renderer recognises (a one-to-one, unblended, point-sampled draw of it becomes a
+    // copy of the texels); the combiner's GL_REPLACE gives the same fragments.
+    const bool program = m_textureProgram != 0 && states.stage[YGLTSS_COLOROP] == YGLTOP_SELECTARG1 &&
+                         states.stage[YGLTSS_ALPHAOP] == YGLTOP_SELECTARG1;
+    if (program != m_programOn) {
+        Toggle(gl, GL_FRAGMENT_PROGRAM_ARB, program);
+        m_programOn = program;
     }
     if (!(m_glStates.scissor == states.scissor)) ApplyScissor(states.scissor);
 }

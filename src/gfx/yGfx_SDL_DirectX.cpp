@@ -798,8 +798,16 @@ void yGfx_SDL_DirectX::SetDrawStates(TileDraw* d) {
     const bool linear = d->kind == DrawKind::Smooth || d->altered;
     const uint32_t filter = linear ? YGLTEXF_LINEAR : YGLTEXF_POINT;
     d->additive = m_modifiers.additive;
-    m_device->SetTextureStageState(0, YGLTSS_COLOROP, YGLTOP_MODULATE);
-    m_device->SetTextureStageState(0, YGLTSS_ALPHAOP, YGLTOP_MODULATE);
+    // Texels times opaque white are the texels: a point-sampled draw of that colour takes
+    // the texture alone, the simplest program for the renderer (with the software
+    // renderer a one-to-one, unblended one is a plain copy of the texels). Filtered draws
+    // keep the product: the software renderer filters the texture alone by another path,
+    // whose rounding differs.
+    bool white = (m_shortcuts & YDRAW_TEXTURE_ALONE) != 0 && !linear;
+    for (const uint32_t c : d->colors) white = white && c == 0xFFFFFFFFu;
+    const uint32_t op = white ? YGLTOP_SELECTARG1 : YGLTOP_MODULATE;
+    m_device->SetTextureStageState(0, YGLTSS_COLOROP, op);
+    m_device->SetTextureStageState(0, YGLTSS_ALPHAOP, op);
     m_device->SetTextureStageState(0, YGLTSS_MAGFILTER, filter);
     m_device->SetTextureStageState(0, YGLTSS_MINFILTER, filter);
     m_device->SetTextureStageState(0, YGLTSS_ADDRESSU, YGLTADDRESS_WRAP);
