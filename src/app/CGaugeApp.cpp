@@ -95,7 +95,7 @@ void CGaugeApp::Init() {
     m_picture.Init();
 
     // The capture manager: it lists the cameras and runs the first one.
-    m_parts.capture.reset(new (std::nothrow) CVideoCapture);
+    m_parts.capture.reset(new (std::nothrow) CVideoCapture(&CCameraPicture::Placement));
 
     m_menu.Build();
 }
@@ -174,7 +174,9 @@ void CGaugeApp::FollowCameras() {
 
 void CGaugeApp::DrawPicture(yGfx& gfx) {
     // The camera picture, made or made anew for the format the camera delivers, in its
-    // own shape between black bars, or stretched over the 800 x 600 area after A.
+    // own shape between black bars, or stretched over the 800 x 600 area after A; the
+    // pipeline shrinks larger pictures to that place.
+    if (m_parts.capture) m_parts.capture->SetStretched(m_model.pictureStretched);
     m_picture.Draw(gfx, m_parts.capture ? m_parts.capture->renderer() : nullptr, m_model.pictureStretched);
 }
 

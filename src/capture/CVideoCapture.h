@@ -12,9 +12,18 @@
 //
 // The pipeline of a camera:
 //   camera element ! capsfilter (chosen format) [! decodebin for compressed formats]
-//     ! videoconvert ! BGR ! renderer's appsink
+//     ! tail
 // and of the file:
-//   fdsrc (8.avi, opened by BuildGraph) ! decodebin ! videoconvert ! BGR ! appsink,
+//   fdsrc (8.avi, opened by BuildGraph) ! decodebin ! tail,
+// the tail being
+//   videoscale ("Scaler", multi-tap bilinear) ! capsfilter ("Size")
+//     ! videoconvert ! capsfilter ("BGR": BGRx) ! renderer's appsink:
+// a picture larger than its place on the screen is shrunk to that place's size (the
+// renderer sets "Size", see CCaptureRenderer::ShrinkWith) while it is still in the
+// source's pixel format, before the one conversion, into the 32-bit order the picture
+// surface holds. The place is the placer's (given at construction) for the source's
+// shape and the stretch of SetStretched; without a placer nothing is shrunk.
+//
 // with the camera element still made and added but not linked, and kept out of the
 // pipeline's state changes so that it neither starts nor stops the file. The file is
 // opened once, without blocking, and kept only when it is a regular file
@@ -94,8 +103,9 @@ public:
         void Replace(GstDevice* camera);
     };
 
-    // Empty list, selectedDevice -1, then BuildGraph(-1).
-    CVideoCapture();
+    // Empty list, selectedDevice -1, then BuildGraph(-1). placer: how the application
+    // shows the picture, for the pipeline's shrinking; null: pictures keep their size.
+    explicit CVideoCapture(CPicturePlacer placer = nullptr);
     // Frees the device entries, then ReleaseGraph, then stops the device monitor.
     virtual ~CVideoCapture();
     CVideoCapture(const CVideoCapture&) = delete;
@@ -114,6 +124,10 @@ public:
     void ReleaseGraph();
     // ReleaseGraph, then BuildGraph(position).
     void SelectDevice(int32_t position);
+    // Whether the picture is shown stretched over the whole area (the placer's
+    // stretched): from now on, for every pipeline, frames are shrunk to that place.
+    // Cheap when it does not change, so it may be called every frame.
+    void SetStretched(bool stretched);
 
     // Main thread, once every frame before the picture is drawn: applies the cameras
     // the device monitor reports plugged in or out since the last call (see above; the
@@ -241,7 +255,8 @@ private:
     // LinkSource for the file: opens the file (m_videoFile), then fdsrc ! decodebin !
     // converter. False, logged, when the file is not there or not a regular file.
     bool LinkFile(GstElement* converter);
-    // Makes the chain videoconvert ! BGR ! sink and returns its first element.
+    // Makes the chain videoscale ! Size ! videoconvert ! BGR ! sink, the renderer
+    // shrinking through the first two, and returns its first element.
     GstElement* BuildTail(GstElement* sink);
     // Makes and adds an element; logs and gives null when the factory is missing.
     GstElement* AddElement(const char* factory, const char* name);
@@ -261,4 +276,6 @@ private:
     bool m_fileMode = false;                      // the pipeline plays "8.avi"
     int m_videoFile = -1;                         // "8.avi" for the file source; owned, -1: none
     int32_t m_pluggedDevice = -1;                 // see PluggedDevice
+    CPicturePlacer m_placer = nullptr;            // how the picture is shown; may be null
+    bool m_stretched = false;                     // see SetStretched
 };
