@@ -83,7 +83,8 @@ const RenderStateRow kRenderStates[YGLRS_COUNT] = {
 
 bool IsTextureOp(uint32_t v) { return v == YGLTOP_MODULATE || v == YGLTOP_SELECTARG1; }
 bool IsFilter(uint32_t v) { return v == YGLTEXF_POINT || v == YGLTEXF_LINEAR; }
-bool IsAddress(uint32_t v) { return v == YGLTADDRESS_WRAP; }
+bool IsAddress(uint32_t v) { return v == YGLTADDRESS_WRAP || v == YGLTADDRESS_CLAMP; }
+GLint AddressOf(uint32_t v) { return v == YGLTADDRESS_CLAMP ? GL_CLAMP_TO_EDGE : GL_REPEAT; }
 
 struct StageStateRow {
     yGLStageState state;
@@ -375,8 +376,8 @@ void yGLDevice::ApplyTextureParameters(yGLTexture& t, const uint32_t* stageState
     const yGLFunctions& gl = m_context->gl;
     const GLint mag = FilterOf(stageStates[YGLTSS_MAGFILTER]);
     const GLint min = FilterOf(stageStates[YGLTSS_MINFILTER]);
-    // Wrap is the only addressing the device takes.
-    const GLint wrap = GL_REPEAT;
+    const GLint wrapS = AddressOf(stageStates[YGLTSS_ADDRESSU]);
+    const GLint wrapT = AddressOf(stageStates[YGLTSS_ADDRESSV]);
     if (t.appliedMagFilter != mag) {
         gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, mag);
         t.appliedMagFilter = mag;
@@ -385,13 +386,13 @@ void yGLDevice::ApplyTextureParameters(yGLTexture& t, const uint32_t* stageState
         gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, min);
         t.appliedMinFilter = min;
     }
-    if (t.appliedWrapS != wrap) {
-        gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
-        t.appliedWrapS = wrap;
+    if (t.appliedWrapS != wrapS) {
+        gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrapS);
+        t.appliedWrapS = wrapS;
     }
-    if (t.appliedWrapT != wrap) {
-        gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
-        t.appliedWrapT = wrap;
+    if (t.appliedWrapT != wrapT) {
+        gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrapT);
+        t.appliedWrapT = wrapT;
     }
 }
 

@@ -810,8 +810,15 @@ void yGfx_SDL_DirectX::SetDrawStates(TileDraw* d) {
     m_device->SetTextureStageState(0, YGLTSS_ALPHAOP, op);
     m_device->SetTextureStageState(0, YGLTSS_MAGFILTER, filter);
     m_device->SetTextureStageState(0, YGLTSS_MINFILTER, filter);
-    m_device->SetTextureStageState(0, YGLTSS_ADDRESSU, YGLTADDRESS_WRAP);
-    m_device->SetTextureStageState(0, YGLTSS_ADDRESSV, YGLTADDRESS_WRAP);
+    // A point-sampled draw of the texture alone, one texel to a window pixel, reads texels
+    // of the texture only, so edge clamping gives what wrapping gives; the renderer copies
+    // such draws only when they are clamped. Repeated draws, and draws through another
+    // viewport (which scales them, so that an edge pixel may sample beyond the texture),
+    // wrap.
+    const bool oneToOne = !m_modifiers.HasRepeat() && ProjectionIsScreen();
+    const uint32_t address = white && oneToOne ? YGLTADDRESS_CLAMP : YGLTADDRESS_WRAP;
+    m_device->SetTextureStageState(0, YGLTSS_ADDRESSU, address);
+    m_device->SetTextureStageState(0, YGLTSS_ADDRESSV, address);
     m_device->SetRenderState(YGLRS_ALPHABLENDENABLE, 1);
     m_device->SetRenderState(YGLRS_SRCBLEND, YGLBLEND_SRCALPHA);
     m_device->SetRenderState(YGLRS_DESTBLEND, d->additive ? YGLBLEND_ONE : YGLBLEND_INVSRCALPHA);
