@@ -1,14 +1,17 @@
 #include "app/CGaugeApp.h"
 
+#include <algorithm>
 #include <new>
 
 #include "capture/CCaptureRenderer.h"
 #include "config/ySettings.h"
+#include "core/yLog.h"
 #include "core/yString.h"
 #include "framework/yAppConfig.h"
 #include "framework/yFramework.h"
 #include "framework/yTimer.h"
 #include "gfx/yGfx.h"
+#include "gfx/ySurface.h"
 #include "gui/CGuiInputHandler.h"
 #include "text/yFontSystem.h"
 #include "text/yTextCache.h"
@@ -69,7 +72,18 @@ bool CGaugeApp::RegisterGameDefaults(ySettings* settings) {
 // ---- life ---------------------------------------------------------------------------
 
 CGaugeApp::CGaugeApp()
-    : m_scale(m_model), m_menu(m_parts), m_tools(m_model, m_texts, m_scale, m_shift, m_parts) {}
+    : m_scale(m_model),
+      m_menu(m_parts),
+      m_tools(m_model, m_texts, m_scale, m_shift, m_parts),
+      m_files(m_model, m_texts, m_parts) {}
+
+CVideoCapture::Start CGaugeApp::StartFor(const std::vector<std::string>& arguments) {
+    if (arguments.empty()) return CVideoCapture::Start::Settings();
+    if (arguments.size() == 1) return CVideoCapture::Start::File(arguments[0]);
+    yLog("CGaugeApp:Init, %u arguments given, one video file at most (pitchgauge [FILE]); nothing plays",
+         static_cast<unsigned>(arguments.size()));
+    return CVideoCapture::Start::Nothing();
+}
 
 void CGaugeApp::Init() {
     // The event filter chain: the cursor's link, and the Shift tracker's in front of it.
@@ -94,8 +108,11 @@ void CGaugeApp::Init() {
     m_scale.Draw();
     m_picture.Init();
 
-    // The capture manager: it lists the cameras and runs the first one.
-    m_parts.capture.reset(new (std::nothrow) CVideoCapture(&CCameraPicture::Placement));
+    // The capture manager: it lists the cameras and runs the first one, or the video
+    // file of the command line.
+    const yFramework* fw = yFramework::Instance();
+    const CVideoCapture::Start start = fw ? StartFor(fw->Arguments()) : CVideoCapture::Start::Settings();
+    m_parts.capture.reset(new (std::nothrow) CVideoCapture(start, &CCameraPicture::Placement));
 
     m_menu.Build();
 }
@@ -141,6 +158,7 @@ void CGaugeApp::Frame() {
     // A failed begin does not stop the drawing calls.
     gfx->Frame_Begin();
     FollowCameras();
+    m_files.Follow();
     for (const DrawStep step : kDrawSteps) (this->*step)(*gfx);
     gfx->Frame_End();
 
@@ -167,7 +185,11 @@ void CGaugeApp::FollowCameras() {
     // Cameras plugged in or out meanwhile: a new one starts when none was running, and
     // the menu shows the cameras as they are now.
     CVideoCapture* capture = m_parts.capture.get();
-    if (!capture || !capture->Poll()) return;
+    const bool changed = capture && capture->Poll();
+    // What the picture source does, as that poll found it.
+    const yTimer* timer = yTimer::Instance();
+    m_notices.Follow(capture, timer ? timer->GetTime() : 0);
+    if (!changed) return;
     if (!capture->IsRunning() && capture->PluggedDevice() != -1) capture->SelectDevice(capture->PluggedDevice());
     m_menu.Build();
 }
@@ -186,16 +208,36 @@ void CGaugeApp::DrawHelpLines(yGfx& gfx) {
     // White with a shadow, right-aligned; their texts are made once.
     yTextCache* cache = gfx.GetTextCache();
     if (!cache) return;
+    ySurfaceManager* surfaces = gfx.GetSurfaceManager();
+    yRect area;
     for (int i = 0; i < 3; ++i) {
         CGaugeText& line = m_texts.help[i];
         if (line.text.Length() == 0) line.text = kHelpLines[i].text;
         cache->Print(line.id, &line.text, -2, kHelpLines[i].y, kHelpLines[i].pointSize, 1, 1, kWhite, -1);
+        // Where it stands, for the pointer that shows the panel of keys.
+        const ySurface* shown = surfaces ? surfaces->Get(cache->SurfaceId(line.id)) : nullptr;
+        if (!shown) continue;
+        const yRect r(yTextCache::Place(-2, gfx.GetWidth(), shown->width), kHelpLines[i].y, shown->width, shown->height);
+        if (area.w == 0) {
+            area = r;
+            continue;
+        }
+        const int32_t right = std::max(area.x + area.w, r.x + r.w), bottom = std::max(area.y + area.h, r.y + r.h);
+        area.x = std::min(area.x, r.x);
+        area.y = std::min(area.y, r.y);
+        area.w = right - area.x;
+        area.h = bottom - area.y;
     }
+    m_texts.helpArea = area;
 }
 
 void CGaugeApp::DrawNotes(yGfx& gfx) {
-    // Under the help lines: the measuring line's readout and the tools' notes.
-    if (yTextCache* cache = gfx.GetTextCache()) m_tools.Draw(&gfx, cache);
+    // The measuring line's readout, the notes band (the tools' notes and the picture
+    // source's notice) and the panel of keys.
+    yTextCache* cache = gfx.GetTextCache();
+    if (!cache) return;
+    m_notices.Show(m_tools.Notes());
+    m_tools.Draw(&gfx, cache);
 }
 
 void CGaugeApp::DrawGui(yGfx& gfx) {
@@ -214,6 +256,7 @@ const CGaugeApp::EventStep CGaugeApp::kEventSteps[] = {
     &CGaugeApp::EndMeasuringDrag,
     &CGaugeApp::OfferToGui,
     &CGaugeApp::CycleColour,
+    &CGaugeApp::FileKeys,
     &CGaugeApp::ToolsInput,
 };
 
@@ -259,6 +302,11 @@ bool CGaugeApp::CycleColour(const SDL_Event& event) {
     for (int c = 0; c < 3; ++c) m_model.lineColour[c] = kCycleColours[m_model.colourStep][c];
     m_scale.Draw();
     return false;
+}
+
+bool CGaugeApp::FileKeys(const SDL_Event& event) {
+    // While a file plays: F pauses it, and its keys step and seek it.
+    return m_files.HandleEvent(&event);
 }
 
 bool CGaugeApp::ToolsInput(const SDL_Event& event) {

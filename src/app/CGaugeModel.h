@@ -2,10 +2,11 @@
 
 // What the gauge shows over the camera picture, as plain values: the pivot and colour of
 // the angle scale, the measuring line, the zero reference, whether the picture keeps its
-// shape, and which of the tools' notes stand. The application owns one (CGaugeApp) for its whole life; the scale draws from
-// it (CGaugeScale), the application's event handler and the tools (CGaugeTools) change
-// it. The camera picture's freeze is the capture renderer's, not part of it. Main
-// thread only.
+// shape, which of the tools' notes stand, and whether a video file plays. The
+// application owns one (CGaugeApp) for its whole life; the scale draws from it
+// (CGaugeScale), the application's event handler, the tools (CGaugeTools) and the
+// file's keys (CFileControls) change it. The camera picture's freeze is the capture
+// renderer's, not part of it. Main thread only.
 
 #include <cstdint>
 
@@ -27,7 +28,10 @@ struct CGaugeModel {
     // picture area by A. The choice holds for the run, whichever camera is chosen.
     bool pictureStretched = false;
     // The notes.
-    bool panelShown = false;                  // the panel of keys shows (hidden at start)
+    bool panelShown = false;                  // H or F1 put the panel of keys up (hidden at start)
     bool messageShown = false;                // the snapshot's message shows
     uint32_t messageStart = 0;                // frame time at which it began
+    // The video file.
+    bool filePlays = false;                   // a file plays: the panel lists its keys
+    bool positionShown = false;               // the file is paused: its position shows
 };

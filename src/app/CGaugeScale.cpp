@@ -1,6 +1,7 @@
 #include "app/CGaugeScale.h"
 
 #include <cmath>
+#include <cstdlib>
 
 #include "app/CGaugeModel.h"
 #include "app/yLine.h"
@@ -130,15 +131,31 @@ void CGaugeScale::DrawFan(ySurface* surface, int16_t w, int16_t h) {
 }
 
 void CGaugeScale::DrawMeasuringLine(ySurface* surface) {
-    // Straight lines leave out the end with the larger coordinate; both ends belong to
-    // the measuring line all the same.
     if (!m_model.lineShown || !surface->Lock(0)) return;
     const yPoint& p = m_model.line.start;
     const yPoint& q = m_model.line.end;
-    surface->DrawLineInside(p.x, p.y, q.x, q.y, m_model.lineColour);
-    if (p.x == q.x || p.y == q.y) {
-        for (const yPoint* e : {&p, &q})
-            if (surface->Inside(e->x, e->y)) surface->SetPixel24(e->x, e->y, m_model.lineColour);
+    // Two pixels wide across its run: the line once more one row lower (one column
+    // further right when it runs more up than across), with a row of outline on either
+    // side, the outline drawn first and the colour over it.
+    const bool flat = std::abs(q.x - p.x) >= std::abs(q.y - p.y);
+    auto along = [&](int offset, const uint8_t* rgb) {
+        const int16_t dx = flat ? 0 : int16_t(offset), dy = flat ? int16_t(offset) : 0;
+        surface->DrawLineInside(int16_t(p.x + dx), int16_t(p.y + dy), int16_t(q.x + dx), int16_t(q.y + dy), rgb);
+    };
+    along(-1, kMeasureOutline);
+    along(2, kMeasureOutline);
+    along(0, kMeasureColour);
+    along(1, kMeasureColour);
+    // A square at each end over the line's ends (which straight lines may leave out):
+    // the colour with a pixel of outline round it.
+    for (const yPoint* e : {&p, &q}) {
+        for (int dy = -kEndMarkReach - 1; dy <= kEndMarkReach + 1; ++dy)
+            for (int dx = -kEndMarkReach - 1; dx <= kEndMarkReach + 1; ++dx) {
+                const int x = e->x + dx, y = e->y + dy;
+                if (!surface->Inside(x, y)) continue;
+                const bool edge = std::abs(dx) > kEndMarkReach || std::abs(dy) > kEndMarkReach;
+                surface->SetPixel24(int16_t(x), int16_t(y), edge ? kMeasureOutline : kMeasureColour);
+            }
     }
     surface->Unlock();
 }

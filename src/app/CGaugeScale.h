@@ -12,8 +12,11 @@
 // white, 16 points in font 0) stands at its line's unclipped right end, non-negative
 // labels shifted right by the width of a minus sign so that the digits line up. With a
 // zero reference set every line turns by it about the pivot, its label keeping its
-// number; a measuring line is drawn over the fan in the line colour. Release gives the
-// surface back to the surface manager.
+// number. A measuring line is drawn over the fan in a colour of its own, unlike any of
+// the fan's three (kMeasureColour): two pixels wide with a pixel of dark outline on
+// either side (kMeasureOutline), so that it shows on light pictures too, and a square
+// mark at each end (kEndMarkReach pixels each way from the end, the outline round it).
+// Release gives the surface back to the surface manager.
 //
 // The pivot's limits are one rule, LimitPivot, for every way the pivot moves.
 //
@@ -35,6 +38,12 @@ public:
     // bottom at the lowest.
     static constexpr int16_t kPivotTop = 200;
     static constexpr int16_t kPivotBottomGap = 50;
+    // The measuring line's colour and its outline's, red, green and blue.
+    static constexpr uint8_t kMeasureColour[3] = {255, 214, 0};
+    static constexpr uint8_t kMeasureOutline[3] = {16, 16, 16};
+    // Pixels the square at each end of the measuring line reaches each way from the end
+    // in kMeasureColour; its outline lies one pixel further out.
+    static constexpr int kEndMarkReach = 2;
 
     // The way the pivot is moved.
     enum class PivotMove {

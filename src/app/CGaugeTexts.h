@@ -10,9 +10,12 @@
 #include <cstdint>
 
 #include "core/yString.h"
+#include "gfx/yRect.h"
 
 // Lines of the panel of keys.
-constexpr int kToolPanelLines = 13;
+constexpr int kToolPanelLines = 15;
+// Lines of the panel that differ while a video file plays: F's, and the file's keys.
+constexpr int kFilePanelLines = 4;
 
 // One printed text: the text as last printed and its text-cache entry, -1 until then.
 struct CGaugeText {
@@ -22,12 +25,14 @@ struct CGaugeText {
 
 struct CGaugeTexts {
     CGaugeText help[3];                  // the three help lines at the top right
+    yRect helpArea;                      // where they stood when last printed (their
+                                         // renderings' bounds); empty until then
     CGaugeText readout;                  // the measuring line's angle
-    int16_t readoutX = 0;                // its top-left corner on the screen
-    int16_t readoutY = 0;
     CGaugeText stretched;                // "stretched: angles not true"
     CGaugeText zero;                     // "zero: +2.3°"
     CGaugeText frozen;                   // "FROZEN"
+    CGaugeText position;                 // a paused file's "paused: frame 123 of 1000, 00:04.92"
     CGaugeText message;                  // the snapshot's message (CSnapshot::Message)
     CGaugeText panel[kToolPanelLines];   // the panel of keys, a line each
+    CGaugeText filePanel[kFilePanelLines];  // its lines for a file: F's and the file's keys
 };

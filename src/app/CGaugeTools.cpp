@@ -15,6 +15,7 @@
 #include "framework/yFramework.h"
 #include "framework/yTimer.h"
 #include "gfx/yGfx.h"
+#include "gfx/ySurface.h"
 #include "gui/CGui.h"
 #include "text/yFontSystem.h"
 #include "text/yTextCache.h"
@@ -22,8 +23,7 @@
 namespace {
 
 constexpr yPackedColor kWhite = 0x00FFFFFF;
-constexpr uint16_t kShadow = 1;         // shadow offset of the readout and the notes
-constexpr int16_t kRightAligned = -2;   // the text cache's code for 5 pixels from the right
+constexpr uint16_t kShadow = 1;         // shadow offset of the readout and the panel
 constexpr int kNudgeStep = 1;           // pixels an arrow moves the pivot
 constexpr int kShiftNudgeStep = 10;     // ... with Shift
 constexpr int kChordModifiers = KMOD_CTRL | KMOD_ALT | KMOD_META;
@@ -44,8 +44,20 @@ const char* const kPanel[kToolPanelLines] = {
     "A: stretch picture or keep its shape",
     "S: save picture",
     "ARROWS: move lines, SHIFT: by 10",
-    "H, F1: show or hide keys",
+    "CLICK a camera button: use that camera",
+    "ARROWS, RETURN, SPACE, ENTER on a button: menu",
+    "H, F1, pointer on the help: show keys",
     "ESC, left ALT+Q: quit",
+};
+
+// While a video file plays, the panel's F line says what F does to it, and the file's
+// keys follow it.
+constexpr int kFreezeLine = 7;
+const char* const kFilePanel[kFilePanelLines] = {
+    "F: pause or play the file",
+    ". or ,: next or previous frame",
+    "PAGE DOWN, PAGE UP: 5 s on or back",
+    "HOME: first frame",
 };
 
 // Whether text already holds the units of wide (so nothing needs to be assigned).
@@ -128,6 +140,12 @@ bool CGaugeTools::EndDrag(const SDL_Event* event) {
 
 void CGaugeTools::HandleEvent(const SDL_Event* event) {
     if (!event) return;
+    // The pointer leaving the window and coming back: the framework's pointer stays
+    // where it last was inside.
+    if (event->type == SDL_ACTIVEEVENT && (event->active.state & SDL_APPMOUSEFOCUS)) {
+        m_state.pointerAway = event->active.gain == 0;
+        return;
+    }
     if (event->type == SDL_MOUSEBUTTONDOWN) {
         BeginDrag(event);
         return;
@@ -192,10 +210,16 @@ void CGaugeTools::AskSnapshot(const KeyBinding&, bool) { m_state.snapshotPending
 
 void CGaugeTools::TogglePanel(const KeyBinding&, bool) { m_model.panelShown = !m_model.panelShown; }
 
+bool CGaugeTools::PanelShown() const { return m_model.panelShown || m_state.pointerOnHelp; }
+
 // ---- the measuring line --------------------------------------------------------------------
 
 void CGaugeTools::Follow(int16_t x, int16_t y, bool leftButtonDown) {
     CGaugeToolState& t = m_state;
+    // The pointer on the help lines shows the panel.
+    const yRect& help = m_texts.helpArea;
+    t.pointerOnHelp = !t.pointerAway && help.w > 0 && x >= help.x && x < help.x + help.w && y >= help.y &&
+                      y < help.y + help.h;
     // A left release that never arrived (the window lost the pointer): the drag ends here.
     if (t.leftPressedWithShift && !leftButtonDown) {
         t.leftPressedWithShift = false;
@@ -247,28 +271,26 @@ void CGaugeTools::RefreshReadout() {
     char16_t text[CMeasuringLine::kTextCapacity];
     CMeasuringLine::FormatAngle(ReadoutAngle(), text, CMeasuringLine::kTextCapacity);
     Keep(m_texts.readout.text, text);
+}
 
-    // Beside the right end, kept inside the display: the text's size as the cache
-    // renders it (font 0, no style, the shadow one pixel more).
-    yGfx* gfx = yGfx::Instance();
-    if (!gfx) return;
-    int w = 0, h = 0;
-    yFontSystem* fonts = gfx->GetFontSystem();
-    if (!fonts) yLog("CGaugeTools:RefreshReadout, no font system to measure the readout");
-    if (fonts) {
-        KeepFontState keep(fonts);
-        fonts->SelectFont(yTextCache::kDefaultFont);
-        fonts->SetCurrentSize(kReadoutSize);
-        fonts->SetStyle(YFONT_STYLE_NORMAL);
-        w = fonts->GetTextWidth(&m_texts.readout.text) + kShadow;
-        h = fonts->GetTextHeight(&m_texts.readout.text) + kShadow;
+yRect CGaugeTools::PlaceReadout(const CMeasuringLine& line, int w, int h, int width, int height) {
+    const yPoint end = line.RightEnd();
+    const yPoint& other = (end.x == line.start.x && end.y == line.start.y) ? line.end : line.start;
+    int x = end.x + kReadoutGap;
+    int y = end.y - h / 2;
+    if (x + w > width) {
+        // No room on the right: over or under the end, where the line is not (a line
+        // that rises to its right end lies below that end).
+        x = end.x - w / 2;
+        const int above = end.y - kReadoutGap - h, below = end.y + kReadoutGap;
+        const bool aboveFits = above >= 0, belowFits = below + h <= height;
+        const bool lineBelow = other.y >= end.y;
+        y = (lineBelow ? (aboveFits || !belowFits) : (aboveFits && !belowFits)) ? above : below;
     }
-    const yPoint end = m_model.line.RightEnd();
-    const int x = Clamp(end.x + kReadoutGap, 0, int(gfx->GetWidth()) - w);
-    const int y = Clamp(end.y - h / 2, 0, int(gfx->GetHeight()) - h);
-    // Never a position code: the cache reads -1 .. -5 and below as places, not pixels.
-    m_texts.readoutX = int16_t(x < 0 ? 0 : x);
-    m_texts.readoutY = int16_t(y < 0 ? 0 : y);
+    // Inside the window; a box larger than the window keeps its top-left corner in it.
+    x = Clamp(x, 0, width - w);
+    y = Clamp(y, 0, height - h);
+    return yRect(x < 0 ? 0 : x, y < 0 ? 0 : y, w, h);
 }
 
 // ---- zero, freeze, pivot -------------------------------------------------------------------
@@ -330,42 +352,85 @@ bool CGaugeTools::MessageActive() {
     return true;
 }
 
+void CGaugeTools::ShowNotes() {
+    CGaugeTexts& x = m_texts;
+    if (StretchedOutOfShape()) {
+        if (x.stretched.text.Length() == 0) x.stretched.text = kStretched;
+        m_band.Show(x.stretched);
+    }
+    if (m_model.zeroSet) m_band.Show(x.zero);
+    // A paused file's position stands where a camera's "FROZEN" does.
+    if (m_model.positionShown) {
+        m_band.Show(x.position);
+    } else if (Frozen()) {
+        if (x.frozen.text.Length() == 0) x.frozen.text = kFrozen;
+        m_band.Show(x.frozen);
+    }
+    if (MessageActive()) m_band.Show(x.message);
+}
+
 void CGaugeTools::Draw(yGfx* gfx, yTextCache* cache) {
     if (!gfx || !cache) return;
-    const bool stretched = StretchedOutOfShape();
-    const bool frozen = Frozen();
-    const bool message = MessageActive();
-    if (!m_model.lineShown && !stretched && !m_model.zeroSet && !frozen && !message && !m_model.panelShown) return;
+    ShowNotes();
+    const bool panel = PanelShown();
+    if (!m_model.lineShown && !m_band.Busy() && !panel) return;
     // A text printed for the first time is rendered, which sets the font and style.
     KeepFontState keep(gfx->GetFontSystem());
-    CGaugeTexts& x = m_texts;
+    if (m_model.lineShown) DrawReadout(*gfx, *cache);
+    const int bandTop = m_band.Draw(*gfx, *cache, m_backdrop);
+    if (panel) DrawPanel(*gfx, *cache, bandTop);
+}
 
-    // The readout at the right end of the measuring line.
-    if (m_model.lineShown)
-        cache->Print(x.readout.id, &x.readout.text, x.readoutX, x.readoutY, kReadoutSize, kShadow, kShadow, kWhite, -1);
+void CGaugeTools::DrawReadout(yGfx& gfx, yTextCache& cache) {
+    // Beside the line's right end, on its box: the box from the text's size as the cache
+    // renders it.
+    CGaugeText& readout = m_texts.readout;
+    const ySurface* text = cache.Prepare(readout.id, &readout.text, kReadoutSize, kShadow, kShadow, kWhite, -1);
+    if (!text) return;
+    const yRect box = PlaceReadout(m_model.line, text->width + 2 * kReadoutPadX, text->height + 2 * kReadoutPadY,
+                                   gfx.GetWidth(), gfx.GetHeight());
+    m_backdrop.Draw(gfx, box);
+    // Never a position code: the box lies inside the window, the text inside the box.
+    cache.Print(readout.id, &readout.text, int16_t(box.x + kReadoutPadX), int16_t(box.y + kReadoutPadY), kReadoutSize,
+                kShadow, kShadow, kWhite, -1);
+}
 
-    // The notes, one row each, then the panel.
-    int16_t y = kNotesTop;
-    auto note = [&](CGaugeText& text) {
-        cache->Print(text.id, &text.text, kRightAligned, y, kNoteSize, kShadow, kShadow, kWhite, -1);
-        y = int16_t(y + kNoteStep);
-    };
-    if (stretched) {
-        if (x.stretched.text.Length() == 0) x.stretched.text = kStretched;
-        note(x.stretched);
-    }
-    if (m_model.zeroSet) note(x.zero);
-    if (frozen) {
-        if (x.frozen.text.Length() == 0) x.frozen.text = kFrozen;
-        note(x.frozen);
-    }
-    if (message) note(x.message);
-    if (m_model.panelShown) {
-        y = int16_t(y + kPanelGap);
-        for (int i = 0; i < kToolPanelLines; ++i) {
-            if (x.panel[i].text.Length() == 0) x.panel[i].text = kPanel[i];
-            note(x.panel[i]);
+void CGaugeTools::DrawPanel(yGfx& gfx, yTextCache& cache, int bottom) {
+    // The lines as shown: while a video file plays, F's line is the file's and the
+    // file's keys follow it.
+    CGaugeText* lines[kToolPanelLines + kFilePanelLines];
+    int count = 0;
+    for (int i = 0; i < kToolPanelLines; ++i) {
+        if (m_model.filePlays && i == kFreezeLine) {
+            for (int f = 0; f < kFilePanelLines; ++f) {
+                CGaugeText& line = m_texts.filePanel[f];
+                if (line.text.Length() == 0) line.text = kFilePanel[f];
+                lines[count++] = &line;
+            }
+            continue;
         }
+        CGaugeText& line = m_texts.panel[i];
+        if (line.text.Length() == 0) line.text = kPanel[i];
+        lines[count++] = &line;
+    }
+    // Made first, so that the box fits the widest and the last one's height.
+    int width = 0, lastHeight = 0;
+    for (int i = 0; i < count; ++i) {
+        CGaugeText& line = *lines[i];
+        const ySurface* text = cache.Prepare(line.id, &line.text, kPanelSize, kShadow, kShadow, kWhite, -1);
+        if (!text) continue;
+        if (text->width > width) width = text->width;
+        lastHeight = text->height;
+    }
+    if (width == 0) return;
+    const int height = kPanelStep * (count - 1) + lastHeight + 2 * kPanelPadY;
+    // Over the notes band; a window too low for it keeps its top row in the window.
+    const yRect box(CNoteBand::kLeft, bottom - height < 0 ? 0 : bottom - height, width + 2 * kPanelPadX, height);
+    m_backdrop.Draw(gfx, box);
+    for (int i = 0; i < count; ++i) {
+        CGaugeText& line = *lines[i];
+        cache.Print(line.id, &line.text, int16_t(box.x + kPanelPadX), int16_t(box.y + kPanelPadY + kPanelStep * i),
+                    kPanelSize, kShadow, kShadow, kWhite, -1);
     }
 }
 

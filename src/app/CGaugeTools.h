@@ -2,11 +2,12 @@
 
 // The gauge's tools beside the fan: the measuring line with its readout, the zero
 // reference, freezing the picture, snapshots, moving the pivot by keys and the panel of
-// keys. None of them draws or does anything until its key or button is used.
+// keys. None of them draws or does anything until its key or button is used (or, for the
+// panel, the pointer rests on the help lines).
 //
 //   middle-button drag, or a left-button drag begun with Shift held
-//            a straight line in the line colour from the press point to the pointer,
-//            its angle at its right end ("−9.9°", white with a 1-pixel shadow). A drag
+//            a straight line from the press point to the pointer (drawn by the scale
+//            in its own colour, CGaugeScale), its angle at its right end ("−9.9°"). A drag
 //            becomes the measuring line once it is kMinLength pixels long (replacing
 //            the earlier one); shorter than that it shows no line. A press and release
 //            that never came that far leaves the earlier line as it was. The line stays
@@ -30,16 +31,28 @@
 //   arrows   with no GUI element focused, move the pivot by 1 pixel, by 10 with Shift,
 //            within the limits of a step of the keys (CGaugeScale::LimitPivot); with a
 //            camera button focused the GUI navigates as before.
-//   H, F1    show or hide the panel of keys and mouse actions.
+//   H, F1    show or hide the panel of keys and mouse actions; it shows as well for as
+//            long as the pointer is on the three help lines at the top right. While a
+//            video file plays, the panel's F line is the file's and the file's keys
+//            follow it (CFileControls, which takes F from the tools while a file plays).
 // Keys with Ctrl, Alt or Meta held are not the tools'. The keys are one table (kKeys):
 // a key, what it does and, for the arrows, the direction they move the pivot in.
 //
-// Notes under the three help lines, right-aligned 5 pixels from the right edge, white
-// with a shadow, in this order, each only while it applies: "stretched: angles not
-// true" (while A stretches a picture whose shape is not the area's), "zero: +2.3°",
-// "FROZEN", the snapshot's message, then the panel of keys. Every text is kept and printed
-// through the text output cache (CGaugeTexts), so nothing is rendered while it does not
-// change, and nothing is allocated for it in a frame in which nothing changed.
+// The readout stands on a dark box (CBackdrop), in white with a shadow at kReadoutSize
+// points, more than one and a half times the fan's 16-point labels; the box lies
+// kReadoutGap pixels right of the line's right end, or above or below that end where the
+// window leaves no room on the right, always inside the window (PlaceReadout).
+//
+// Notes, each only while it applies, go into the notes band at the bottom left
+// (CNoteBand, newest last): "stretched: angles not true" (while A stretches a picture
+// whose shape is not the area's), "zero: +2.3°", "FROZEN" (or in its place a paused
+// file's position, whose text CFileControls keeps), the snapshot's message; others (the
+// picture source's notices) join them through Notes() before Draw. The panel of keys
+// stands on a dark box of its own above the band, its lines left-aligned. Band and panel
+// lie at the left, where the fan's labels (at the right end of lines that reach 770
+// pixels right of the pivot's column) never are. Every text is kept and printed through
+// the text output cache (CGaugeTexts), so nothing is rendered while it does not change,
+// and nothing is allocated for it in a frame in which nothing changed.
 //
 // What the tools show is the gauge's model (CGaugeModel), which they change and after
 // which they redraw the scale (CGaugeScale); Shift at a left press is the tracker's
@@ -52,7 +65,9 @@
 
 #include <cstdint>
 
+#include "app/CBackdrop.h"
 #include "app/CMeasuringLine.h"
+#include "app/CNoteBand.h"
 
 class CShiftTracker;
 class CGaugeScale;
@@ -62,7 +77,8 @@ struct CGaugeModel;
 struct CGaugeSubsystems;
 struct CGaugeTexts;
 
-// The measuring drag and the snapshot asked for: what the tools keep between events.
+// The measuring drag, the snapshot asked for and the pointer over the help lines: what
+// the tools keep between events.
 struct CGaugeToolState {
     bool dragging = false;             // a measuring button is held
     uint8_t dragButton = 0;            // the SDL button of the drag
@@ -72,22 +88,27 @@ struct CGaugeToolState {
     yPoint dragPointer;                // the framework's pointer when the drag last followed it
     bool leftPressedWithShift = false; // the left button went down with Shift and is held
     bool snapshotPending = false;      // S was pressed: save after the next frame is shown
+    bool pointerAway = false;          // the pointer left the window (SDL's mouse focus)
+    bool pointerOnHelp = false;        // the pointer is on the help lines: the panel shows
 };
 
 class CGaugeTools {
 public:
     // How long the snapshot's message shows, in ms of the frame timer.
     static constexpr uint32_t kMessageTime = 3000;
-    // Point sizes of the readout and of the notes.
-    static constexpr int32_t kReadoutSize = 18;
-    static constexpr int32_t kNoteSize = 15;
-    // Rows of the notes: the first note's y, then one row per note; the panel starts
-    // kPanelGap rows below the last note.
-    static constexpr int16_t kNotesTop = 60;
-    static constexpr int16_t kNoteStep = 18;
-    static constexpr int16_t kPanelGap = 6;
-    // The readout's left edge lies this far right of the line's right end.
+    // Point sizes of the readout and of the panel's lines (the notes' is the band's).
+    static constexpr int32_t kReadoutSize = 26;
+    static constexpr int32_t kPanelSize = CNoteBand::kNoteSize;
+    // The readout's box lies this far from the line's end, whose mark reaches
+    // CGaugeScale::kEndMarkReach + 1 pixels from it: four pixels stay free between
+    // them. Its text lies this far inside the box.
     static constexpr int16_t kReadoutGap = 8;
+    static constexpr int16_t kReadoutPadX = 5;
+    static constexpr int16_t kReadoutPadY = 2;
+    // One row of the panel per line; the text this far inside its box.
+    static constexpr int16_t kPanelStep = 18;
+    static constexpr int16_t kPanelPadX = 5;
+    static constexpr int16_t kPanelPadY = 4;
 
     // The parts the tools use, none owned; each outlives the tools.
     CGaugeTools(CGaugeModel& model, CGaugeTexts& texts, CGaugeScale& scale, const CShiftTracker& shift,
@@ -106,15 +127,27 @@ public:
     // Shift): the frame does not move the pivot then.
     bool LeftButtonMeasures() const { return m_state.leftPressedWithShift; }
     // Once a frame before drawing: the measuring drag follows the pointer (x, y); the
-    // left button's state ends a drag whose release was missed.
+    // left button's state ends a drag whose release was missed; the panel shows while
+    // the pointer is on the help lines (where they stood when last printed).
     void Follow(int16_t x, int16_t y, bool leftButtonDown);
-    // Once a frame after the help lines: the readout, the notes and the panel.
+    // The notes band of this frame: notes of other parts join it before Draw.
+    CNoteBand& Notes() { return m_band; }
+    // Once a frame after the help lines: the readout, the notes band and the panel.
     void Draw(yGfx* gfx, yTextCache* cache);
     // Once a frame after Frame_End: the snapshot S asked for, of the frame just shown.
     void AfterPresent(yGfx* gfx);
 
     // The angle the readout shows: the line's, relative to the zero reference when set.
     double ReadoutAngle() const;
+    // Where the readout's box of w x h pixels stands for line on a window of width x
+    // height: kReadoutGap right of the line's right end, centred on its row (kept
+    // within the rows of the window), where it fits there; else against the window's
+    // right edge, kReadoutGap above the end or below it, on the side the line leaves
+    // free when there is room there. Never outside the window that holds it.
+    static yRect PlaceReadout(const CMeasuringLine& line, int w, int h, int width, int height);
+    // Whether the panel of keys shows: H or F1 put it up, or the pointer is on the help
+    // lines.
+    bool PanelShown() const;
     // The drag and the snapshot asked for.
     const CGaugeToolState& State() const { return m_state; }
 
@@ -141,8 +174,13 @@ private:
     void BeginDrag(const SDL_Event* event);
     // The drag's line after a change of its pointer.
     void ApplyDrag();
-    // The readout's text and place after a change of the line or the reference.
+    // The readout's text after a change of the line or the reference.
     void RefreshReadout();
+    // Draw's parts: the readout on its box; the tools' notes into the band; the panel
+    // with its lowest row at bottom.
+    void DrawReadout(yGfx& gfx, yTextCache& cache);
+    void ShowNotes();
+    void DrawPanel(yGfx& gfx, yTextCache& cache, int bottom);
     void SetZero(bool set, double angle);
     bool Frozen() const;
     // Whether the picture is stretched out of its own shape: A stretches it and a picture
@@ -157,4 +195,6 @@ private:
     const CShiftTracker& m_shift;  // Shift at the left press
     CGaugeSubsystems& m_parts;     // the GUI and the capture manager
     CGaugeToolState m_state;       // the drag and the snapshot asked for
+    CNoteBand m_band;              // the notes of the frame
+    CBackdrop m_backdrop;          // the boxes behind the readout, the notes and the panel
 };

@@ -91,6 +91,9 @@ CCaptureRenderer::CCaptureRenderer(bool live, ySurfaceManager* surfaces)
     callbacks.new_sample = [](GstAppSink* sink, gpointer self) -> GstFlowReturn {
         return static_cast<GstFlowReturn>(OnNewSample(sink, self));
     };
+    callbacks.new_preroll = [](GstAppSink* sink, gpointer self) -> GstFlowReturn {
+        return static_cast<GstFlowReturn>(OnNewPreroll(sink, self));
+    };
     gst_app_sink_set_callbacks(GST_APP_SINK(m_sink), &callbacks, this, nullptr);
 }
 
@@ -115,21 +118,7 @@ int CCaptureRenderer::OnNewSample(GstAppSink* sink, void* data) {
     auto* self = static_cast<CCaptureRenderer*>(data);
     GstSample* sample = gst_app_sink_pull_sample(sink);
     if (!sample) return GST_FLOW_OK;
-
-    // A new format first goes through CheckMediaType; frames of a refused one are skipped.
-    GstCaps* caps = gst_sample_get_caps(sample);
-    const bool same = caps == self->m_lastCaps ||
-                      (caps && self->m_lastCaps && gst_caps_is_equal(caps, self->m_lastCaps));
-    if (!same) {
-        gst_caps_replace(&self->m_lastCaps, caps);
-        self->m_lastCapsAccepted = self->CheckMediaType(CCaptureMediaType::FromCaps(caps));
-    }
-    GstBuffer* buffer = gst_sample_get_buffer(sample);
-    GstMapInfo map;
-    if (self->m_lastCapsAccepted && buffer && gst_buffer_map(buffer, &map, GST_MAP_READ)) {
-        self->RenderFrame(map.data, map.size, yRowOrder::TopDown);
-        gst_buffer_unmap(buffer, &map);
-    }
+    self->TakeSample(sample);
     gst_sample_unref(sample);
     ++self->m_samples;
     return GST_FLOW_OK;
@@ -224,6 +213,46 @@ void CCaptureRenderer::ShrinkWith(GstElement* scaler, GstElement* sizeFilter) {
             return static_cast<GstPadProbeReturn>(OnScalerEvent(p, info, self));
         },
         this, nullptr);
+}
+
+int CCaptureRenderer::OnNewPreroll(GstAppSink* sink, void* data) {
+    // The frame a paused pipeline stands on: after a seek or a step it is the picture
+    // the user asked for. It plays again as a sample when the pipeline plays on.
+    auto* self = static_cast<CCaptureRenderer*>(data);
+    GstSample* sample = gst_app_sink_pull_preroll(sink);
+    if (!sample) return GST_FLOW_OK;
+    self->TakeSample(sample);
+    gst_sample_unref(sample);
+    return GST_FLOW_OK;
+}
+
+void CCaptureRenderer::TakeSample(GstSample* sample) {
+    // A new format first goes through CheckMediaType; frames of a refused one are skipped.
+    GstCaps* caps = gst_sample_get_caps(sample);
+    const bool same = caps == m_lastCaps || (caps && m_lastCaps && gst_caps_is_equal(caps, m_lastCaps));
+    if (!same) {
+        gst_caps_replace(&m_lastCaps, caps);
+        m_lastCapsAccepted = CheckMediaType(CCaptureMediaType::FromCaps(caps));
+    }
+    GstBuffer* buffer = gst_sample_get_buffer(sample);
+    GstMapInfo map;
+    if (!m_lastCapsAccepted || !buffer || !gst_buffer_map(buffer, &map, GST_MAP_READ)) return;
+    const bool copied = RenderFrame(map.data, map.size, yRowOrder::TopDown);
+    gst_buffer_unmap(buffer, &map);
+    if (!copied) return;
+    // Where the frame stands in the file: its time stamp in the stream's own time (the
+    // segment after a seek counts from the place sought). A frame clipped at a seek's
+    // place starts there.
+    const GstSegment* segment = gst_sample_get_segment(sample);
+    const GstClockTime pts = GST_BUFFER_PTS(buffer);
+    guint64 streamTime = 0;
+    if (segment && segment->format == GST_FORMAT_TIME && GST_CLOCK_TIME_IS_VALID(pts) &&
+        gst_segment_to_stream_time_full(segment, GST_FORMAT_TIME, pts, &streamTime) > 0)
+        m_shownTime.store(int64_t(streamTime));
+    else if (segment && segment->format == GST_FORMAT_TIME && GST_CLOCK_TIME_IS_VALID(pts))
+        m_shownTime.store(0);  // before the stream's start
+    const GstClockTime duration = GST_BUFFER_DURATION(buffer);
+    m_shownDuration.store(GST_CLOCK_TIME_IS_VALID(duration) ? int64_t(duration) : -1);
 }
 
 bool CCaptureRenderer::ShouldDrawSampleNow() const { return m_live; }

@@ -6,8 +6,11 @@
 //
 // In the pipeline the renderer is an appsink (its element, named "Sampler", made by the
 // constructor; the capture manager adds it to its pipeline and links its pad "sink").
-// The sink's streaming-thread callback offers each new format to CheckMediaType and
-// hands each frame of an accepted format to the copy (RenderFrame). Frames reach it in
+// The sink's streaming-thread callbacks offer each new format to CheckMediaType and
+// hand each frame of an accepted format to the copy (RenderFrame): every frame played,
+// and every frame the sink prerolls on (a file paused, stepped or sought while paused
+// shows the frame it stopped on). The time of the frame copied last is kept
+// (ShownTime), so a file's player knows which frame the picture shows. Frames reach it in
 // GStreamer's row order, top row first, with a row stride of the row's bytes rounded up
 // to 4; the copy writes each row where it belongs, so the pipeline needs no flip of its
 // own. BGRx is what the capture manager asks for: the picture surface holds its pixels
@@ -52,6 +55,7 @@ typedef struct _GstAppSink GstAppSink;
 typedef struct _GstCaps GstCaps;
 typedef struct _GstElement GstElement;
 typedef struct _GstPad GstPad;
+typedef struct _GstSample GstSample;
 
 class ySurfaceManager;
 
@@ -173,7 +177,13 @@ public:
     // The sink element ("Sampler"); the renderer keeps a reference of its own.
     GstElement* Sink() const { return m_sink; }
     // Frames the sink has handed over so far (copied or not), counted after each copy.
+    // Frames it prerolls on are copied but not counted: each is played (and counted)
+    // again when the pipeline plays on.
     uint64_t SampleCount() const { return m_samples.load(); }
+    // The frame copied last (any thread): its stream time (its position in the file, in
+    // ns) and its duration (ns); -1 each until a frame with one was copied.
+    int64_t ShownTime() const { return m_shownTime.load(); }
+    int64_t ShownDuration() const { return m_shownDuration.load(); }
 
     // Holds the picture (any thread): while frozen, frames still arrive and are counted
     // but none is copied into the picture surface, and a new format waits in Update
@@ -194,8 +204,11 @@ private:
         uint32_t aspectDen = 1;
     };
 
-    // The sink's callback on the streaming thread.
+    // The sink's callbacks on the streaming thread: a frame to play, a frame prerolled on.
     static int OnNewSample(GstAppSink* sink, void* self);
+    static int OnNewPreroll(GstAppSink* sink, void* self);
+    // Both callbacks' work on one frame of the sink (the reference is the caller's).
+    void TakeSample(GstSample* sample);
     // The probe on the scaler's sink pad: takes the source's format from each caps event.
     static int OnScalerEvent(GstPad* pad, void* info, void* self);
     // The source's format of caps recorded, then Refit.
@@ -238,4 +251,6 @@ private:
     bool m_lastCapsAccepted = false;    // streaming thread: CheckMediaType's verdict on them
     std::atomic<uint64_t> m_samples{0}; // frames the sink handed over
     std::atomic<bool> m_frozen{false};  // the picture is held: no frame is copied into it
+    std::atomic<int64_t> m_shownTime{-1};     // stream time of the frame copied last, ns
+    std::atomic<int64_t> m_shownDuration{-1}; // its duration, ns
 };

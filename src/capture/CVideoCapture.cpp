@@ -1,9 +1,12 @@
 #include "capture/CVideoCapture.h"
 
 #include <gst/gst.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <new>
 #include <string>
 #include <vector>
@@ -113,6 +116,21 @@ void OnDecodedPad(GstElement*, GstPad* pad, gpointer converter) {
     if (target) gst_object_unref(target);
 }
 
+// GStreamer's message as the state record gives it: without its closing full stop.
+std::string Reason(const char* message) {
+    std::string text = message ? message : "";
+    while (!text.empty() && (text.back() == '.' || text.back() == ' ' || text.back() == '\n')) text.pop_back();
+    return text;
+}
+
+// Why a video file that yFile::OpenRegularFile refused (the open failing with
+// openError) cannot be played.
+std::string FileRefusal(const char* path, int openError) {
+    struct stat info;
+    if (stat(path, &info) == 0 && !S_ISREG(info.st_mode)) return "not a regular file";
+    return std::strerror(openError != 0 ? openError : ENOENT);
+}
+
 // Links a to b, logging a failure.
 bool Link(GstElement* a, GstElement* b) {
     if (gst_element_link(a, b)) return true;
@@ -124,7 +142,9 @@ bool Link(GstElement* a, GstElement* b) {
 
 // ---- set-up -------------------------------------------------------------------------------
 
-CVideoCapture::CVideoCapture(CPicturePlacer placer) : m_placer(placer) { BuildGraph(-1); }
+CVideoCapture::CVideoCapture(const Start& start, CPicturePlacer placer) : m_start(start), m_placer(placer) {
+    BuildGraph(-1);
+}
 
 CVideoCapture::~CVideoCapture() {
     ClearDevices();
@@ -367,7 +387,9 @@ CVideoCapture::DeviceNews CVideoCapture::ReadDeviceMessages() {
 void CVideoCapture::DropUnpluggedCamera() {
     yLog("CVideoCapture:Poll, the camera in use was unplugged");
     if (!m_fileMode) {
+        // The record keeps the camera's name: it stopped.
         ReleaseGraph();
+        SetSource(SourceState::Kind::kStopped, "the camera was unplugged");
         return;
     }
     // The file plays on; only the camera it was built with goes.
@@ -505,27 +527,45 @@ bool CVideoCapture::LinkCamera(GstElement* camera, GstCaps* format, GstElement* 
     return true;
 }
 
-bool CVideoCapture::LinkFile(GstElement* converter) {
+bool CVideoCapture::LinkFile(GstElement* converter, const char* path) {
     // The file is opened here, once, and only when it is a regular file: a FIFO or a
     // device of that name would hold the program up in an open or a read that never
     // ends. The source reads the descriptor that was checked and never opens the name
     // again, so a name swapped for something else afterwards is never followed.
-    const int file = yFile::OpenRegularFile(kVideoFile, "CVideoCapture:BuildGraph");
+    errno = 0;
+    const int file = yFile::OpenRegularFile(path, "CVideoCapture:BuildGraph");
+    const int openError = errno;
     if (file == -1) {
-        yLog("CVideoCapture:BuildGraph, cannot open the video file %s!", kVideoFile);
+        yLog("CVideoCapture:BuildGraph, cannot open the video file %s!", path);
+        SetSource(SourceState::Kind::kFailed, FileRefusal(path, openError).c_str());
         return false;
     }
-    m_videoFile = file;
-    GstElement* source = AddElement("fdsrc", "File Source");
+    m_fileSource.reset(new (std::nothrow) CFileSource(file));
+    if (!m_fileSource) {
+        close(file);
+        yLog("CVideoCapture:BuildGraph, no memory for the file source!");
+        SetSource(SourceState::Kind::kFailed, "not enough memory");
+        return false;
+    }
+    GstElement* source = m_fileSource->Element();
+    if (!source || !gst_bin_add(GST_BIN(m_pipeline), source)) {
+        yLog("CVideoCapture:BuildGraph, could not add File Source!");
+        SetSource(SourceState::Kind::kFailed, "it cannot be read");
+        return false;
+    }
     GstElement* decoder = AddElement("decodebin", "File Decoder");
-    if (!source || !decoder) return false;
-    g_object_set(source, "fd", file, nullptr);
-    if (!Link(source, decoder)) return false;
+    if (!decoder || !Link(source, decoder)) return false;
     g_signal_connect(decoder, "pad-added", G_CALLBACK(OnDecodedPad), converter);
+    // Its player, before the pipeline runs: the bus handler tells it of errors and the end.
+    m_player.reset(new (std::nothrow) CFilePlayer(m_pipeline, m_renderer.get()));
     return true;
 }
 
-int CVideoCapture::OnBusMessage(GstBus*, GstMessage* message, void*) {
+int CVideoCapture::OnBusMessage(GstBus*, GstMessage* message, void* self) {
+    auto* capture = static_cast<CVideoCapture*>(self);
+    // The file's player follows the errors and the end. It exists from before the
+    // pipeline runs until after this handler is gone (ReleaseGraph).
+    if (CFilePlayer* player = capture ? capture->m_player.get() : nullptr) player->NoteMessage(message);
     GError* error = nullptr;
     gchar* debug = nullptr;
     // The details of an error or warning, on one line.
@@ -539,6 +579,9 @@ int CVideoCapture::OnBusMessage(GstBus*, GstMessage* message, void*) {
             gst_message_parse_error(message, &error, &debug);
             yLog("CVideoCapture:Bus, error from %s: %s (%s)", GST_MESSAGE_SRC_NAME(message),
                  error && error->message ? error->message : "", oneLine(debug));
+            if (capture)
+                capture->NoteBus(true, error && error->domain == GST_RESOURCE_ERROR && error->code == GST_RESOURCE_ERROR_BUSY,
+                                 error ? error->message : nullptr);
             break;
         case GST_MESSAGE_WARNING:
             gst_message_parse_warning(message, &error, &debug);
@@ -547,6 +590,7 @@ int CVideoCapture::OnBusMessage(GstBus*, GstMessage* message, void*) {
             break;
         case GST_MESSAGE_EOS:
             yLog("CVideoCapture:Bus, end of stream");
+            if (capture) capture->NoteBus(false, false, nullptr);
             break;
         default:
             break;
@@ -557,6 +601,78 @@ int CVideoCapture::OnBusMessage(GstBus*, GstMessage* message, void*) {
     // the element that posted it, and a message kept would keep the whole pipeline.
     gst_message_unref(message);
     return GST_BUS_DROP;
+}
+
+// ---- the picture source's state -------------------------------------------------------------
+
+void CVideoCapture::NoteBus(bool error, bool busy, const char* reason) {
+    std::lock_guard<std::mutex> hold(m_busMutex);
+    if (error) {
+        // The first error says what went wrong; those after it follow from it.
+        if (m_busNews.error) return;
+        m_busNews.error = true;
+        m_busNews.busy = busy;
+        m_busNews.reason = Reason(reason);
+    } else {
+        m_busNews.ended = true;
+    }
+    ++m_busNews.serial;
+}
+
+void CVideoCapture::ForgetBusNews() {
+    std::lock_guard<std::mutex> hold(m_busMutex);
+    m_busNews.error = m_busNews.busy = m_busNews.ended = false;
+    m_busNews.reason.clear();
+    m_busSerialSeen = m_busNews.serial;
+}
+
+void CVideoCapture::SetSource(SourceState::Kind kind, const char* reason) {
+    m_source.kind = kind;
+    m_source.busy = false;
+    if (reason && *reason) m_source.reason = DisplayName(reason);
+    else m_source.reason.Clear();
+    ++m_source.serial;
+}
+
+void CVideoCapture::BeginSource(bool camera) {
+    m_source.file = m_fileMode;
+    if (m_fileMode) {
+        m_source.name = DisplayName(m_start.kind == Start::Kind::kFile ? m_start.file.c_str() : kVideoFile);
+    } else if (const yString* name = camera ? DeviceName(uint32_t(m_selectedDevice)) : nullptr) {
+        m_source.name = *name;
+    } else {
+        m_source.name.Clear();
+    }
+    // Without a camera (and without the file) there is no source to tell of.
+    SetSource(m_fileMode || camera ? SourceState::Kind::kStarting : SourceState::Kind::kNone);
+}
+
+void CVideoCapture::FollowSource() {
+    using Kind = SourceState::Kind;
+    const bool framesCame = m_renderer && m_renderer->SampleCount() > 0;
+    if (m_source.kind == Kind::kStarting && framesCame) SetSource(Kind::kRunning);
+    // The file's player left the end: it was stepped back, sought or started over.
+    if (m_source.kind == Kind::kEnded && m_player && !m_player->Ended()) SetSource(Kind::kRunning);
+    const bool live = m_source.kind == Kind::kStarting || m_source.kind == Kind::kRunning;
+    bool error = false, busy = false, ended = false;
+    std::string reason;
+    {
+        std::lock_guard<std::mutex> hold(m_busMutex);
+        if (m_busNews.serial == m_busSerialSeen) return;
+        m_busSerialSeen = m_busNews.serial;
+        if (!live) return;
+        error = m_busNews.error;
+        busy = m_busNews.busy;
+        ended = m_busNews.ended;
+        if (error) reason = m_busNews.reason;
+    }
+    // An error before the first frame: it did not start; after it: it stopped.
+    if (error) {
+        SetSource(framesCame ? Kind::kStopped : Kind::kFailed, reason.c_str());
+        m_source.busy = busy && !framesCame;
+    } else if (ended) {
+        SetSource(m_source.file ? Kind::kEnded : Kind::kStopped);
+    }
 }
 
 bool CVideoCapture::MakePipeline() {
@@ -630,10 +746,11 @@ GstElement* CVideoCapture::AddCamera(GstDevice* device) {
 
 void CVideoCapture::LinkSource(GstElement* camera, GstCaps* format, GstElement* sink) {
     if (m_fileMode) {
-        // The camera stays in the pipeline unlinked, out of its state changes, so it
-        // neither blocks nor stops the file.
+        // The camera ("8.avi" has one) stays in the pipeline unlinked, out of its state
+        // changes, so it neither blocks nor stops the file.
         if (camera) gst_element_set_locked_state(camera, TRUE);
-        if (GstElement* tail = sink ? BuildTail(sink) : nullptr) LinkFile(tail);
+        const char* path = m_start.kind == Start::Kind::kFile ? m_start.file.c_str() : kVideoFile;
+        if (GstElement* tail = sink ? BuildTail(sink) : nullptr) LinkFile(tail, path);
     } else if (camera && sink) {
         if (GstElement* tail = BuildTail(sink)) LinkCamera(camera, format, tail);
     }
@@ -645,12 +762,18 @@ void CVideoCapture::BuildGraph(int32_t n) {
     if (m_pipeline) ReleaseGraph();
     if (!MakePipeline()) return;
     ySettings* settings = ySettings::Instance();
-    m_fileMode = settings && settings->GetGameBool("avi");
+    const bool fromSettings = m_start.kind == Start::Kind::kSettings;
+    m_fileMode = m_start.kind == Start::Kind::kFile || (fromSettings && settings && settings->GetGameBool("avi"));
     m_pluggedDevice = -1;
+    ForgetBusNews();
 
     GstElement* sink = AddRenderer(!m_fileMode);
     WatchDevices();
-    GstDevice* chosen = ChooseCamera(n);
+    // A file of the command line, or nothing, plays without a camera: the cameras are
+    // listed for the menu, none is chosen.
+    if (!fromSettings) ListDevices();
+    GstDevice* chosen = fromSettings ? ChooseCamera(n) : nullptr;
+    BeginSource(chosen != nullptr);
     GstElement* camera = AddCamera(chosen);
     // The format by "resolution", else the camera's own. The chosen camera's reference
     // stays as the camera in use, whose unplugging Poll watches for.
@@ -661,8 +784,18 @@ void CVideoCapture::BuildGraph(int32_t n) {
     if (format) gst_caps_unref(format);
 
     // Run what was built, as far as it got.
-    if (gst_element_set_state(m_pipeline, GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE)
+    if (gst_element_set_state(m_pipeline, GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE) {
         yLog("CVideoCapture:BuildGraph, the graph does not run!");
+        // The element that refused posted its error (Poll takes it into the record);
+        // a refusal without one is told here.
+        bool told = false;
+        {
+            std::lock_guard<std::mutex> hold(m_busMutex);
+            told = m_busNews.error;
+        }
+        if (!told && m_source.kind == SourceState::Kind::kStarting)
+            SetSource(SourceState::Kind::kFailed, "it does not start");
+    }
 }
 
 void CVideoCapture::ReleaseGraph() {
@@ -681,22 +814,27 @@ void CVideoCapture::ReleaseGraph() {
             gst_bus_set_sync_handler(bus, nullptr, nullptr, nullptr);
             gst_object_unref(bus);
         }
+        // The file's player, which the handler told, before the pipeline it steers.
+        m_player.reset();
         // The pipeline with every element in it.
         gst_object_unref(m_pipeline);
         m_pipeline = nullptr;
     }
+    m_player.reset();
     // The video file, which the stopped source reads no more, and the camera the
     // pipeline was made of.
-    if (m_videoFile != -1) close(m_videoFile);
-    m_videoFile = -1;
+    m_fileSource.reset();
     if (m_inUse) gst_object_unref(m_inUse);
     m_inUse = nullptr;
     m_renderer.reset();
     m_selectedDevice = -1;
     m_pluggedDevice = -1;
+    if (m_source.kind != SourceState::Kind::kNone) SetSource(SourceState::Kind::kNone);
 }
 
 void CVideoCapture::SelectDevice(int32_t position) {
+    // A camera chosen: a file of the command line (or nothing) gives way to it.
+    m_start = Start::Settings();
     ReleaseGraph();
     BuildGraph(position);
 }
@@ -710,9 +848,14 @@ void CVideoCapture::SetStretched(bool stretched) {
 bool CVideoCapture::Poll() {
     const bool changed = ApplyDeviceMessages();
     if (m_renderer) m_renderer->Update();
+    FollowSource();
     return changed;
 }
 
 bool CVideoCapture::IsRunning() const {
-    return m_pipeline && (m_fileMode || m_selectedDevice != -1);
+    if (!m_pipeline) return false;
+    if (m_selectedDevice != -1) return true;
+    if (!m_fileMode) return false;
+    // "8.avi" counts however it fares; a file of the command line while it plays.
+    return m_start.kind != Start::Kind::kFile || (m_player && !m_player->Failed());
 }

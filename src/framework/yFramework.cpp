@@ -316,6 +316,12 @@ void yFramework::Run() {
     m_application.reset();
 }
 
+void yFramework::SetArguments(int argc, char** argv) {
+    // The program's own name (argv[0]) is not an argument; a null entry ends the list.
+    m_arguments.clear();
+    for (int i = 1; argv && i < argc && argv[i]; ++i) m_arguments.emplace_back(argv[i]);
+}
+
 bool yFramework::Event_Post(const SDL_Event* event) {
     if (!event) return false;
     SDL_Event* copy = new (std::nothrow) SDL_Event;

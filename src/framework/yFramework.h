@@ -4,6 +4,8 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "core/yArray.h"
 
@@ -36,6 +38,8 @@ class yGfx;
 //   Event_ManualPoll()  moves SDL's pending events into the event queue; a quit
 //                       event sets quit and ends the polling (it is never queued)
 //   Event_Post(e)       hands a copy of e over to the next pass (under the mutex)
+//   SetArguments(c, v)  keeps the command line's words after the program's name for
+//                       the application (Arguments); the framework itself acts on none
 class yFramework {
 public:
     yFramework();
@@ -47,6 +51,11 @@ public:
     void Event_Process();
     void Event_ManualPoll();
     bool Event_Post(const SDL_Event* event);
+    void SetArguments(int argc, char** argv);
+
+    // The words of the command line after the program's name, in their order, as the
+    // entry function handed them over; empty until then and for a bare command line.
+    const std::vector<std::string>& Arguments() const { return m_arguments; }
 
     ySettings* GetSettings() const { return m_settings.get(); }
     yInputDevices* GetInputDevices() const { return m_inputDevices.get(); }
@@ -105,6 +114,7 @@ private:
     std::unique_ptr<ySettings> m_settings;          // the program settings
     std::unique_ptr<yTimer> m_timer;                // the process-wide frame timer
     std::unique_ptr<yGfx> m_gfx;                    // the process-wide graphics system
+    std::vector<std::string> m_arguments;           // the command line after the program's name
     yArray m_postedEvents;     // SDL_Event copies for the next pass; guarded by m_eventMutex
     yArray m_eventQueue;       // the events of the current pass; ids are arrival positions
     SDL_mutex* m_eventMutex;   // guards m_postedEvents

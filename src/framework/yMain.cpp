@@ -7,7 +7,7 @@
 #include "framework/yFramework.h"
 #include "gfx/yMessageBox.h"
 
-int yMain(int, char**) {
+int yMain(int argc, char** argv) {
     if (appConfig.preStart && !appConfig.preStart()) return 0;
 
     // The constructor either returns a working framework or ends the process.
@@ -18,6 +18,7 @@ int yMain(int, char**) {
         return -1;
     }
     yFramework::SetInstance(framework);
+    framework->SetArguments(argc, argv);
     framework->Run();
     delete framework;
     yFramework::SetInstance(nullptr);

@@ -7,5 +7,6 @@
 // cannot be allocated. When SDL or the graphics system cannot start, the framework
 // constructor ends the process with exit code 1 and this function does not return.
 // Every failed start tells the user why through the start-up message box (yMessageBox).
-// The arguments are accepted and ignored.
+// The arguments after the program's name go to the framework (yFramework::Arguments),
+// where the application reads them; the framework acts on none of them.
 int yMain(int argc, char** argv);

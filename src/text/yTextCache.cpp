@@ -41,7 +41,20 @@ int32_t yTextCache::SurfaceId(int32_t textId) const {
 
 void yTextCache::Print(int32_t& textId, const yString* text, int16_t x, int16_t y, int32_t pointSize,
                        uint16_t shadowDx, uint16_t shadowDy, yPackedColor color, int32_t fontId) {
-    if (!m_owner) return;
+    ySurface* surface = Render(textId, text, pointSize, shadowDx, shadowDy, color, fontId);
+    if (!surface) return;
+    m_owner->DrawSurface(surface, Place(x, m_owner->GetWidth(), surface->width),
+                         Place(y, m_owner->GetHeight(), surface->height));
+}
+
+const ySurface* yTextCache::Prepare(int32_t& textId, const yString* text, int32_t pointSize, uint16_t shadowDx,
+                                    uint16_t shadowDy, yPackedColor color, int32_t fontId) {
+    return Render(textId, text, pointSize, shadowDx, shadowDy, color, fontId);
+}
+
+ySurface* yTextCache::Render(int32_t& textId, const yString* text, int32_t pointSize, uint16_t shadowDx,
+                             uint16_t shadowDy, yPackedColor color, int32_t fontId) {
+    if (!m_owner) return nullptr;
 
     Entry* entry = static_cast<Entry*>(m_entries.Get(textId));
     bool render;
@@ -50,7 +63,7 @@ void yTextCache::Print(int32_t& textId, const yString* text, int16_t x, int16_t 
         const int32_t id = m_entries.Add(entry);
         if (id == -1) {
             delete entry;
-            return;
+            return nullptr;
         }
         textId = id;
         render = true;
@@ -84,8 +97,5 @@ void yTextCache::Print(int32_t& textId, const yString* text, int16_t x, int16_t 
         }
     }
 
-    ySurface* surface = manager ? manager->Get(entry->surfaceId) : nullptr;
-    if (!surface) return;
-    m_owner->DrawSurface(surface, Place(x, m_owner->GetWidth(), surface->width),
-                         Place(y, m_owner->GetHeight(), surface->height));
+    return manager ? manager->Get(entry->surfaceId) : nullptr;
 }

@@ -27,6 +27,7 @@
 #include "gfx/yColor.h"
 
 class yGfx;
+class ySurface;
 
 class yTextCache {
 public:
@@ -54,6 +55,13 @@ public:
     void Print(int32_t& textId, const yString* text, int16_t x, int16_t y, int32_t pointSize,
                uint16_t shadowDx, uint16_t shadowDy, yPackedColor color, int32_t fontId);
 
+    // Print without the drawing: the entry made or rendered anew as Print would, for a
+    // caller that needs the rendering's size before it prints (a box behind the text).
+    // The rendering, null when there is none (no font, empty text, null owner). A Print
+    // with the same arguments right after it renders nothing.
+    const ySurface* Prepare(int32_t& textId, const yString* text, int32_t pointSize, uint16_t shadowDx,
+                            uint16_t shadowDy, yPackedColor color, int32_t fontId);
+
     // The position a code or coordinate gives for a rendering of size pixels on an
     // extent of extent pixels (see the table above).
     static int16_t Place(int16_t value, uint16_t extent, uint16_t size);
@@ -62,6 +70,11 @@ public:
     int32_t SurfaceId(int32_t textId) const;
 
 private:
+    // The entry of textId made, or rendered anew when its text, size or font changed
+    // (Print's rule); its rendering, null when there is none.
+    ySurface* Render(int32_t& textId, const yString* text, int32_t pointSize, uint16_t shadowDx,
+                     uint16_t shadowDy, yPackedColor color, int32_t fontId);
+
     // One printed text.
     struct Entry {
         yString text;                        // the text last rendered; initially empty

@@ -460,8 +460,9 @@ TEST_F(MenuTest, TheFrameDrawsPictureScaleHelpAndMenuInThatOrder) {
 // centred between black bars; a 4:3 picture covers the window as it always did (as it
 // is at exactly 800 x 600, stretched otherwise). A stretches every picture over the
 // whole 800 x 600, also when only its width or only its height differs, and that holds
-// as the cameras switch; A again brings the shape back. Read back in the bottom rows,
-// where no scale line, note or menu lies: every screen pixel whose place in the picture
+// as the cameras switch; A again brings the shape back. Read back in the rows near the
+// bottom where no scale line, note or menu lies (above the row of the notes band, where
+// A's note stands): every screen pixel whose place in the picture
 // lies well inside a checker square shows that square's colour, taken from the same
 // camera's frame pulled through its own pipeline, and every pixel beside the picture is
 // black.
@@ -512,7 +513,7 @@ TEST_F(MenuTest, ThePictureKeepsItsShapeBetweenBlackBarsUnlessAStretchesIt) {
         };
         int checked = 0, wrong = 0, bars = 0, lit = 0;
         std::string first, firstLit;
-        for (int y = 430; y < 600; ++y) {
+        for (int y = 400; y < 570; ++y) {
             for (int x = 0; x < 800; ++x) {
                 if (x < rect.x || x >= rect.x + rect.w || y < rect.y || y >= rect.y + rect.h) {
                     ++bars;

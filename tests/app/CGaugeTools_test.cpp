@@ -1,10 +1,12 @@
 // The gauge's tools in the running application on a real display: the measuring line
-// and its readout (drawn either way, by the middle button or by Shift and the left
-// button, short drags, C), the zero reference turning the fan about the pivot, the
-// picture held by F while a test camera's ball moves, snapshots compared with the
-// picture read back, the pivot moved by the arrow keys, the panel of keys, and keys
-// and buttons the tools do not take changing nothing. Frames are compared with frames
-// the test draws itself through a text cache of its own.
+// in its own colour and its readout on a dark box (drawn either way, by the middle
+// button or by Shift and the left button, short drags, C), the readout's place by the
+// window's edges, the zero reference turning the fan about the pivot, the picture held
+// by F while a test camera's ball moves, snapshots compared with the picture read back,
+// the pivot moved by the arrow keys, the notes band (newest last), the panel of keys by
+// its keys and by the pointer on the help lines, and keys and buttons the tools do not
+// take changing nothing. Frames are compared with frames the test draws itself through
+// a text cache of its own, the boxes where the test expects them.
 #include <SDL.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -15,19 +17,24 @@
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
+#include <filesystem>
 #include <functional>
 #include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "app/CBackdrop.h"
 #include "app/CEventFilterChain.h"
+#include "app/CFileControls.h"
 #include "app/CGaugeApp.h"
 #include "app/CGaugeScale.h"
 #include "app/CGaugeTools.h"
 #include "app/CMeasuringLine.h"
+#include "app/CNoteBand.h"
 #include "app/CSnapshot.h"
 #include "capture/CVideoCapture.h"
+#include "config/ySettings.h"
 #include "core/yString.h"
 #include "framework/yTimer.h"
 #include "gfx/yGfx.h"
@@ -39,6 +46,7 @@
 #include "text/yTextCache.h"
 #include "yCaptureTestSupport.h"
 #include "yGaugeFixture.h"
+#include "yGaugeTexts.h"
 #include "yTestDir.h"
 #include "yTestLog.h"
 #include "yTestUtf8.h"
@@ -51,6 +59,24 @@ using namespace gaugetest;
 const char16_t kDragReadout[] = u"\u22129.9\u00B0";
 const uint8_t kWhite[3] = {255, 255, 255};
 const uint8_t kRed[3] = {200, 50, 50};
+constexpr int kNoteSize = CNoteBand::kNoteSize;
+
+// What the frame shows of the tools besides picture, scale, help lines and menu: the
+// dark boxes and the texts on them, in the order drawn.
+struct Scene {
+    std::vector<yRect> boxes;
+    std::vector<RefText> texts;
+};
+
+// A line from (x1, y1) to (x2, y2).
+CMeasuringLine Line(int x1, int y1, int x2, int y2) {
+    CMeasuringLine l;
+    l.start.x = int16_t(x1);
+    l.start.y = int16_t(y1);
+    l.end.x = int16_t(x2);
+    l.end.y = int16_t(y2);
+    return l;
+}
 
 std::string Utf8(const yString& s) {
     std::u16string text;
@@ -87,8 +113,9 @@ protected:
         setenv("XDG_PICTURES_DIR", pictures.Path().c_str(), 1);
     }
     void TearDown() override {
-        // The test's text cache goes before the graphics system it draws with.
+        // The test's text cache and boxes go before the graphics system they draw with.
         m_reference.reset();
+        m_backdrop.Release();
         GaugeTest::TearDown();
         if (m_hadPictures)
             setenv("XDG_PICTURES_DIR", m_pictures.c_str(), 1);
@@ -148,31 +175,77 @@ protected:
         app->Scale().Draw();
         return ScalePixels();
     }
-    // Where the cache puts the readout of text for a line whose right end is (rx, ry):
-    // 8 pixels right of it, centred on its row, kept inside the display.
-    yPoint ReadoutPlace(const std::u16string& text, int rx, int ry) {
+    // The size at which the cache renders text at size points with the gauge's shadow.
+    static std::pair<int, int> Rendered(const std::u16string& text, int size) {
         KeepFonts keep;
         yFontSystem* fonts = yGfx::Instance()->GetFontSystem();
         fonts->SelectFont(0);
-        fonts->SetCurrentSize(CGaugeTools::kReadoutSize);
+        fonts->SetCurrentSize(size);
         fonts->SetStyle(0);
         const yString s(text.c_str());
-        const int w = fonts->GetTextWidth(&s) + 1, h = fonts->GetTextHeight(&s) + 1;
-        yPoint p;
-        p.x = int16_t(std::max(0, std::min(rx + 8, 800 - w)));
-        p.y = int16_t(std::max(0, std::min(ry - h / 2, 600 - h)));
-        return p;
+        return {fonts->GetTextWidth(&s) + 1, fonts->GetTextHeight(&s) + 1};
+    }
+    // The readout text for line: its box where PlaceReadout puts it, the text inside.
+    static yRect AddReadout(Scene& scene, const std::u16string& text, const CMeasuringLine& line) {
+        const auto size = Rendered(text, CGaugeTools::kReadoutSize);
+        const yRect box = CGaugeTools::PlaceReadout(line, size.first + 2 * CGaugeTools::kReadoutPadX,
+                                                    size.second + 2 * CGaugeTools::kReadoutPadY, 800, 600);
+        scene.boxes.push_back(box);
+        scene.texts.push_back({text, int16_t(box.x + CGaugeTools::kReadoutPadX),
+                               int16_t(box.y + CGaugeTools::kReadoutPadY), CGaugeTools::kReadoutSize});
+        return box;
+    }
+    // The notes in the band at the bottom left, oldest first: a box for each, the newest
+    // at the bottom. The free row above them.
+    static int AddNotes(Scene& scene, const std::vector<std::u16string>& notes) {
+        int bottom = 600 - CNoteBand::kBottomGap;
+        for (auto it = notes.rbegin(); it != notes.rend(); ++it) {
+            const auto size = Rendered(*it, kNoteSize);
+            const yRect box(CNoteBand::kLeft, bottom - size.second - 2 * CNoteBand::kPadY,
+                            size.first + 2 * CNoteBand::kPadX, size.second + 2 * CNoteBand::kPadY);
+            scene.boxes.push_back(box);
+            scene.texts.push_back({*it, int16_t(box.x + CNoteBand::kPadX), int16_t(box.y + CNoteBand::kPadY), kNoteSize});
+            bottom = box.y;
+        }
+        return notes.empty() ? bottom : bottom - CNoteBand::kGapAbove;
+    }
+    // The panel of keys with its lowest row at bottom, its lines as the tests know them
+    // (with a video file playing, the file's panel).
+    static yRect AddPanel(Scene& scene, int bottom, bool file = false) {
+        const char* const* lines = file ? gaugetext::kFilePanel : gaugetext::kPanel;
+        const int count = file ? gaugetext::kFilePanelLines : gaugetext::kPanelLines;
+        int width = 0, height = 0;
+        for (int i = 0; i < count; ++i) {
+            const auto size = Rendered(Wide(lines[i]), CGaugeTools::kPanelSize);
+            width = std::max(width, size.first);
+            height = size.second;
+        }
+        height += CGaugeTools::kPanelStep * (count - 1) + 2 * CGaugeTools::kPanelPadY;
+        const yRect box(CNoteBand::kLeft, bottom - height, width + 2 * CGaugeTools::kPanelPadX, height);
+        scene.boxes.push_back(box);
+        for (int i = 0; i < count; ++i)
+            scene.texts.push_back({Wide(lines[i]), int16_t(box.x + CGaugeTools::kPanelPadX),
+                                   int16_t(box.y + CGaugeTools::kPanelPadY + CGaugeTools::kPanelStep * i),
+                                   CGaugeTools::kPanelSize});
+        return box;
+    }
+    // A scene of notes alone.
+    static Scene Notes(const std::vector<std::u16string>& notes) {
+        Scene scene;
+        AddNotes(scene, notes);
+        return scene;
     }
     // The app's next frame against one the test draws: the picture (when a camera gives
-    // one), the scale, the help lines and texts through a text cache of its own, the
-    // GUI. "" when every pixel is the same, else the first difference and the count.
-    std::string FrameDiffers(const std::vector<RefText>& texts) {
+    // one), the scale, the help lines, the scene's boxes and texts (through a text
+    // cache and boxes of its own), the GUI. "" when every pixel is the same, else the
+    // first difference and the count.
+    std::string FrameDiffers(const Scene& scene = {}) {
         yGfx* gfx = yGfx::Instance();
         app->Frame();
         ScreenShot got(gfx);
         if (!got.ok) return "no read-back of the application's frame";
         DrawReferenceFrame(gfx, m_reference.get(), Capture() ? Capture()->renderer() : nullptr,
-                           app->Scale().SurfaceId(), texts, Gui());
+                           app->Scale().SurfaceId(), scene.texts, Gui(), scene.boxes, &m_backdrop);
         ScreenShot want(gfx);
         if (!want.ok) return "no read-back of the reference frame";
         return Compare(got, want).Text();
@@ -218,6 +291,7 @@ protected:
 
     yTestDir pictures;
     std::unique_ptr<yTextCache> m_reference;
+    CBackdrop m_backdrop;  // the reference frame's boxes
 
 private:
     bool m_hadPictures = false;
@@ -226,9 +300,9 @@ private:
 
 // ---- the measuring line ---------------------------------------------------------------------
 
-TEST_F(ToolsTest, AMiddleDragDrawsTheLineInTheLineColourAndReadsItsAngle) {
+TEST_F(ToolsTest, AMiddleDragDrawsTheLineInItsOwnColourAndReadsItsAngleOnABox) {
     StartWithoutCamera();
-    // Red lines: the measuring line takes the line colour, the readout stays white.
+    // Red lines: the measuring line keeps its own colour, the readout stays white.
     Send(ButtonDown(SDL_BUTTON_RIGHT));
     Send(ButtonDown(SDL_BUTTON_RIGHT));
     const std::vector<uint8_t> fan = ScalePixels();
@@ -239,18 +313,35 @@ TEST_F(ToolsTest, AMiddleDragDrawsTheLineInTheLineColourAndReadsItsAngle) {
     EXPECT_EQ(app->Model().pivotX, 200);
     EXPECT_EQ(app->Model().pivotY, 300);
 
-    // On the scale: both ends and the pixels between them, in red.
-    for (const auto& p : {std::make_pair(300, 300), std::make_pair(500, 265), std::make_pair(400, 283)})
-        EXPECT_TRUE(At(p.first, p.second).Is(kRed)) << "(" << p.first << "," << p.second << ") is "
-                                                    << At(p.first, p.second).Text();
-    for (int x = 301; x < 500; ++x) {
-        const double y = 300 - 35.0 * (x - 300) / 200.0;
-        EXPECT_GE(Count(x, int(std::floor(y)) - 1, x + 1, int(std::ceil(y)) + 2, [](const Pixel& p) { return p.Is(kRed); }),
-                  1)
-            << "column " << x << " of the line";
+    // Its colour is none of the fan's three.
+    const uint8_t* colour = CGaugeScale::kMeasureColour;
+    const uint8_t* outline = CGaugeScale::kMeasureOutline;
+    for (const uint8_t* fanColour : {kWhite, kRed, static_cast<const uint8_t*>(CGaugeScale::kMeasureOutline)})
+        EXPECT_FALSE(colour[0] == fanColour[0] && colour[1] == fanColour[1] && colour[2] == fanColour[2]);
+    auto is = [](const uint8_t* rgb) { return [rgb](const Pixel& p) { return p.Is(rgb); }; };
+    // On the scale, in every column between the end marks: two pixels of its colour
+    // one over the other, and its outline right above and right below them.
+    for (int x = 304; x <= 496; ++x) {
+        const int y = int(std::lround(300 - 35.0 * (x - 300) / 200.0));
+        ASSERT_EQ(Count(x, y - 4, x + 1, y + 5, is(colour)), 2) << "column " << x;
+        int top = y - 4;
+        while (!At(x, top).Is(colour)) ++top;
+        EXPECT_TRUE(At(x, top + 1).Is(colour)) << "column " << x;
+        EXPECT_TRUE(At(x, top - 1).Is(outline)) << "column " << x << ": " << At(x, top - 1).Text();
+        EXPECT_TRUE(At(x, top + 2).Is(outline)) << "column " << x << ": " << At(x, top + 2).Text();
     }
-    // Only the line was added to the fan: red pixels on it, some of them where fan
-    // lines cross it.
+    // A square at each end: its colour 5 x 5 about the end, a ring of outline round it.
+    const int reach = CGaugeScale::kEndMarkReach;
+    for (const auto& e : {std::make_pair(300, 300), std::make_pair(500, 265)})
+        for (int dy = -reach - 1; dy <= reach + 1; ++dy)
+            for (int dx = -reach - 1; dx <= reach + 1; ++dx) {
+                const bool ring = std::abs(dx) > reach || std::abs(dy) > reach;
+                EXPECT_TRUE(At(e.first + dx, e.second + dy).Is(ring ? outline : colour))
+                    << "(" << e.first + dx << "," << e.second + dy << ") is " << At(e.first + dx, e.second + dy).Text();
+            }
+    // Only the line and its marks were added to the fan: pixels within three of its
+    // axis (its four rows, each a stepped line), some of them where fan lines cross it,
+    // and the two squares.
     const std::vector<uint8_t> now = ScalePixels();
     int added = 0, lost = 0, offLine = 0;
     for (size_t i = 0; i < now.size(); i += 4) {
@@ -260,19 +351,64 @@ TEST_F(ToolsTest, AMiddleDragDrawsTheLineInTheLineColourAndReadsItsAngle) {
             continue;
         ++added;
         const double distance = std::fabs(35.0 * (x - 300) + 200.0 * (y - 300)) / std::hypot(35.0, 200.0);
-        if (!(now[i] == kRed[0] && now[i + 1] == kRed[1] && now[i + 2] == kRed[2] && now[i + 3] == 255) ||
-            distance > 1.0 || x < 300 || x > 500)
-            ++offLine;
+        const bool mark = (std::abs(x - 300) <= reach + 1 && std::abs(y - 300) <= reach + 1) ||
+                          (std::abs(x - 500) <= reach + 1 && std::abs(y - 265) <= reach + 1);
+        if (!mark && (distance > 3.0 || x < 300 || x > 500)) ++offLine;
     }
     EXPECT_EQ(lost, 0);
     EXPECT_EQ(offLine, 0) << "pixels changed off the line";
-    EXPECT_GE(added, 150);
-    EXPECT_LE(added, 201);
+    EXPECT_GE(added, 4 * 190);
+    EXPECT_LE(added, 4 * 201 + 2 * 49);
 
-    // On the screen: the readout at the right end, white with its shadow, nothing else new.
-    const yPoint place = ReadoutPlace(kDragReadout, 500, 265);
-    EXPECT_EQ(place.x, 508);
-    EXPECT_EQ(FrameDiffers({{kDragReadout, place.x, place.y, CGaugeTools::kReadoutSize}}), "");
+    // On the screen: the readout on its box, 8 pixels right of the right end, nothing
+    // else new.
+    Scene scene;
+    const yRect box = AddReadout(scene, kDragReadout, Line(300, 300, 500, 265));
+    EXPECT_EQ(box.x, 508);
+    EXPECT_EQ(FrameDiffers(scene), "");
+}
+
+// The readout's box for lines ending anywhere: inside the window and at least four
+// pixels clear of the end's mark (so of the end itself), right of the end where there is
+// room, else over or under it on the side the line leaves free.
+TEST(ReadoutPlace, BesideTheEndInsideTheWindowAndClearOfTheEnd) {
+    constexpr int w = 90, h = 36;
+    struct Case {
+        const char* name;
+        CMeasuringLine line;
+        int x, y;  // the box's corner, -1: only the rules below
+    };
+    const Case cases[] = {
+        {"in the middle, right of the end, centred on its row", Line(300, 300, 500, 265), 508, 265 - h / 2},
+        {"drawn right to left: the same", Line(500, 265, 300, 300), 508, 265 - h / 2},
+        {"at the top: kept in the rows", Line(300, 40, 500, 2), 508, 0},
+        {"at the bottom: kept in the rows", Line(300, 560, 500, 598), 508, 600 - h},
+        {"near the right edge, rising: above the end", Line(600, 400, 790, 380), 800 - w, 380 - 8 - h},
+        {"near the right edge, falling: below the end", Line(600, 380, 790, 400), 800 - w, 400 + 8},
+        {"top right corner, rising: below, there is no room above", Line(700, 20, 799, 2), 800 - w, 2 + 8},
+        {"bottom right corner, falling: above", Line(700, 580, 799, 598), 800 - w, 598 - 8 - h},
+        {"vertical at the right edge: under its lower end", Line(795, 100, 795, 300), 800 - w, 300 + 8},
+        {"short, at the right edge", Line(792, 300, 799, 300), 800 - w, -1},
+        {"at the left edge", Line(0, 300, 5, 290), 13, 290 - h / 2},
+    };
+    for (const Case& c : cases) {
+        const yRect box = CGaugeTools::PlaceReadout(c.line, w, h, 800, 600);
+        if (c.x != -1) {
+            EXPECT_EQ(box.x, c.x) << c.name;
+        }
+        if (c.y != -1) {
+            EXPECT_EQ(box.y, c.y) << c.name;
+        }
+        EXPECT_EQ(box.w, w) << c.name;
+        EXPECT_EQ(box.h, h) << c.name;
+        EXPECT_TRUE(box.x >= 0 && box.y >= 0 && box.x + w <= 800 && box.y + h <= 600) << c.name << ": outside";
+        // Four pixels between the box and the mark round the end.
+        const yPoint end = c.line.RightEnd();
+        const int clear = CGaugeScale::kEndMarkReach + 1 + 4;
+        const bool apart = box.x > end.x + clear || box.x + w - 1 < end.x - clear || box.y > end.y + clear ||
+                           box.y + h - 1 < end.y - clear;
+        EXPECT_TRUE(apart) << c.name << ": the box at (" << box.x << "," << box.y << ") is too close to the end";
+    }
 }
 
 TEST_F(ToolsTest, RightToLeftShiftLeftAndShortDrags) {
@@ -281,9 +417,9 @@ TEST_F(ToolsTest, RightToLeftShiftLeftAndShortDrags) {
     Drag(SDL_BUTTON_MIDDLE, 500, 265, 300, 300);
     ASSERT_TRUE(Model().lineShown);
     EXPECT_TRUE(Holds(Texts().readout.text, kDragReadout)) << Utf8(Texts().readout.text);
-    const yPoint place = ReadoutPlace(kDragReadout, 500, 265);
-    EXPECT_EQ(Texts().readoutX, place.x);
-    EXPECT_EQ(Texts().readoutY, place.y);
+    Scene atTheRightEnd;
+    AddReadout(atTheRightEnd, kDragReadout, Line(300, 300, 500, 265));
+    EXPECT_EQ(FrameDiffers(atTheRightEnd), "");
     const std::vector<uint8_t> first = ScalePixels();
 
     // Presses that never come 5 pixels from their start leave that line as it was.
@@ -376,20 +512,22 @@ TEST_F(ToolsTest, CClearsTheLineAndAVerticalLineReadsPlus90) {
         Drag(SDL_BUTTON_MIDDLE, 600, ends.first, 600, ends.second);
         ASSERT_TRUE(Model().lineShown);
         EXPECT_TRUE(Holds(Texts().readout.text, u"+90.0\u00B0")) << Utf8(Texts().readout.text);
-        EXPECT_EQ(Texts().readoutX, ReadoutPlace(u"+90.0\u00B0", 600, 450).x);
-        EXPECT_EQ(Texts().readoutY, ReadoutPlace(u"+90.0\u00B0", 600, 450).y);
-        // Both ends drawn, the far one too.
-        EXPECT_TRUE(At(600, 250).Is(kWhite));
-        EXPECT_TRUE(At(600, 450).Is(kWhite));
+        Scene lower;
+        AddReadout(lower, u"+90.0\u00B0", Line(600, 250, 600, 450));
+        EXPECT_EQ(FrameDiffers(lower), "");
+        // Both ends marked, the far one too.
+        EXPECT_TRUE(At(600, 250).Is(CGaugeScale::kMeasureColour));
+        EXPECT_TRUE(At(600, 450).Is(CGaugeScale::kMeasureColour));
     }
-    // A readout near the edges stays inside the display.
+    // A readout near the edges stays inside the display, under the end here: there is
+    // no room on its right, and the line takes the side below it.
     Drag(SDL_BUTTON_MIDDLE, 700, 20, 799, 2);
-    const yPoint corner = ReadoutPlace(u"\u221210.3\u00B0", 799, 2);
     EXPECT_TRUE(Holds(Texts().readout.text, u"\u221210.3\u00B0")) << Utf8(Texts().readout.text);
-    EXPECT_EQ(Texts().readoutX, corner.x);
-    EXPECT_EQ(Texts().readoutY, 0);
-    EXPECT_LT(corner.x, 791);
-    EXPECT_EQ(FrameDiffers({{u"\u221210.3\u00B0", corner.x, 0, CGaugeTools::kReadoutSize}}), "");
+    Scene corner;
+    const yRect box = AddReadout(corner, u"\u221210.3\u00B0", Line(700, 20, 799, 2));
+    EXPECT_EQ(box.x + box.w, 800);
+    EXPECT_EQ(box.y, 2 + CGaugeTools::kReadoutGap);
+    EXPECT_EQ(FrameDiffers(corner), "");
 
     Key(SDLK_c);
     EXPECT_FALSE(Model().lineShown);
@@ -521,7 +659,7 @@ TEST_F(ToolsTest, ZeroTurnsTheFanAboutThePivotAndShiftZBringsTodaysPixelsBack) {
 
     // The "0" line runs through the pivot along the reference: the 0 deg row is empty
     // right of the measuring line, and every column of the turned line holds a pixel.
-    EXPECT_EQ(Count(310, 300, 760, 301, [](const Pixel& p) { return p.a != 0; }), 0) << "the fan did not turn";
+    EXPECT_EQ(Count(320, 300, 760, 301, [](const Pixel& p) { return p.a != 0; }), 0) << "the fan did not turn";
     const double slope = std::tan(reference * M_PI / 180.0);
     for (int x = 0; x <= 750; x += 10) {
         const double y = 300 + (x - 200) * slope;
@@ -546,11 +684,10 @@ TEST_F(ToolsTest, ZeroTurnsTheFanAboutThePivotAndShiftZBringsTodaysPixelsBack) {
     EXPECT_EQ(c.mismatches, 0) << "the labels are not at the ends of the turned lines; first difference at "
                                << c.first;
 
-    // On the screen: the readout "0.0°" and the note under the help lines.
-    EXPECT_EQ(FrameDiffers({{u"0.0\u00B0", Texts().readoutX, Texts().readoutY, CGaugeTools::kReadoutSize},
-                            {u"zero: \u22129.9\u00B0", -2, CGaugeTools::kNotesTop, CGaugeTools::kNoteSize}}),
-              "");
-    EXPECT_EQ(Texts().readoutX, ReadoutPlace(u"0.0\u00B0", 500, 265).x);
+    // On the screen: the readout "0.0°" and the note in the band.
+    Scene zeroed = Notes({u"zero: \u22129.9\u00B0"});
+    AddReadout(zeroed, u"0.0\u00B0", Line(300, 300, 500, 265));
+    EXPECT_EQ(FrameDiffers(zeroed), "");
 
     // Another line reads relative to the reference.
     Drag(SDL_BUTTON_MIDDLE, 100, 500, 300, 500);
@@ -591,7 +728,7 @@ TEST_F(ToolsTest, FreezeHoldsThePictureWhileTheCameraRuns) {
     const std::vector<uint8_t> held = PicturePixels();
     ASSERT_TRUE(FramesArrive(15)) << "the camera stopped while the picture was held";
     EXPECT_EQ(PicturePixels(), held) << "the held picture changed";
-    EXPECT_EQ(FrameDiffers({{u"FROZEN", -2, CGaugeTools::kNotesTop, CGaugeTools::kNoteSize}}), "");
+    EXPECT_EQ(FrameDiffers(Notes({u"FROZEN"})), "");
 
     // F again: the picture moves on and the note goes.
     Key(SDLK_f);
@@ -619,6 +756,103 @@ TEST_F(ToolsTest, FWithoutACameraSaysSoInTheLogAndShowsNothing) {
     app->Frame();
     EXPECT_TRUE(log.Has("CGaugeTools:ToggleFreeze, no camera picture to hold")) << log.Dump();
     EXPECT_EQ(FrameDiffers({}), "") << "a note shows without a picture to hold";
+}
+
+// ---- the video file ------------------------------------------------------------------------
+
+// A paused file's note as the user reads it: "paused: frame 12 of 200, 00:00.48".
+std::u16string PausedNote(int64_t frame, int64_t frames, int fps) {
+    const int64_t cs = frame * 100 / fps;
+    char text[80];
+    std::snprintf(text, sizeof text, "paused: frame %lld of %lld, %02lld:%02lld.%02lld", static_cast<long long>(frame),
+                  static_cast<long long>(frames), static_cast<long long>(cs / 6000), static_cast<long long>(cs / 100 % 60),
+                  static_cast<long long>(cs % 100));
+    return Wide(text);
+}
+
+TEST_F(ToolsTest, AFilesKeysPauseStepAndSeekItAndTheNoteTellsWhereItStands) {
+    // The command line's file: 200 frames at 25 a second, each showing its number.
+    ASSERT_TRUE(yNumberedVideo::Make(dir.File("take 1.avi"), yNumberedVideo::Encodings()[0], 200, 25));
+    yTestCameras::Describe(CameraLine("Blue", "/dev/video0", "blue", "", RgbCaps(320, 240)));
+    Start("800,600", {"take 1.avi"});
+    m_reference = std::make_unique<yTextCache>(yGfx::Instance());
+    ASSERT_NE(Capture(), nullptr);
+    CFilePlayer* player = Capture()->player();
+    ASSERT_NE(player, nullptr) << "the file does not play";
+    ASSERT_TRUE(WaitForPicture());
+    EXPECT_EQ(Capture()->selectedDevice(), -1) << "a camera runs";
+    // The frame the player and the picture stand on, once they stand.
+    auto stands = [&](int64_t frame) {
+        return WaitUntil([&] { return player->Shown().frame == frame && player->Current() == frame; },
+                         [&] { app->Frame(); });
+    };
+    // F pauses the file, not only the picture: the renderer is not held.
+    Key(SDLK_f);
+    EXPECT_TRUE(player->Paused());
+    EXPECT_FALSE(Capture()->renderer()->Frozen());
+    for (int i = 0; i < 12; ++i) app->Frame();  // the frame it stops on comes
+    const int64_t stopped = player->Shown().frame;
+    ASSERT_TRUE(stands(stopped));
+    EXPECT_TRUE(Model().positionShown);
+    EXPECT_EQ(FrameDiffers(Notes({PausedNote(stopped, 200, 25)})), "");
+
+    struct Step {
+        const char* name;
+        SDLKey key;
+        int64_t frame;  // the frame it lands on
+    };
+    const Step steps[] = {
+        {". one frame on", SDLK_PERIOD, stopped + 1},
+        {", one frame back", SDLK_COMMA, stopped},
+        {"Home: the first frame", SDLK_HOME, 0},
+        {"Page Down: 5 s on", SDLK_PAGEDOWN, 125},
+        {"Page Down past the end: the last frame", SDLK_PAGEDOWN, 199},
+        {"Page Up: 5 s back", SDLK_PAGEUP, 74},
+    };
+    for (const Step& k : steps) {
+        SCOPED_TRACE(k.name);
+        Key(k.key);
+        ASSERT_TRUE(stands(k.frame)) << "at " << player->Shown().frame;
+        EXPECT_TRUE(player->Paused());
+        EXPECT_EQ(FrameDiffers(Notes({PausedNote(k.frame, 200, 25)})), "");
+    }
+
+    // With Ctrl the keys are neither the file's nor the tools'.
+    Key(SDLK_f, KMOD_LCTRL);
+    Key(SDLK_HOME, KMOD_LCTRL);
+    EXPECT_TRUE(player->Paused());
+    EXPECT_TRUE(stands(74));
+
+    // The panel lists the file's keys, above the note.
+    Key(SDLK_h);
+    Scene withPanel;
+    AddPanel(withPanel, AddNotes(withPanel, {PausedNote(74, 200, 25)}), true);
+    EXPECT_EQ(FrameDiffers(withPanel), "");
+    Key(SDLK_h);
+
+    // F again: it plays on, and the note goes.
+    Key(SDLK_f);
+    EXPECT_FALSE(player->Paused());
+    EXPECT_TRUE(WaitUntil([&] { return player->Shown().frame > 80; }, [&] { app->Frame(); })) << "it does not play on";
+    EXPECT_FALSE(Model().positionShown);
+    EXPECT_FALSE(Capture()->renderer()->Frozen());
+}
+
+TEST_F(ToolsTest, WithACameraTheFileKeysChangeNothingAndFStillHoldsThePicture) {
+    StartWith(CameraLine("Blue", "/dev/video0", "blue", "", RgbCaps(320, 240)));
+    ASSERT_TRUE(WaitForPicture());
+    EXPECT_EQ(Capture()->player(), nullptr);
+    Key(SDLK_h);
+    for (SDLKey key : {SDLK_PERIOD, SDLK_COMMA, SDLK_PAGEDOWN, SDLK_PAGEUP, SDLK_HOME}) Key(key);
+    EXPECT_FALSE(Model().positionShown);
+    EXPECT_FALSE(Model().filePlays);
+    EXPECT_FALSE(Capture()->renderer()->Frozen());
+    // The panel as for a camera, with F's line of the tools.
+    Scene panel;
+    AddPanel(panel, 600 - CNoteBand::kBottomGap);
+    EXPECT_EQ(FrameDiffers(panel), "");
+    Key(SDLK_f);
+    EXPECT_TRUE(Capture()->renderer()->Frozen());
 }
 
 // ---- snapshots -----------------------------------------------------------------------------
@@ -667,14 +901,14 @@ TEST_F(ToolsTest, SnapshotsSaveTheFrameShownWithoutTheirMessage) {
     EXPECT_EQ(BitmapDiffers(first, shown), "");
     EXPECT_TRUE(Holds(Texts().message.text, u"saved " + Wide(first))) << Utf8(Texts().message.text);
 
-    // The message shows under the zero note from the next frame on.
-    const std::vector<RefText> notes = {
-        {u"0.0\u00B0", Texts().readoutX, Texts().readoutY, CGaugeTools::kReadoutSize},
-        {u"zero: \u22129.9\u00B0", -2, CGaugeTools::kNotesTop, CGaugeTools::kNoteSize}};
-    std::vector<RefText> withMessage = notes;
-    withMessage.push_back({u"saved " + Wide(first), -2, CGaugeTools::kNotesTop + CGaugeTools::kNoteStep,
-                           CGaugeTools::kNoteSize});
-    EXPECT_EQ(FrameDiffers(withMessage), "");
+    // The message shows under the zero note, the newest last, from the next frame on.
+    const std::u16string zero = u"zero: \u22129.9\u00B0";
+    auto shows = [&](const std::vector<std::u16string>& notes) {
+        Scene scene = Notes(notes);
+        AddReadout(scene, u"0.0\u00B0", Line(300, 300, 500, 265));
+        return scene;
+    };
+    EXPECT_EQ(FrameDiffers(shows({zero, u"saved " + Wide(first)})), "");
 
     // A second snapshot while it shows: the file has no message, the same picture.
     Key(SDLK_s);
@@ -694,9 +928,7 @@ TEST_F(ToolsTest, SnapshotsSaveTheFrameShownWithoutTheirMessage) {
     EXPECT_EQ(FilesIn(pictures.Path()), (std::set<std::string>{"pitchgauge0000.bmp", "pitchgauge0001.bmp", "plain"}));
     const std::u16string refused = u"cannot save " + Wide(bad + "/pitchgauge0000.bmp");
     EXPECT_TRUE(Holds(Texts().message.text, refused)) << Utf8(Texts().message.text);
-    std::vector<RefText> withRefusal = notes;
-    withRefusal.push_back({refused, -2, CGaugeTools::kNotesTop + CGaugeTools::kNoteStep, CGaugeTools::kNoteSize});
-    EXPECT_EQ(FrameDiffers(withRefusal), "");
+    EXPECT_EQ(FrameDiffers(shows({zero, refused})), "");
 
     // A folder whose every number is taken: the message says so and names the folder,
     // not a file that is there; nothing is written.
@@ -714,9 +946,7 @@ TEST_F(ToolsTest, SnapshotsSaveTheFrameShownWithoutTheirMessage) {
     EXPECT_EQ(FilesIn(full.Path()).size(), size_t(CSnapshot::kMaxFiles));
     const std::u16string usedUp = u"cannot save: no free pitchgauge number in " + Wide(full.Path());
     EXPECT_TRUE(Holds(Texts().message.text, usedUp)) << Utf8(Texts().message.text);
-    std::vector<RefText> withUsedUp = notes;
-    withUsedUp.push_back({usedUp, -2, CGaugeTools::kNotesTop + CGaugeTools::kNoteStep, CGaugeTools::kNoteSize});
-    EXPECT_EQ(FrameDiffers(withUsedUp), "");
+    EXPECT_EQ(FrameDiffers(shows({zero, usedUp})), "");
 
     // The message goes after three seconds of the frame timer.
     ASSERT_TRUE(WaitUntil([&] { return !Model().messageShown; },
@@ -725,13 +955,13 @@ TEST_F(ToolsTest, SnapshotsSaveTheFrameShownWithoutTheirMessage) {
                               yTimer::Instance()->Update();
                               app->Frame();
                           }));
-    EXPECT_EQ(FrameDiffers(notes), "");
+    EXPECT_EQ(FrameDiffers(shows({zero})), "");
 }
 
 // ---- the picture's shape -------------------------------------------------------------------
 
 // A stretches the picture over the whole 800 x 600 (the frame then is today's stretched
-// frame exactly) and says under the help lines that angles are not true, as long as the
+// frame exactly) and says in the notes band that angles are not true, as long as the
 // picture's shape differs; a 4:3 picture shows no note, stretched or not. A again
 // brings the shape back. The choice holds across camera switches, and a snapshot of a
 // picture between bars has its black bars.
@@ -739,7 +969,7 @@ TEST_F(ToolsTest, AStretchesThePictureAndSaysSoWhileItsShapeDiffers) {
     StartWith(CameraLine("Wide", "/dev/video0", "checkers-8", "", RgbCaps(640, 360)) +
               CameraLine("Square", "/dev/video1", "checkers-8", "", RgbCaps(320, 240)));
     ASSERT_TRUE(WaitForPicture());
-    const RefText stretched{u"stretched: angles not true", -2, CGaugeTools::kNotesTop, CGaugeTools::kNoteSize};
+    const Scene stretched = Notes({u"stretched: angles not true"});
     // The top bar's middle and the picture's middle, where no scale, note or menu lies.
     auto barAndPicture = [&](uint32_t* bar, uint32_t* picture) {
         app->Frame();
@@ -756,19 +986,17 @@ TEST_F(ToolsTest, AStretchesThePictureAndSaysSoWhileItsShapeDiffers) {
     EXPECT_EQ(bar, 0u) << "the top bar is not black";
     EXPECT_NE(picture, 0u);
     EXPECT_NE(FrameDiffers({}), "") << "the 16:9 picture is stretched without A";
-    EXPECT_NE(FrameDiffers({stretched}), "");
+    EXPECT_NE(FrameDiffers(stretched), "");
 
     // A: today's stretch, and the note.
     Key(SDLK_a);
     EXPECT_TRUE(Model().pictureStretched);
-    EXPECT_EQ(FrameDiffers({stretched}), "");
+    EXPECT_EQ(FrameDiffers(stretched), "");
     barAndPicture(&bar, &picture);
     EXPECT_NE(bar, 0u) << "the picture does not cover the top rows";
-    // Under the other notes' first row: FROZEN follows it.
+    // FROZEN comes after it, the newest last.
     Key(SDLK_f);
-    EXPECT_EQ(FrameDiffers({stretched, {u"FROZEN", -2, CGaugeTools::kNotesTop + CGaugeTools::kNoteStep,
-                                        CGaugeTools::kNoteSize}}),
-              "");
+    EXPECT_EQ(FrameDiffers(Notes({u"stretched: angles not true", u"FROZEN"})), "");
     Key(SDLK_f);
 
     // A 4:3 camera, still stretched: the picture as always, no note.
@@ -792,7 +1020,7 @@ TEST_F(ToolsTest, AStretchesThePictureAndSaysSoWhileItsShapeDiffers) {
     ASSERT_TRUE(WaitForPicture());
     Send(Motion(400, 450));
     EXPECT_TRUE(Model().pictureStretched);
-    EXPECT_EQ(FrameDiffers({stretched}), "");
+    EXPECT_EQ(FrameDiffers(stretched), "");
 
     // A again: the shape is back, and a snapshot keeps its bars.
     Key(SDLK_a);
@@ -862,35 +1090,266 @@ TEST_F(ToolsTest, ArrowsMoveThePivotOnlyWithoutAFocusedElement) {
 
 // ---- the panel of keys ----------------------------------------------------------------------
 
-TEST_F(ToolsTest, HOrF1ShowsAndHidesThePanelBelowTheNotes) {
+TEST_F(ToolsTest, HOrF1ShowsAndHidesThePanelAboveTheNotes) {
     StartWithoutCamera();
     EXPECT_FALSE(Model().panelShown) << "the panel shows at start";
     EXPECT_EQ(FrameDiffers({}), "");
-    auto panel = [](int16_t top) {
-        std::vector<RefText> texts;
-        for (int i = 0; i < gaugetext::kPanelLines; ++i)
-            texts.push_back({Wide(gaugetext::kPanel[i]), -2, int16_t(top + CGaugeTools::kNoteStep * int(i)), CGaugeTools::kNoteSize});
-        return texts;
-    };
-    const int16_t top = CGaugeTools::kNotesTop + CGaugeTools::kPanelGap;
+    // Without notes its box stands on the band's place at the bottom left.
+    Scene alone;
+    const yRect box = AddPanel(alone, 600 - CNoteBand::kBottomGap);
+    EXPECT_EQ(box.x, CNoteBand::kLeft);
+    EXPECT_EQ(box.y + box.h, 600 - CNoteBand::kBottomGap);
     Key(SDLK_h);
-    EXPECT_EQ(FrameDiffers(panel(top)), "");
+    EXPECT_EQ(FrameDiffers(alone), "");
     Key(SDLK_h);
     EXPECT_EQ(FrameDiffers({}), "") << "H again did not hide the panel";
     Key(SDLK_F1);
-    EXPECT_EQ(FrameDiffers(panel(top)), "");
+    EXPECT_EQ(FrameDiffers(alone), "");
 
-    // Under a note it moves down by a row.
+    // Over a note it moves up by the note's row.
     Drag(SDL_BUTTON_MIDDLE, 300, 300, 500, 265);
     Key(SDLK_z);
-    std::vector<RefText> texts = panel(int16_t(top + CGaugeTools::kNoteStep));
-    texts.push_back({u"zero: \u22129.9\u00B0", -2, CGaugeTools::kNotesTop, CGaugeTools::kNoteSize});
-    texts.push_back({u"0.0\u00B0", Texts().readoutX, Texts().readoutY, CGaugeTools::kReadoutSize});
-    EXPECT_EQ(FrameDiffers(texts), "");
+    Scene withNote;
+    AddReadout(withNote, u"0.0\u00B0", Line(300, 300, 500, 265));
+    const int above = AddNotes(withNote, {u"zero: \u22129.9\u00B0"});
+    AddPanel(withNote, above);
+    EXPECT_EQ(FrameDiffers(withNote), "");
     Key(SDLK_F1);
     Key(SDLK_c);
     Key(SDLK_z, KMOD_RSHIFT);
     EXPECT_EQ(FrameDiffers({}), "");
+}
+
+// The three help lines lead to the keys: with the pointer on them the panel shows, as
+// H shows it, and it goes when the pointer moves off them or leaves the window; H's
+// panel stays whatever the pointer does.
+TEST_F(ToolsTest, ThePointerOnTheHelpLinesShowsThePanel) {
+    StartWithoutCamera();
+    app->Frame();
+    Scene panel;
+    AddPanel(panel, 600 - CNoteBand::kBottomGap);
+    // Their area, as the cache put them: from the widest line's left edge to the right
+    // edge, from the top to the third line's foot.
+    const yRect help = Texts().helpArea;
+    EXPECT_EQ(help.x + help.w, 800 - 5) << "the lines (with their shadow) end 5 pixels from the right edge";
+    EXPECT_EQ(help.y, 0);
+    EXPECT_GT(help.h, 40);
+    EXPECT_LT(help.h, 70);
+    EXPECT_LT(help.x, 700);
+    struct Step {
+        const char* name;
+        int x, y;
+        bool shown;
+    };
+    const Step steps[] = {
+        {"on the first line", 750, 10, true},
+        {"on the third line's left end", help.x + 1, help.y + help.h - 2, true},
+        {"left of the lines", help.x - 2, 10, false},
+        {"under the lines", 750, help.y + help.h + 1, false},
+        {"on the second line", 760, 30, true},
+        {"on the picture", 400, 450, false},
+    };
+    for (const Step& s : steps) {
+        Send(Motion(s.x, s.y));
+        EXPECT_EQ(FrameDiffers(s.shown ? panel : Scene{}), "") << s.name;
+        EXPECT_EQ(app->Tools().PanelShown(), s.shown) << s.name;
+    }
+    // The pointer leaves the window from the help lines: the framework's pointer stays
+    // there, the panel goes; back in the window on them, it shows again.
+    Send(Motion(750, 10));
+    SDL_Event away{};
+    away.type = SDL_ACTIVEEVENT;
+    away.active.type = SDL_ACTIVEEVENT;
+    away.active.state = SDL_APPMOUSEFOCUS;
+    away.active.gain = 0;
+    Send(away);
+    EXPECT_EQ(FrameDiffers({}), "") << "the panel stayed after the pointer left the window";
+    SDL_Event back = away;
+    back.active.gain = 1;
+    Send(back);
+    EXPECT_EQ(FrameDiffers(panel), "");
+    // H's panel does not go with the pointer.
+    Key(SDLK_h);
+    Send(Motion(400, 450));
+    EXPECT_EQ(FrameDiffers(panel), "");
+    EXPECT_TRUE(Model().panelShown);
+}
+
+// ---- the notes band ---------------------------------------------------------------------------
+
+// Each note on a box of its own at the bottom left, in the order the notes came, the
+// newest last; a note that goes and comes again comes last.
+TEST_F(ToolsTest, TheNotesStandInTheOrderTheyCameTheNewestLast) {
+    StartWith(CameraLine("Front", "/dev/video0", "blue", "", RgbCaps(320, 240)));
+    ASSERT_TRUE(WaitForPicture());
+    const std::u16string frozen = u"FROZEN", zero = u"zero: \u22129.9\u00B0";
+    auto shows = [&](const std::vector<std::u16string>& notes) {
+        Scene scene = Notes(notes);
+        AddReadout(scene, u"0.0\u00B0", Line(300, 300, 500, 265));
+        return scene;
+    };
+    Key(SDLK_f);
+    app->Frame();
+    Drag(SDL_BUTTON_MIDDLE, 300, 300, 500, 265);
+    Key(SDLK_z);
+    EXPECT_EQ(FrameDiffers(shows({frozen, zero})), "");
+    // F twice, a frame between: FROZEN goes, then comes after the zero note.
+    Key(SDLK_f);
+    app->Frame();
+    Key(SDLK_f);
+    EXPECT_EQ(FrameDiffers(shows({zero, frozen})), "");
+    // Both go: the band is empty, nothing of it stays; the readout is the line's own.
+    Key(SDLK_f);
+    Key(SDLK_z, KMOD_LSHIFT);
+    Scene none;
+    AddReadout(none, kDragReadout, Line(300, 300, 500, 265));
+    EXPECT_EQ(FrameDiffers(none), "");
+}
+
+// ---- the picture source's notices -----------------------------------------------------------
+
+// Frames with the frame timer going on, as the main loop runs them.
+void TimedFrame(CGaugeApp& app) {
+    SDL_Delay(20);
+    yTimer::Instance()->Update();
+    app.Frame();
+}
+
+// A notice for every state of the camera in use, in the notes band, standing while the
+// state lasts and going with it: busy, unable to start, stopped (its picture kept), no
+// picture for two seconds, unplugged. Choosing a camera goes through the menu, as the
+// user does.
+TEST_F(ToolsTest, ANoticeStandsForEachStateOfTheCameraAndGoesWithIt) {
+    const std::string stall = pictures.File("stall");
+    StartWith(CameraLine("Busy", "/dev/video0", "red", "fail-start", RgbCaps(320, 240)) +
+              CameraLine("Good", "/dev/video1", "blue", "", RgbCaps(320, 240)) +
+              CameraLine("Unplugged", "/dev/video2", "green", "error-after=10", RgbCaps(320, 240)) +
+              CameraLine("Stalls", "/dev/video3", "blue", "stall-while=" + stall, RgbCaps(320, 240)) +
+              CameraLine("Cannot deliver", "/dev/video4", "blue", "refuse=320", RgbCaps(320, 240)));
+    const CNotices& notices = app->Notices();
+    auto choose = [&](int n) {
+        Send(Motion(12, 25 * n + 38));
+        Key(SDLK_RETURN);
+        Send(Motion(400, 450));
+        ASSERT_EQ(Capture()->selectedDevice(), n);
+    };
+    auto says = [&](const std::u16string& text) {
+        return WaitUntil([&] { return notices.Shown() && Holds(notices.Note().text, text); },
+                         [&] { TimedFrame(*app); });
+    };
+
+    // The busy camera the program starts with: no picture, and why.
+    ASSERT_TRUE(says(u"camera busy: Busy")) << Utf8(notices.Note().text);
+    EXPECT_EQ(Capture()->renderer()->pictureSurfaceId(), -1);
+    EXPECT_EQ(FrameDiffers(Notes({u"camera busy: Busy"})), "");
+    // The notice is rendered once while it stands.
+    const int32_t rendering = yGfx::Instance()->GetTextCache()->SurfaceId(notices.Note().id);
+    for (int i = 0; i < 10; ++i) TimedFrame(*app);
+    EXPECT_EQ(yGfx::Instance()->GetTextCache()->SurfaceId(notices.Note().id), rendering);
+
+    // Another camera: the notice goes with the old one.
+    choose(1);
+    ASSERT_TRUE(WaitForPicture());
+    EXPECT_FALSE(notices.Shown());
+    EXPECT_EQ(FrameDiffers({}), "");
+
+    // A camera that stops after its frames: its picture stays, with the notice.
+    choose(2);
+    ASSERT_TRUE(says(u"camera stopped: Unplugged")) << Utf8(notices.Note().text);
+    EXPECT_NE(Capture()->renderer()->pictureSurfaceId(), -1) << "the stopped camera's picture went";
+    EXPECT_EQ(FrameDiffers(Notes({u"camera stopped: Unplugged"})), "");
+
+    // A camera whose frames stop without a word: after two seconds of the frame timer
+    // the notice; with the frames again it goes.
+    choose(3);
+    ASSERT_TRUE(WaitForPicture());
+    for (int i = 0; i < 5; ++i) TimedFrame(*app);
+    EXPECT_FALSE(notices.Shown()) << Utf8(notices.Note().text);
+    ASSERT_TRUE(pictures.Write("stall", ""));
+    ASSERT_TRUE(says(u"no picture from Stalls")) << Utf8(notices.Note().text);
+    EXPECT_EQ(FrameDiffers(Notes({u"no picture from Stalls"})), "");
+    std::remove(stall.c_str());
+    EXPECT_TRUE(WaitUntil([&] { return !notices.Shown(); }, [&] { TimedFrame(*app); }))
+        << "the notice stayed with the frames coming again";
+
+    // A camera that cannot deliver what it announces: GStreamer's reason.
+    choose(4);
+    ASSERT_TRUE(WaitUntil([&] { return notices.Shown(); }, [&] { TimedFrame(*app); }));
+    const std::string text = Utf8(notices.Note().text);
+    EXPECT_EQ(text.rfind("cannot start Cannot deliver: ", 0), 0u) << text;
+    EXPECT_GT(text.size(), std::string("cannot start Cannot deliver: ").size()) << text;
+
+    // The camera in use unplugged: no picture, and the notice says which one stopped;
+    // plugged in again, it runs and the notice goes.
+    choose(1);
+    ASSERT_TRUE(WaitForPicture());
+    const std::string good = CameraLine("Good", "/dev/video1", "blue", "", RgbCaps(320, 240));
+    yTestCameras::Describe(CameraLine("Busy", "/dev/video0", "red", "fail-start", RgbCaps(320, 240)));
+    ASSERT_TRUE(says(u"camera stopped: Good")) << Utf8(notices.Note().text);
+    EXPECT_EQ(Capture()->renderer(), nullptr);
+    yTestCameras::Describe(CameraLine("Busy", "/dev/video0", "red", "fail-start", RgbCaps(320, 240)) + good);
+    EXPECT_TRUE(WaitUntil([&] { return Capture()->selectedDevice() == 1 && !notices.Shown(); },
+                          [&] { TimedFrame(*app); }))
+        << Utf8(notices.Note().text);
+}
+
+// The video file: missing, not a regular file, unplayable, and played to its end, each
+// with its notice naming the file; choosing a camera button builds the file's pipeline
+// anew, so a file put in place meanwhile plays and its notice goes.
+TEST_F(ToolsTest, ANoticeTellsWhyTheVideoFileShowsNoPictureOrWhenItEnded) {
+    StartWith(CameraLine("Front", "/dev/video0", "blue", "", RgbCaps(320, 240)) +
+              CameraLine("Side", "/dev/video1", "green", "", RgbCaps(320, 240)));
+    const yString on("true");
+    ySettings::Instance()->SetGameValue("avi", &on);
+    ASSERT_TRUE(MakeVideo(pictures.File("good.avi"), 10, "red", 160, 120, 25));
+    const CNotices& notices = app->Notices();
+    // The button of the camera not in use (the one in use is disabled).
+    auto replay = [&] {
+        const int other = Capture()->selectedDevice() == 0 ? 1 : 0;
+        Send(Motion(12, 25 * other + 38));
+        Key(SDLK_RETURN);
+        Send(Motion(400, 450));
+        ASSERT_EQ(Capture()->selectedDevice(), other);
+    };
+    auto says = [&](const std::u16string& text) {
+        return WaitUntil([&] { return notices.Shown() && Holds(notices.Note().text, text); },
+                         [&] { TimedFrame(*app); });
+    };
+    struct Case {
+        const char* name;
+        std::function<bool()> make;
+        std::u16string notice;
+    };
+    const Case cases[] = {
+        {"missing", [] { return true; }, u"cannot play 8.avi: No such file or directory"},
+        {"a directory", [&] { return dir.MakeDir("8.avi"); }, u"cannot play 8.avi: not a regular file"},
+        {"played to its end", [&] { return dir.Link("8.avi", pictures.File("good.avi")); }, u"video ended: 8.avi"},
+    };
+    for (const Case& k : cases) {
+        std::error_code ec;
+        std::filesystem::remove_all(dir.File("8.avi"), ec);
+        ASSERT_TRUE(k.make()) << k.name;
+        replay();
+        ASSERT_TRUE(says(k.notice)) << k.name << ": " << Utf8(notices.Note().text);
+        EXPECT_EQ(FrameDiffers(Notes({k.notice})), "") << k.name;
+    }
+    // The file's last picture stays with its notice.
+    EXPECT_NE(Capture()->renderer()->pictureSurfaceId(), -1);
+    // An unplayable file: GStreamer's reason.
+    std::error_code ec;
+    std::filesystem::remove_all(dir.File("8.avi"), ec);
+    ASSERT_TRUE(dir.Write("8.avi", std::string(4096, 'x')));
+    replay();
+    ASSERT_TRUE(WaitUntil([&] { return notices.Shown(); }, [&] { TimedFrame(*app); }));
+    const std::string text = Utf8(notices.Note().text);
+    EXPECT_EQ(text.rfind("cannot play 8.avi: ", 0), 0u) << text;
+    EXPECT_GT(text.size(), std::string("cannot play 8.avi: ").size()) << text;
+    // A good file again: while it plays no notice stands.
+    std::filesystem::remove_all(dir.File("8.avi"), ec);
+    ASSERT_TRUE(MakeVideo(dir.File("8.avi"), 200, "red", 160, 120, 25));
+    replay();
+    ASSERT_TRUE(WaitForPicture());
+    EXPECT_FALSE(notices.Shown()) << Utf8(notices.Note().text);
 }
 
 // ---- nothing else --------------------------------------------------------------------------

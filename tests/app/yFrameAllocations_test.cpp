@@ -1,7 +1,9 @@
 // No heap allocation per frame in the steady state: the gauge's whole frame on the main
 // thread (CGaugeApp::Frame with a test camera running: picture, scale, help lines, camera
-// menu) and the renderer's copy of a camera frame into the picture surface, counted
-// over a few hundred frames after the first ones. The counts are per thread: the main
+// menu; and with the tools' texts, the notes band and a notice standing) and the
+// renderer's copy of a camera frame into the picture surface, counted over a few
+// hundred frames after the first ones, and the frame of a paused video file with its
+// position note. The counts are per thread: the main
 // thread's frames, and the copy on a thread of the test's own, so that GStreamer's
 // allocations for each buffer, made on its streaming threads, are not counted.
 #include <SDL.h>
@@ -16,6 +18,7 @@
 
 #include "app/CGaugeApp.h"
 #include "capture/CCaptureRenderer.h"
+#include "capture/CFilePlayer.h"
 #include "capture/CVideoCapture.h"
 #include "yAllocationCounter.h"
 #include "yCaptureTestSupport.h"
@@ -99,6 +102,71 @@ TEST_F(FrameAllocations, APictureBetweenBarsAllocatesNothingInTheSteadyState) {
         for (int i = 0; i < kFrames; ++i) app->Frame();
         EXPECT_EQ(yAllocationCounter::End(), 0u) << "allocations in " << kFrames << " frames, stretched " << stretched;
     }
+}
+
+// The tools' texts on their boxes and a notice standing (a busy camera in use, the
+// measuring line's readout, the zero note, the panel of keys): rendered once, then no
+// allocation either.
+TEST_F(FrameAllocations, NotesANoticeAndThePanelAllocateNothingWhileTheyStay) {
+    yTestCameras::Describe(CameraLine("Front", "/dev/video0", "smpte", "", RgbCaps(640, 480)) +
+                           CameraLine("Busy", "/dev/video1", "smpte", "fail-start", RgbCaps(640, 480)));
+    ASSERT_TRUE(WaitUntil([&] { return app->Capture()->DeviceCount() == 2; }, [&] { app->Frame(); }));
+    app->Capture()->SelectDevice(1);
+    ASSERT_TRUE(WaitUntil([&] { return app->Notices().Shown(); }, [&] { app->Frame(); }));
+    // A measuring line by the middle button, its angle as the zero, the panel by H.
+    auto send = [&](SDL_Event e) {
+        if (e.type == SDL_MOUSEMOTION) {
+            framework->mouseX = int16_t(e.motion.x);
+            framework->mouseY = int16_t(e.motion.y);
+        }
+        app->HandleEvent(&e);
+        app->Frame();
+    };
+    send(Motion(300, 300));
+    send(MouseButton(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_MIDDLE, 300, 300));
+    send(Motion(500, 265));
+    send(MouseButton(SDL_MOUSEBUTTONUP, SDL_BUTTON_MIDDLE, 500, 265));
+    send(KeyDown(SDLK_z, KMOD_NONE));
+    send(KeyDown(SDLK_h, KMOD_NONE));
+    ASSERT_TRUE(app->Model().lineShown && app->Model().zeroSet && app->Model().panelShown);
+    for (int i = 0; i < 40; ++i) app->Frame();  // the first ones
+    constexpr int kFrames = 150;
+    yAllocationCounter::Begin();
+    for (int i = 0; i < kFrames; ++i) app->Frame();
+    EXPECT_EQ(yAllocationCounter::End(), 0u) << "allocations in " << kFrames << " frames";
+    EXPECT_TRUE(app->Notices().Shown());
+}
+
+// A paused video file of the command line, its position note and the panel with the
+// file's keys showing: no allocation per frame either (the note is formatted on the
+// stack and kept while the position stays).
+class PausedFileAllocations : public GaugeTest {
+protected:
+    void SetUp() override {
+        yTestCameras::Describe(CameraLine("Front", "/dev/video0", "smpte", "", RgbCaps(640, 480)));
+        ASSERT_TRUE(yNumberedVideo::Make(dir.File("take.avi"), yNumberedVideo::Encodings()[0], 100, 25));
+        Start("800,600", {"take.avi"});
+    }
+};
+
+TEST_F(PausedFileAllocations, ThePausedFilesFrameAllocatesNothing) {
+    CFilePlayer* player = app->Capture() ? app->Capture()->player() : nullptr;
+    ASSERT_NE(player, nullptr);
+    ASSERT_TRUE(WaitUntil([&] { return player->Shown().frame >= 3; }, [&] { app->Frame(); }));
+    player->Pause();
+    player->GoTo(42);
+    ASSERT_TRUE(WaitUntil([&] { return player->Shown().frame == 42 && player->Current() == 42; },
+                          [&] { app->Frame(); }));
+    app->Model().panelShown = true;
+    for (int i = 0; i < 40; ++i) app->Frame();  // the first ones render the note and the panel
+    ASSERT_TRUE(app->Model().positionShown);
+    ASSERT_TRUE(app->Model().filePlays);
+    constexpr int kFrames = 250;
+    yAllocationCounter::Begin();
+    for (int i = 0; i < kFrames; ++i) app->Frame();
+    const uint64_t allocations = yAllocationCounter::End();
+    EXPECT_EQ(allocations, 0u) << "allocations in " << kFrames << " frames";
+    EXPECT_EQ(player->Shown().frame, 42);
 }
 
 // The renderer's copy of a 640 x 480 frame into the picture surface, a few hundred times

@@ -14,6 +14,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "app/CGaugeApp.h"
 #include "core/yString.h"
@@ -49,10 +50,14 @@ struct Pixel {
 // display of the size the test asks for.
 class GaugeTest : public ::testing::Test {
 protected:
-    void Start(const std::string& resolution = "800,600") {
+    // arguments: the command line's words after the program's name.
+    void Start(const std::string& resolution = "800,600", const std::vector<std::string>& arguments = {}) {
         ASSERT_TRUE(dir.Write("data/settings.txt", Settings(resolution)));
         framework = std::make_unique<yFramework>();
         yFramework::SetInstance(framework.get());
+        std::vector<char*> argv{const_cast<char*>("pitchgauge")};
+        for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
+        framework->SetArguments(int(argv.size()), argv.data());
         app.reset(static_cast<CGaugeApp*>(CreateApplication()));
         ASSERT_NE(app, nullptr);
         app->Init();

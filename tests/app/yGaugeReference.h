@@ -2,7 +2,8 @@
 
 // The gauge's frame as the tests (and the frame benchmark) draw it themselves from its
 // parts, to compare with what the application draws: the help lines, the frame of
-// picture, scale, help lines, further texts and GUI, the presented picture read back and
+// picture, scale, help lines, further texts on their dark boxes and GUI, the presented
+// picture read back and
 // compared pixel by pixel, and the fan's labels drawn where the scale must have them and
 // compared with the scale surface. No test framework: the benchmark uses it too.
 
@@ -13,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "app/CBackdrop.h"
 #include "capture/CCaptureRenderer.h"
 #include "core/yString.h"
 #include "gfx/yGfx.h"
@@ -111,9 +113,11 @@ struct RefText {
 
 // The gauge's frame, presented: the camera picture of renderer when it has one
 // (stretched over 800 x 600 unless it is that size), the scale surface scaleId, the
-// help lines and texts through cache (new entries of its own), then gui on top.
+// help lines, the dark boxes through backdrop (when given), the texts through cache (new
+// entries of its own), then gui on top.
 inline void DrawReferenceFrame(yGfx* gfx, yTextCache* cache, const CCaptureRenderer* renderer, int32_t scaleId,
-                               const std::vector<RefText>& texts, CGui* gui) {
+                               const std::vector<RefText>& texts, CGui* gui, const std::vector<yRect>& boxes = {},
+                               CBackdrop* backdrop = nullptr) {
     KeepFonts keep;
     int32_t help[3] = {-1, -1, -1};
     std::vector<int32_t> ids(texts.size(), -1);
@@ -124,6 +128,8 @@ inline void DrawReferenceFrame(yGfx* gfx, yTextCache* cache, const CCaptureRende
     }
     gfx->DrawSurfaceById(scaleId, 0, 0);
     PrintHelpLines(cache, help);
+    if (backdrop)
+        for (const yRect& box : boxes) backdrop->Draw(*gfx, box);
     for (size_t i = 0; i < texts.size(); ++i) {
         const yString text(texts[i].text.c_str());
         cache->Print(ids[i], &text, texts[i].x, texts[i].y, texts[i].size, 1, 1, kTextWhite, -1);

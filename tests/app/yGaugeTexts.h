@@ -34,9 +34,35 @@ inline constexpr const char* kPanel[] = {
     "A: stretch picture or keep its shape",
     "S: save picture",
     "ARROWS: move lines, SHIFT: by 10",
-    "H, F1: show or hide keys",
+    "CLICK a camera button: use that camera",
+    "ARROWS, RETURN, SPACE, ENTER on a button: menu",
+    "H, F1, pointer on the help: show keys",
     "ESC, left ALT+Q: quit",
 };
 inline constexpr int kPanelLines = int(sizeof kPanel / sizeof kPanel[0]);
+
+// The panel of keys while a video file plays: F's line is the file's, and the file's
+// keys follow it.
+inline constexpr const char* kFilePanel[] = {
+    "LEFT drag: move lines",
+    "RIGHT click: change color",
+    "MIDDLE drag: measure angle",
+    "SHIFT+LEFT drag: measure angle",
+    "C: clear measuring line",
+    "Z: zero on measuring line",
+    "SHIFT+Z: clear zero",
+    "F: pause or play the file",
+    ". or ,: next or previous frame",
+    "PAGE DOWN, PAGE UP: 5 s on or back",
+    "HOME: first frame",
+    "A: stretch picture or keep its shape",
+    "S: save picture",
+    "ARROWS: move lines, SHIFT: by 10",
+    "CLICK a camera button: use that camera",
+    "ARROWS, RETURN, SPACE, ENTER on a button: menu",
+    "H, F1, pointer on the help: show keys",
+    "ESC, left ALT+Q: quit",
+};
+inline constexpr int kFilePanelLines = int(sizeof kFilePanel / sizeof kFilePanel[0]);
 
 }  // namespace gaugetext

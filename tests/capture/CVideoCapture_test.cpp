@@ -388,7 +388,7 @@ TEST_F(Capture, APictureLargerThanItsPlaceComesShrunkToItAndKeepsItsSourcesShape
     };
     for (const Case& k : cases) {
         yTestCameras::Describe(CameraLine("Camera", "/dev/video0", "smpte", "", k.caps));
-        CVideoCapture c(&PlaceIn800x600);
+        CVideoCapture c(CVideoCapture::Start::Settings(), &PlaceIn800x600);
         ASSERT_TRUE(WaitForPicture(c)) << k.name;
         EXPECT_EQ(Sizes(c.renderer()), k.kept) << k.name;
         ySurface* s = gfx->GetSurfaceManager()->Get(c.renderer()->pictureSurfaceId());
@@ -440,7 +440,7 @@ TEST_F(Capture, AShrunkPictureAveragesTheSourcePixelsItCovers) {
     const std::string file = folder.File("scene.ppm");
     ASSERT_TRUE(source.WritePpm(file));
     yTestCameras::Describe(CameraLine("Fine", "/dev/video0", "black", "image=" + file, RgbCaps(W, H)));
-    CVideoCapture c(&PlaceIn800x600);
+    CVideoCapture c(CVideoCapture::Start::Settings(), &PlaceIn800x600);
     ASSERT_TRUE(WaitForPicture(c));
     ASSERT_EQ(Sizes(c.renderer()), "picture 1920x1440 of 1:1, frames 800x600");
 
@@ -711,6 +711,68 @@ TEST_F(CaptureFile, AVideoFileThatIsNotARegularFileCountsAsMissing) {
     }
 }
 
+// The state record for the video file: what is wrong with it, in words a user reads
+// after "cannot play 8.avi: ", and its end.
+TEST_F(CaptureFile, TheSourceRecordTellsWhatTheFileDoes) {
+    using Kind = CVideoCapture::SourceState::Kind;
+    ASSERT_TRUE(MakeVideo(VideoPath(), 10, "smpte", 160, 120, 25));
+    std::string good;
+    {
+        std::ifstream in(VideoPath(), std::ios::binary);
+        good.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    std::string noise(20000, '\0');
+    std::mt19937 gen(11);
+    for (char& ch : noise) ch = char(gen());
+    struct Case {
+        const char* name;
+        std::function<bool()> make;
+        Kind settles;
+        const char* reason;  // null: any reason, "" none
+    };
+    const Case cases[] = {
+        {"missing", [] { return true; }, Kind::kFailed, "No such file or directory"},
+        {"a directory", [&] { return dir->MakeDir("8.avi"); }, Kind::kFailed, "not a regular file"},
+        {"a link to /dev/zero", [&] { return dir->Link("8.avi", "/dev/zero"); }, Kind::kFailed, "not a regular file"},
+        {"a link to nothing", [&] { return dir->Link("8.avi", "nothing-there.avi"); }, Kind::kFailed,
+         "No such file or directory"},
+        {"random bytes", [&] { return dir->Write("8.avi", noise); }, Kind::kFailed, nullptr},
+        {"a good file, played to its end", [&] { return dir->Write("8.avi", good); }, Kind::kEnded, ""},
+    };
+    settings->Set("avi", "true");
+    yTestLog log;
+    CVideoCapture c;
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        std::error_code ec;
+        std::filesystem::remove_all(VideoPath(), ec);
+        ASSERT_TRUE(k.make());
+        log.Clear();
+        c.SelectDevice(0);
+        ASSERT_TRUE(WaitUntil([&] { return c.Source().kind == k.settles; }, [&] { c.Poll(); }))
+            << "the record is " << int(c.Source().kind) << "\n" << log.Dump();
+        EXPECT_TRUE(c.Source().file);
+        EXPECT_STREQ(c.Source().name.CStr(), "8.avi");
+        EXPECT_FALSE(c.Source().busy);
+        if (k.reason) {
+            EXPECT_STREQ(c.Source().reason.CStr() ? c.Source().reason.CStr() : "", k.reason);
+        } else {
+            EXPECT_GT(c.Source().reason.Length(), 0u);
+            EXPECT_NE(c.Source().reason.CStr()[c.Source().reason.Length() - 1], '.');
+        }
+    }
+    // The played file keeps its last picture.
+    EXPECT_NE(c.renderer()->pictureSurfaceId(), -1);
+    EXPECT_EQ(c.renderer()->SampleCount(), 10u);
+    // Started over from its first frame it runs again, and ends again.
+    ASSERT_NE(c.player(), nullptr);
+    c.player()->First();
+    EXPECT_TRUE(WaitUntil([&] { return c.Source().kind == Kind::kRunning; }, [&] { c.Poll(); }))
+        << "the record is " << int(c.Source().kind);
+    EXPECT_TRUE(WaitUntil([&] { return c.Source().kind == Kind::kEnded; }, [&] { c.Poll(); }))
+        << "the record is " << int(c.Source().kind);
+}
+
 TEST_F(CaptureFile, TheVideoFileIsOpenWhileItPlaysAndClosedWithItsPipeline) {
     ASSERT_TRUE(MakeVideo(VideoPath(), 10, "smpte", 160, 120, 25));
     // The descriptors of this process open on the video file.
@@ -772,6 +834,107 @@ TEST_F(Capture, ACameraThatFailsToStartOrErrorsMidStreamStopsNothingElse) {
 
     c.SelectDevice(2);
     EXPECT_TRUE(WaitForPicture(c));
+}
+
+// The state record of the picture source, as Poll keeps it from the pipeline's messages
+// and the renderer's frames: for each camera what a user would be told, and its name.
+TEST_F(Capture, TheSourceRecordTellsWhatEachCameraDoes) {
+    using Kind = CVideoCapture::SourceState::Kind;
+    yTestCameras::Describe(
+        CameraLine("A busy", "/dev/video0", "smpte", "fail-start", Yuy2Caps(320, 240)) +
+        CameraLine("B unplugged after 10", "/dev/video1", "smpte", "error-after=10", Yuy2Caps(320, 240)) +
+        CameraLine("C good", "/dev/video2", "ball", "", Yuy2Caps(320, 240)) +
+        CameraLine("D stalls after 5", "/dev/video3", "smpte", "stall-after=5", Yuy2Caps(320, 240)) +
+        CameraLine("E cannot deliver", "/dev/video4", "smpte", "refuse=320", Yuy2Caps(320, 240)));
+    struct Case {
+        const char* name;
+        int position;
+        Kind settles;       // where the record comes to rest
+        bool busy;
+        bool reason;        // it has a reason
+        bool picture;       // a picture stands
+    };
+    const Case cases[] = {
+        {"busy: did not start", 0, Kind::kFailed, true, true, false},
+        {"an error after frames: stopped, its picture kept", 1, Kind::kStopped, false, true, true},
+        {"frames: running", 2, Kind::kRunning, false, false, true},
+        {"frames that stop without a word: still running", 3, Kind::kRunning, false, false, true},
+        {"an error before any frame: did not start", 4, Kind::kFailed, false, true, false},
+    };
+    yTestLog log;
+    CVideoCapture c;
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        log.Clear();
+        const uint32_t before = c.Source().serial;
+        c.SelectDevice(k.position);
+        EXPECT_NE(c.Source().serial, before) << "a new pipeline starts the record anew";
+        EXPECT_STREQ(c.Source().name.CStr(), c.DeviceName(uint32_t(k.position))->CStr());
+        EXPECT_FALSE(c.Source().file);
+        const bool settled = WaitUntil(
+            [&] {
+                if (c.Source().kind != k.settles) return false;
+                // Running: a few frames; stopped and failed: the error was read.
+                if (k.settles == Kind::kRunning) return c.renderer()->SampleCount() >= 3;
+                return true;
+            },
+            [&] { c.Poll(); });
+        ASSERT_TRUE(settled) << "the record is " << int(c.Source().kind) << "\n" << log.Dump();
+        for (int i = 0; i < 10; ++i) c.Poll();
+        EXPECT_EQ(c.Source().kind, k.settles);
+        EXPECT_EQ(c.Source().busy, k.busy);
+        EXPECT_EQ(c.Source().reason.Length() > 0, k.reason) << c.Source().reason.CStr();
+        EXPECT_EQ(c.renderer()->pictureSurfaceId() != -1, k.picture);
+    }
+    // The reasons are GStreamer's messages, without their full stop.
+    c.SelectDevice(1);
+    ASSERT_TRUE(WaitUntil([&] { return c.Source().kind == Kind::kStopped; }, [&] { c.Poll(); }));
+    EXPECT_STREQ(c.Source().reason.CStr(), "test camera unplugged");
+    // The camera that stalls delivered its five frames and no more.
+    c.SelectDevice(3);
+    ASSERT_TRUE(WaitUntil([&] { return c.renderer()->SampleCount() == 5; }, [&] { c.Poll(); }));
+    // Released: no source; the serial counted the change.
+    const uint32_t running = c.Source().serial;
+    c.ReleaseGraph();
+    EXPECT_EQ(c.Source().kind, Kind::kNone);
+    EXPECT_NE(c.Source().serial, running);
+    // The camera in use unplugged: stopped, under its name, with no picture left.
+    c.SelectDevice(2);
+    ASSERT_TRUE(WaitUntil([&] { return c.Source().kind == Kind::kRunning; }, [&] { c.Poll(); }));
+    yTestCameras::Describe(CameraLine("A busy", "/dev/video0", "smpte", "fail-start", Yuy2Caps(320, 240)));
+    ASSERT_TRUE(WaitUntil([&] { return c.Source().kind == Kind::kStopped; }, [&] { c.Poll(); })) << log.Dump();
+    EXPECT_STREQ(c.Source().name.CStr(), "C good");
+    EXPECT_EQ(c.renderer(), nullptr);
+}
+
+// A camera that stalls while a file exists: its frames stop and come again, and the
+// record says nothing of it (the application tells a stall by the frames).
+TEST_F(Capture, ACameraStalledByTheTestStopsAndResumesItsFrames) {
+    yTestDir dir;
+    const std::string stall = dir.File("stall");
+    yTestCameras::Describe(CameraLine("Stalls", "/dev/video0", "smpte", "stall-while=" + stall, Yuy2Caps(160, 120)));
+    CVideoCapture c;
+    ASSERT_TRUE(WaitForPicture(c));
+    ASSERT_TRUE(dir.Write("stall", ""));
+    // Frames already on their way may still come; then none.
+    uint64_t last = c.renderer()->SampleCount();
+    int still = 0;
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            const uint64_t now = c.renderer()->SampleCount();
+            still = now == last ? still + 1 : 0;
+            last = now;
+            return still >= 20;
+        },
+        [&] {
+            c.Poll();
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }))
+        << "the frames did not stop";
+    EXPECT_EQ(c.Source().kind, CVideoCapture::SourceState::Kind::kRunning);
+    std::remove(stall.c_str());
+    EXPECT_TRUE(WaitUntil([&] { return c.renderer()->SampleCount() >= last + 3; }, [&] { c.Poll(); }))
+        << "the frames did not come again";
 }
 
 TEST_F(Capture, BusMessagesDoNotPileUp) {

@@ -1,12 +1,14 @@
 #include "yCaptureTestSupport.h"
 
 #include <gst/app/gstappsink.h>
+#include <gst/app/gstappsrc.h>
 #include <gst/gst.h>
 #include <gst/video/video.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <thread>
@@ -198,6 +200,104 @@ bool MakeImageVideo(const std::string& path, int frames, const std::string& imag
                                " ! videoconvert ! jpegenc quality=95 ! avimux ! filesink location=\"" + path + "\"";
     return RunToEnd(launch);
 }
+
+namespace yNumberedVideo {
+
+namespace {
+
+constexpr int kCells = 16;
+
+// Whether cell c of frame n is white.
+bool CellOn(int n, int c) { return c == 0 || (c < kCells - 1 && ((n >> (kCells - 2 - c)) & 1)); }
+
+// Frame n as RGB rows.
+void Paint(uint8_t* rgb, int w, int h, int n) {
+    std::memset(rgb, 128, size_t(w) * size_t(h) * 3);
+    const int top = h - h / 6, cell = w / kCells;
+    for (int c = 0; c < kCells; ++c) {
+        const uint8_t v = CellOn(n, c) ? 255 : 0;
+        for (int y = top; y < h; ++y) std::memset(rgb + (size_t(y) * size_t(w) + size_t(c * cell)) * 3, v, size_t(cell) * 3);
+    }
+}
+
+}  // namespace
+
+const std::vector<Encoding>& Encodings() {
+    static const std::vector<Encoding> all = {
+        {"Motion JPEG in AVI", "jpegenc ! avimux", {"jpegenc", "avimux", "avidemux", "jpegdec"}},
+        {"Motion JPEG in Matroska", "jpegenc ! matroskamux", {"jpegenc", "matroskamux", "matroskademux", "jpegdec"}},
+        {"Motion JPEG in QuickTime", "jpegenc ! qtmux", {"jpegenc", "qtmux", "qtdemux", "jpegdec"}},
+        {"VP8 in WebM", "vp8enc deadline=1 keyframe-max-dist=25 ! webmmux",
+         {"vp8enc", "webmmux", "matroskademux", "vp8dec"}},
+        {"H.264 in MP4", "openh264enc gop-size=25 ! h264parse ! mp4mux",
+         {"openh264enc", "h264parse", "mp4mux", "qtdemux", "openh264dec"}},
+        {"H.264 in Matroska", "openh264enc gop-size=25 ! h264parse ! matroskamux",
+         {"openh264enc", "h264parse", "matroskamux", "matroskademux", "openh264dec"}},
+    };
+    return all;
+}
+
+bool Available(const Encoding& e) {
+    if (!CGStreamer::Init()) return false;
+    for (const char* name : e.elements) {
+        GstElementFactory* f = gst_element_factory_find(name);
+        if (!f) return false;
+        gst_object_unref(f);
+    }
+    return true;
+}
+
+bool Make(const std::string& path, const Encoding& e, int frames, int fps, int w, int h) {
+    if (!CGStreamer::Init()) return false;
+    const std::string launch = std::string("appsrc name=frames format=time ! videoconvert ! ") + e.launch +
+                               " ! filesink location=\"" + path + "\"";
+    GError* error = nullptr;
+    GstElement* pipeline = gst_parse_launch(launch.c_str(), &error);
+    if (!pipeline || error) {
+        std::fprintf(stderr, "launch '%s': %s\n", launch.c_str(), error ? error->message : "failed");
+        g_clear_error(&error);
+        if (pipeline) gst_object_unref(pipeline);
+        return false;
+    }
+    GstElement* source = gst_bin_get_by_name(GST_BIN(pipeline), "frames");
+    GstCaps* caps = gst_caps_new_simple("video/x-raw", "format", G_TYPE_STRING, "RGB", "width", G_TYPE_INT, w,
+                                        "height", G_TYPE_INT, h, "framerate", GST_TYPE_FRACTION, fps, 1, nullptr);
+    g_object_set(source, "caps", caps, nullptr);
+    gst_caps_unref(caps);
+    gst_element_set_state(pipeline, GST_STATE_PLAYING);
+    for (int n = 0; n < frames; ++n) {
+        GstBuffer* buffer = gst_buffer_new_allocate(nullptr, size_t(w) * size_t(h) * 3, nullptr);
+        GstMapInfo map;
+        gst_buffer_map(buffer, &map, GST_MAP_WRITE);
+        Paint(map.data, w, h, n);
+        gst_buffer_unmap(buffer, &map);
+        GST_BUFFER_PTS(buffer) = gst_util_uint64_scale(uint64_t(n), GST_SECOND, uint64_t(fps));
+        GST_BUFFER_DURATION(buffer) = gst_util_uint64_scale(1, GST_SECOND, uint64_t(fps));
+        gst_app_src_push_buffer(GST_APP_SRC(source), buffer);
+    }
+    gst_app_src_end_of_stream(GST_APP_SRC(source));
+    GstBus* bus = gst_element_get_bus(pipeline);
+    GstMessage* m = gst_bus_timed_pop_filtered(bus, 60 * GST_SECOND, GstMessageType(GST_MESSAGE_EOS | GST_MESSAGE_ERROR));
+    const bool ok = m && GST_MESSAGE_TYPE(m) == GST_MESSAGE_EOS;
+    if (m) gst_message_unref(m);
+    gst_object_unref(bus);
+    gst_element_set_state(pipeline, GST_STATE_NULL);
+    gst_object_unref(source);
+    gst_object_unref(pipeline);
+    return ok;
+}
+
+int Read(int w, int h, const std::function<bool(int x, int y)>& bright) {
+    if (w < kCells || h < 12) return -1;
+    const int y = h - h / 12;
+    auto on = [&](int c) { return bright((2 * c + 1) * w / (2 * kCells), y); };
+    if (!on(0) || on(kCells - 1)) return -1;
+    int n = 0;
+    for (int c = 1; c < kCells - 1; ++c) n = n * 2 + (on(c) ? 1 : 0);
+    return n;
+}
+
+}  // namespace yNumberedVideo
 
 bool WaitUntil(const std::function<bool()>& done, const std::function<void()>& step,
                std::chrono::milliseconds limit) {

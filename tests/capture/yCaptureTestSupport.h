@@ -80,6 +80,32 @@ struct yTestPicture {
 // a bounded wait.
 bool MakeImageVideo(const std::string& path, int frames, const std::string& image, int w, int h, int fps);
 
+// Video files whose every frame shows its own number, so that a test reads which frame
+// a picture is: a grey picture with a band of 16 cells along its bottom sixth, cell 0
+// white, cell 15 black, cells 1 to 14 the number's bits (most significant first, white
+// for 1). Cells are w / 16 wide, so they stay readable through lossy codecs and the
+// stretch to the window.
+namespace yNumberedVideo {
+// One way of encoding them: a name for messages, the launch text from raw video to the
+// file, and the elements it needs (with those that decode it again).
+struct Encoding {
+    const char* name;
+    const char* launch;
+    std::vector<const char*> elements;
+};
+// Motion JPEG in AVI, in Matroska and in QuickTime (MP4's container), VP8 in WebM
+// (all from the base and good plugins), and H.264 in MP4 and in Matroska (its encoder
+// and decoder come with other plugin packages).
+const std::vector<Encoding>& Encodings();
+// Whether every element of e is installed.
+bool Available(const Encoding& e);
+// Makes the file: frames frames at fps, w x h; false when the pipeline failed.
+bool Make(const std::string& path, const Encoding& e, int frames, int fps, int w = 320, int h = 240);
+// The number a w x h picture shows, bright(x, y) telling whether its pixel at column x
+// of row y (from the top) is light; -1 when the end cells are not white and black.
+int Read(int w, int h, const std::function<bool(int x, int y)>& bright);
+}  // namespace yNumberedVideo
+
 // Waits until done() holds or the limit passes, calling step() between tries (the
 // main thread's per-frame work). A generous limit for slow sanitizer builds, not a
 // speed requirement; the result is done()'s last value.

@@ -61,8 +61,12 @@ int Shot::CountIf(int x0, int y0, int x1, int y1, const std::function<bool(const
 
 // ---- the program ----------------------------------------------------------------------
 
-Program::Program(const std::string& folder, const std::vector<std::string>& environment) {
+Program::Program(const std::string& folder, const std::vector<std::string>& environment,
+                 const std::vector<std::string>& arguments) {
     logPath = folder + "/pitchgauge.log";
+    std::vector<char*> argv{const_cast<char*>(PG_PITCHGAUGE)};
+    for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
     pid = fork();
     if (pid == 0) {
         if (chdir(folder.c_str()) != 0) _exit(120);
@@ -73,7 +77,7 @@ Program::Program(const std::string& folder, const std::vector<std::string>& envi
             const size_t eq = entry.find('=');
             if (eq != std::string::npos) setenv(entry.substr(0, eq).c_str(), entry.substr(eq + 1).c_str(), 1);
         }
-        execl(PG_PITCHGAUGE, PG_PITCHGAUGE, (char*)nullptr);
+        execv(PG_PITCHGAUGE, argv.data());
         _exit(121);
     }
 }
@@ -151,8 +155,8 @@ void PitchGaugeE2E::EditSettings(const std::string& from, const std::string& to)
     std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
 }
 
-void PitchGaugeE2E::Launch(const std::vector<std::string>& environment) {
-    program = std::make_unique<Program>(folder.Path(), environment);
+void PitchGaugeE2E::Launch(const std::vector<std::string>& environment, const std::vector<std::string>& arguments) {
+    program = std::make_unique<Program>(folder.Path(), environment, arguments);
     ASSERT_TRUE(WaitFor([&] { return (window = FindWindow(DefaultRootWindow(display))) != 0; }))
         << "no window titled \"Pitch Gauge\" appeared\n" << program->Log();
     // The first frame is drawn: the 0 deg line at the initial pivot (200, 300).

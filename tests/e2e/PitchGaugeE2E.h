@@ -57,10 +57,12 @@ struct Shot {
     int CountIf(int x0, int y0, int x1, int y1, const std::function<bool(const Rgb&)>& test) const;
 };
 
-// The program, started from folder with extra environment entries ("NAME=value").
+// The program, started from folder with extra environment entries ("NAME=value") and
+// the command line's words after its name.
 class Program {
 public:
-    Program(const std::string& folder, const std::vector<std::string>& environment);
+    Program(const std::string& folder, const std::vector<std::string>& environment,
+            const std::vector<std::string>& arguments = {});
     ~Program();
     Program(const Program&) = delete;
     Program& operator=(const Program&) = delete;
@@ -88,8 +90,9 @@ protected:
 
     // Replaces text in the folder's copy of data/settings.txt.
     void EditSettings(const std::string& from, const std::string& to);
-    // Starts the program and waits for its window, mapped and drawn with the fan.
-    void Launch(const std::vector<std::string>& environment = {});
+    // Starts the program (with arguments after its name) and waits for its window,
+    // mapped and drawn with the fan.
+    void Launch(const std::vector<std::string>& environment = {}, const std::vector<std::string>& arguments = {});
     Window FindWindow(Window w);
     Shot Grab();
     std::string Win() const { return std::to_string(window); }

@@ -6,7 +6,7 @@
 // its own shape the line's angle read back lies within 0.3 degrees of the truth, the
 // disc is round within 4 % and the bars beside the picture are black; after A the
 // window shows the old stretch (steeper line, upright ellipse, no bars) with the note
-// under the help lines, and the choice holds across a camera switch.
+// in the notes band, and the choice holds across a camera switch.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -17,6 +17,7 @@
 // The capture tests' helpers before the X headers, whose None would clash with them.
 #include "yCaptureTestSupport.h"
 #include "PitchGaugeE2E.h"
+#include "yShownText.h"
 
 using namespace e2e;
 
@@ -119,14 +120,15 @@ Expectation Stretched(int width, int height, double aspect) {
 
 class ShapeE2E : public PitchGaugeE2E {
 protected:
-    // Whether the window shows the scene as expected, with a message of what differs.
-    ::testing::AssertionResult Shows(const Expectation& e) {
+    // Whether the window shows the scene as expected, with a message of what differs;
+    // a notice may stand in the bars where note says (the box of the band's one note).
+    ::testing::AssertionResult Shows(const Expectation& e, const Box& note = {}) {
         std::string why;
-        const bool ok = WaitFor([&] { return Check(Grab(), e, &why); });
+        const bool ok = WaitFor([&] { return Check(Grab(), e, note, &why); });
         if (ok) return ::testing::AssertionSuccess();
         return ::testing::AssertionFailure() << why;
     }
-    static bool Check(const Shot& s, const Expectation& e, std::string* why) {
+    static bool Check(const Shot& s, const Expectation& e, const Box& note, std::string* why) {
         if (s.w != 800 || s.h != 600) {
             *why = "the window is " + std::to_string(s.w) + " x " + std::to_string(s.h);
             return false;
@@ -141,9 +143,10 @@ protected:
         // help lines and, below the help lines, up to the right edge (a shape kept needs
         // no note); the picture's first and last rows of ground next to them.
         const int top = e.top, bottom = e.bottom;
-        auto notBlack = [](const Rgb& p) { return p != kBlack; };
-        const int lit = s.CountIf(0, bottom, 800, 600, notBlack) + s.CountIf(330, 0, 560, top, notBlack) +
-                        s.CountIf(330, 60, 800, top, notBlack);
+        int lit = s.CountIf(330, 0, 560, top, [](const Rgb& p) { return p != kBlack; }) +
+                  s.CountIf(330, 60, 800, top, [](const Rgb& p) { return p != kBlack; });
+        for (int y = bottom; y < 600; ++y)
+            for (int x = 0; x < 800; ++x) lit += s.At(x, y) != kBlack && !note.Holds(x, y);
         if (lit > 0) m << "; " << lit << " pixels of the bars are not black";
         ok = ok && lit == 0;
         for (const int row : {top, bottom - 1})
@@ -154,10 +157,14 @@ protected:
         *why = m.str();
         return ok;
     }
-    // The note "stretched: angles not true": white text in the first row of notes, right
-    // of the middle, where the help lines do not reach.
-    int NoteText() {
-        return Grab().CountIf(560, 62, 800, 76, [](const Rgb& p) { return p.r >= 240 && p.g >= 240 && p.b >= 240; });
+    // Whether the note "stretched: angles not true" stands on its box in the band, as its
+    // one note or beside the file's notice.
+    bool NoteShows() {
+        const TextImage t = Shadowed(u"stretched: angles not true", kNoteSize);
+        const Shot s = Grab();
+        for (const Place& p : {NotePlace(t, 0, 1), NotePlace(t, 0, 2)})
+            if (Mismatches(s, Filled(kBoxColour), t, p.first, p.second) == 0) return true;
+        return false;
     }
     void Key(const std::string& keys) { Xdo("key --window " + Win() + " " + keys); }
     void Quit() {
@@ -180,24 +187,24 @@ TEST_F(ShapeE2E, Wide16By9CamerasShowTrueAnglesAndAStretchesThem) {
 
     // 1280 x 720 in its own shape.
     EXPECT_TRUE(Shows(Kept())) << "1280 x 720\n" << program->Log();
-    EXPECT_EQ(NoteText(), 0) << "a note without A";
+    EXPECT_FALSE(NoteShows()) << "a note without A";
 
     // A: today's stretch, and the note.
     Key("a");
     EXPECT_TRUE(Shows(Stretched(1280, 720, 1.0))) << "1280 x 720 after A";
-    EXPECT_GT(NoteText(), 20) << "no note while stretched";
+    EXPECT_TRUE(WaitFor([&] { return NoteShows(); })) << "no note while stretched";
 
     // To the 720 x 576 camera (by Return on its button, so that the pivot stays): still
     // stretched, as its 720 x 576 pixels give.
     PointAtButton(1);
     Key("Return");
     EXPECT_TRUE(Shows(Stretched(720, 576, 64.0 / 45.0))) << "720 x 576 stretched after the switch";
-    EXPECT_GT(NoteText(), 20);
+    EXPECT_TRUE(WaitFor([&] { return NoteShows(); }));
 
     // A again: its 64:45 pixels make it 16:9, and it reads true.
     Key("a");
     EXPECT_TRUE(Shows(Kept())) << "720 x 576 of 64:45 pixels";
-    EXPECT_EQ(NoteText(), 0);
+    EXPECT_FALSE(NoteShows());
     Quit();
 }
 
@@ -207,12 +214,14 @@ TEST_F(ShapeE2E, A1280x720VideoFileShowsTrueAnglesAndAStretchesIt) {
     ASSERT_TRUE(MakeImageVideo(folder.File("8.avi"), 50, scene, 1280, 720, 25));
     EditSettings("avi = false", "avi = TRUE");
     Launch();
-    EXPECT_TRUE(Shows(Kept())) << "the file in its own shape\n" << program->Log();
-    EXPECT_EQ(NoteText(), 0);
+    // The file lasts two seconds: once it ended its notice stands in the bottom bar.
+    const Box ended = NoteBox(Shadowed(u"video ended: 8.avi", kNoteSize), 0, 1);
+    EXPECT_TRUE(Shows(Kept(), ended)) << "the file in its own shape\n" << program->Log();
+    EXPECT_FALSE(NoteShows());
     Key("a");
     EXPECT_TRUE(Shows(Stretched(1280, 720, 1.0))) << "the file after A";
-    EXPECT_GT(NoteText(), 20);
+    EXPECT_TRUE(WaitFor([&] { return NoteShows(); }));
     Key("a");
-    EXPECT_TRUE(Shows(Kept())) << "the file after A again";
+    EXPECT_TRUE(Shows(Kept(), ended)) << "the file after A again";
     Quit();
 }

@@ -1,12 +1,11 @@
 // The real pitchgauge under its own Xvfb with the test cameras, driven with real X
 // input, its tools read back with XGetImage: a measuring line by the middle button and
-// by Shift and the left button with its readout, the zero reference, freezing the
-// picture while the test camera's ball moves, snapshots compared with the window, an
+// by Shift and the left button with its readout on its box, the zero reference, freezing
+// the picture while the test camera's ball moves, snapshots compared with the window, an
 // unwritable pictures folder, the pivot moved by the arrow keys, the panel of keys, and
 // input the tools do not take changing nothing. Texts are compared with the same text
-// rendered by the test with the same font file, shadow and composition.
+// rendered by the test with the same font file, shadow and composition (yShownText.h).
 #include <SDL.h>
-#include <SDL_ttf.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -22,9 +21,9 @@
 
 // The capture tests' support code before the X headers, whose None would clash with them.
 #include "yCaptureTestSupport.h"
-#include "yFontTestSupport.h"
 #include "PitchGaugeE2E.h"
 #include "yGaugeTexts.h"
+#include "yShownText.h"
 
 // Last: Xlib's macros (None, Bool, Status) would clash with the headers above.
 #include <X11/keysym.h>
@@ -36,101 +35,8 @@ namespace {
 
 // The readout of a line from (300, 300) to (500, 265): "−9.9°".
 const std::u16string kDragReadout = u"\u22129.9\u00B0";
-constexpr int kReadoutSize = 18, kNoteSize = 15;
-constexpr int kNotesTop = 60, kNoteStep = 18, kPanelTop = 66;
-
-std::u16string Wide(const std::string& ascii) { return std::u16string(ascii.begin(), ascii.end()); }
-
-// A text as the program shows it, rendered here: the font's blended rendering in white
-// over the same in (10, 10, 10) one pixel right and down, composed pixel by pixel as
-// the program composes surfaces in memory. Pixels red, green, blue, alpha.
-struct TextImage {
-    int w = 0, h = 0;
-    std::vector<std::array<int, 4>> px;
-    const std::array<int, 4>& At(int x, int y) const { return px[size_t(y) * w + x]; }
-};
-
-TextImage Shadowed(const std::u16string& text, int size) {
-    TextImage out;
-    if (TTF_Init() != 0) return out;
-    const std::string file = pgtest::MatchFontFile("Liberation Sans:style=Regular");
-    TTF_Font* font = file.empty() ? nullptr : TTF_OpenFont(file.c_str(), size);
-    SDL_Surface* body = nullptr;
-    SDL_Surface* shadow = nullptr;
-    if (font) {
-        const Uint16* units = reinterpret_cast<const Uint16*>(text.c_str());
-        body = TTF_RenderUNICODE_Blended(font, units, SDL_Color{255, 255, 255, 0});
-        shadow = TTF_RenderUNICODE_Blended(font, units, SDL_Color{10, 10, 10, 0});
-    }
-    if (body && shadow) {
-        out.w = shadow->w + 1;
-        out.h = shadow->h + 1;
-        out.px.assign(size_t(out.w) * out.h, {255, 255, 255, 0});
-        auto over = [&](SDL_Surface* s, int dx, int dy) {
-            SDL_LockSurface(s);
-            for (int y = 0; y < s->h && y + dy < out.h; ++y)
-                for (int x = 0; x < s->w && x + dx < out.w; ++x) {
-                    Uint32 v;
-                    std::memcpy(&v, static_cast<const uint8_t*>(s->pixels) + y * s->pitch + x * 4, 4);
-                    Uint8 r, g, b, a;
-                    SDL_GetRGBA(v, s->format, &r, &g, &b, &a);
-                    std::array<int, 4>& d = out.px[size_t(y + dy) * out.w + x + dx];
-                    if (d[3] == 0) {
-                        d = {r, g, b, a};
-                        continue;
-                    }
-                    const unsigned m = a, o = ((255u - m) * unsigned(d[3])) >> 8;
-                    const int src[3] = {r, g, b};
-                    for (int c = 0; c < 3; ++c) d[c] = int(((unsigned(d[c]) * o) >> 8) + ((unsigned(src[c]) * m) >> 8));
-                    d[3] = int(((unsigned(d[3]) * o) >> 8) + ((m * m) >> 8));
-                }
-            SDL_UnlockSurface(s);
-        };
-        over(shadow, 1, 1);
-        over(body, 0, 0);
-    }
-    if (body) SDL_FreeSurface(body);
-    if (shadow) SDL_FreeSurface(shadow);
-    if (font) TTF_CloseFont(font);
-    TTF_Quit();
-    return out;
-}
-
-// Pixels where shot differs from the text blended at (x, y) over ground by more than 3
-// in a channel; -1 when the text lies outside or drew nothing.
-int Mismatches(const Shot& shot, const Shot& ground, const TextImage& t, int x, int y) {
-    if (t.w == 0 || x < 0 || y < 0 || x + t.w > shot.w || y + t.h > shot.h) return -1;
-    int bad = 0;
-    for (int j = 0; j < t.h; ++j)
-        for (int i = 0; i < t.w; ++i) {
-            const std::array<int, 4>& p = t.At(i, j);
-            const Rgb g = ground.At(x + i, y + j);
-            const int a = p[3];
-            const Rgb want{(p[0] * a + g.r * (255 - a)) / 255, (p[1] * a + g.g * (255 - a)) / 255,
-                           (p[2] * a + g.b * (255 - a)) / 255};
-            bad += !shot.At(x + i, y + j).Near(want, 3);
-        }
-    return bad;
-}
-
-// Where near (x, y), within 3 pixels each way, the text matches best, and how well.
-struct Placing {
-    int x = -1, y = -1, mismatches = -1;
-};
-Placing BestPlace(const Shot& shot, const Shot& ground, const TextImage& t, int x, int y) {
-    Placing best;
-    for (int dy = -3; dy <= 3; ++dy)
-        for (int dx = -3; dx <= 3; ++dx) {
-            const int m = Mismatches(shot, ground, t, x + dx, y + dy);
-            if (m >= 0 && (best.mismatches < 0 || m < best.mismatches)) best = {x + dx, y + dy, m};
-        }
-    return best;
-}
-
-// The readout's place: 8 pixels right of the right end (rx, ry), centred on its row.
-std::pair<int, int> ReadoutPlace(const TextImage& t, int rx, int ry) { return {rx + 8, ry - t.h / 2}; }
-// A note's place: right-aligned 5 pixels from the right edge of the 800-pixel window.
-std::pair<int, int> NotePlace(const TextImage& t, int y) { return {800 - t.w - 5, y}; }
+// The ground of every text of the tools: its box.
+const Shot kOnBox = Filled(kBoxColour);
 
 class ToolsE2E : public PitchGaugeE2E {
 protected:
@@ -184,12 +90,20 @@ protected:
     }
 };
 
-// Whether a red pixel lies within a pixel of the line from (x1, y1) to (x2, y2) in every
-// tenth column between them.
-bool RedAlong(const Shot& s, int x1, int y1, int x2, int y2) {
+// The red fan about the pivot (200, 300), read away from the measuring line's mark at
+// (300, 300): its 0 deg line on row 300 at column 650 between rows of the picture, its
+// -10 deg line about 35 rows above that row at column 400.
+bool RedFanStays(const Shot& s) {
+    return s.At(650, 300) == kRed && s.At(650, 299) == kBlue && s.At(650, 301) == kBlue &&
+           s.Count(400, 263, 401, 268, kRed) > 0;
+}
+
+// Whether the measuring line's colour lies within a pixel of the line from (x1, y1) to
+// (x2, y2) in every tenth column between them.
+bool LineAlong(const Shot& s, int x1, int y1, int x2, int y2) {
     for (int x = x1 + 5; x < x2; x += 10) {
         const int y = int(std::lround(y1 + double(y2 - y1) * (x - x1) / (x2 - x1)));
-        if (s.Count(x, y - 1, x + 1, y + 2, kRed) == 0) return false;
+        if (s.Count(x, y - 1, x + 1, y + 2, kMeasureColour) == 0) return false;
     }
     return true;
 }
@@ -205,23 +119,23 @@ TEST_F(ToolsE2E, MeasuringLineByMiddleButtonAndByShiftWithTheZeroReference) {
     RedLines();
     const Shot fan = Settled();
 
-    // The middle button from (300, 300) to (500, 265): the line in red, "−9.9°" at its
-    // right end, the pivot where it was.
+    // The middle button from (300, 300) to (500, 265): the line in its own colour,
+    // "−9.9°" on its box at its right end, the pivot where it was.
     Xdo("mousemove --window " + Win() + " 300 300 mousedown 2 mousemove --window " + Win() +
         " 400 283 mousemove --window " + Win() + " 500 265 mouseup 2");
     const TextImage readout = Shadowed(kDragReadout, kReadoutSize);
     ASSERT_GT(readout.w, 20);
     const auto place = ReadoutPlace(readout, 500, 265);
-    ASSERT_TRUE(TextShows(fan, kDragReadout, kReadoutSize, place)) << program->Log();
+    ASSERT_TRUE(TextShows(kOnBox, kDragReadout, kReadoutSize, place)) << program->Log();
     const Shot measured = Settled();
-    EXPECT_TRUE(RedAlong(measured, 300, 300, 500, 265)) << "no red line from (300, 300) to (500, 265)";
-    EXPECT_EQ(measured.At(500, 265), kRed);
-    EXPECT_TRUE(FanAt(measured, 200, 300, kRed, kBlue)) << "the pivot moved";
-    EXPECT_TRUE(TextAt(measured, fan, kDragReadout, kReadoutSize, place));
+    EXPECT_TRUE(LineAlong(measured, 300, 300, 500, 265)) << "no line from (300, 300) to (500, 265)";
+    EXPECT_EQ(measured.At(500, 265), kMeasureColour);
+    EXPECT_TRUE(RedFanStays(measured)) << "the pivot moved";
+    EXPECT_TRUE(TextAt(measured, kOnBox, kDragReadout, kReadoutSize, place));
     // Nothing that reads like another value stands there.
     for (const std::u16string& other : {std::u16string(u"\u22129.8\u00B0"), std::u16string(u"+9.9\u00B0"),
                                         std::u16string(u"\u221210.0\u00B0"), std::u16string(u"9.9\u00B0")})
-        EXPECT_GT(BestPlace(measured, fan, Shadowed(other, kReadoutSize), place.first, place.second).mismatches, 0);
+        EXPECT_GT(BestPlace(measured, kOnBox, Shadowed(other, kReadoutSize), place.first, place.second).mismatches, 0);
 
     // C clears line and readout: the window is the fan's again.
     Key("c");
@@ -231,17 +145,17 @@ TEST_F(ToolsE2E, MeasuringLineByMiddleButtonAndByShiftWithTheZeroReference) {
     // the pivot stays, and the end is the very same window.
     Xdo("mousemove --window " + Win() + " 300 300 keydown shift mousedown 1 mousemove --window " + Win() +
         " 400 283");
-    EXPECT_TRUE(WaitFor([&] { return RedAlong(Grab(), 300, 300, 400, 283); })) << "no line while dragging";
-    EXPECT_TRUE(FanAt(Grab(), 200, 300, kRed, kBlue)) << "the pivot followed the measuring drag";
+    EXPECT_TRUE(WaitFor([&] { return LineAlong(Grab(), 300, 300, 400, 283); })) << "no line while dragging";
+    EXPECT_TRUE(RedFanStays(Grab())) << "the pivot followed the measuring drag";
     Xdo("mousemove --window " + Win() + " 500 265 mouseup 1 keyup shift");
     EXPECT_TRUE(WaitFor([&] { return Differs(Grab(), measured).empty(); })) << Differs(Grab(), measured) << program->Log();
 
     // Z: the readout reads "0.0°", the fan's 0 line runs along the reference through
-    // the pivot, the note stands under the help lines.
+    // the pivot, the note stands in the band.
     Key("z");
     const auto zeroPlace = ReadoutPlace(Shadowed(u"0.0\u00B0", kReadoutSize), 500, 265);
     const std::u16string zeroNote = u"zero: \u22129.9\u00B0";
-    const auto notePlace = NotePlace(Shadowed(zeroNote, kNoteSize), kNotesTop);
+    const auto notePlace = NotePlace(Shadowed(zeroNote, kNoteSize), 0, 1);
     EXPECT_TRUE(WaitFor([&] { return Grab().Count(320, 300, 760, 301, kRed) == 0; })) << "the fan did not turn";
     const Shot zeroed = Settled();
     const double slope = std::tan(std::atan2(-35.0, 200.0));
@@ -250,14 +164,14 @@ TEST_F(ToolsE2E, MeasuringLineByMiddleButtonAndByShiftWithTheZeroReference) {
         EXPECT_GT(zeroed.Count(x, y - 1, x + 1, y + 2, kRed), 0) << "the 0 line misses column " << x;
     }
     EXPECT_EQ(zeroed.Count(320, 300, 760, 301, kRed), 0) << "a line is left on the 0 deg row";
-    EXPECT_TRUE(RedAlong(zeroed, 300, 300, 500, 265)) << "the measuring line went";
-    EXPECT_TRUE(TextAt(zeroed, fan, zeroNote, kNoteSize, notePlace));
+    EXPECT_TRUE(LineAlong(zeroed, 300, 300, 500, 265)) << "the measuring line went";
+    EXPECT_TRUE(TextAt(zeroed, kOnBox, zeroNote, kNoteSize, notePlace));
     // The readout, against the turned fan without the line (C clears only the line).
     Key("c");
-    ASSERT_TRUE(WaitFor([&] { return !RedAlong(Grab(), 300, 300, 500, 265); }));
+    ASSERT_TRUE(WaitFor([&] { return !LineAlong(Grab(), 300, 300, 500, 265); }));
     const Shot turned = Settled();
-    EXPECT_TRUE(TextAt(zeroed, turned, u"0.0\u00B0", kReadoutSize, zeroPlace));
-    EXPECT_TRUE(TextAt(turned, fan, zeroNote, kNoteSize, notePlace)) << "C cleared the reference";
+    EXPECT_TRUE(TextAt(zeroed, kOnBox, u"0.0\u00B0", kReadoutSize, zeroPlace));
+    EXPECT_TRUE(TextAt(turned, kOnBox, zeroNote, kNoteSize, notePlace)) << "C cleared the reference";
 
     // The line again, then Shift+Z: the window as it was before Z.
     Xdo("mousemove --window " + Win() + " 300 300 mousedown 2 mousemove --window " + Win() +
@@ -290,13 +204,15 @@ TEST_F(ToolsE2E, FreezeHoldsThePictureWhileTheBallMoves) {
 
     const Shot before = Grab();
     Key("f");
-    const std::u16string frozen = u"FROZEN";
-    const auto place = NotePlace(Shadowed(frozen, kNoteSize), kNotesTop);
-    // Over the moving picture the note is found by its own pixels: its solid white core.
-    ASSERT_TRUE(WaitFor([&] {
-        const Shot s = Grab();
-        return s.Count(place.first, place.second, 800, place.second + 20, kWhite) > 30;
-    })) << "no FROZEN note";
+    const TextImage frozen = Shadowed(u"FROZEN", kNoteSize);
+    const Box box = NoteBox(frozen, 0, 1);
+    // Over the moving picture the note is found by its own pixels: its box and its
+    // text's solid white core.
+    auto noteShows = [&](const Shot& s) {
+        return s.Count(box.x, box.y, box.x + box.w, box.y + box.h, kBoxColour) > box.w * box.h / 2 &&
+               s.Count(box.x, box.y, box.x + box.w, box.y + box.h, kWhite) > 30;
+    };
+    ASSERT_TRUE(WaitFor([&] { return noteShows(Grab()); })) << "no FROZEN note";
     const Shot held = Settled();
     // Many times the tries the moving picture needed: nothing changes.
     EXPECT_EQ(movesWithin(10 * moving + 20), 0) << "the held picture changed";
@@ -306,7 +222,7 @@ TEST_F(ToolsE2E, FreezeHoldsThePictureWhileTheBallMoves) {
     // F again: it moves again and the note goes.
     Key("f");
     EXPECT_GT(movesWithin(50), 0) << "the picture did not move on";
-    EXPECT_TRUE(WaitFor([&] { return Grab().Count(place.first, place.second, 800, place.second + 20, kWhite) < 5; }));
+    EXPECT_TRUE(WaitFor([&] { return Grab().Count(box.x, box.y, box.x + box.w, box.y + box.h, kBoxColour) < 10; }));
     Quit();
 }
 
@@ -364,17 +280,19 @@ TEST_F(ToolsE2E, SnapshotsAreTheWindowWithoutTheirMessage) {
     // A line, its readout and the zero note on the window.
     Xdo("mousemove --window " + Win() + " 300 300 mousedown 2 mousemove --window " + Win() +
         " 500 265 mouseup 2");
-    ASSERT_TRUE(TextShows(fan, kDragReadout, kReadoutSize, ReadoutPlace(Shadowed(kDragReadout, kReadoutSize), 500, 265)));
+    ASSERT_TRUE(TextShows(kOnBox, kDragReadout, kReadoutSize, ReadoutPlace(Shadowed(kDragReadout, kReadoutSize), 500, 265)));
     Key("z");
     const std::u16string zeroNote = u"zero: \u22129.9\u00B0";
-    ASSERT_TRUE(TextShows(fan, zeroNote, kNoteSize, NotePlace(Shadowed(zeroNote, kNoteSize), kNotesTop)));
+    ASSERT_TRUE(TextShows(kOnBox, zeroNote, kNoteSize, NotePlace(Shadowed(zeroNote, kNoteSize), 0, 1)));
     const Shot shown = Settled();
 
+    // The message comes last, the zero note a row up over it.
     Key("s");
     const std::string first = shots + "/pitchgauge0000.bmp";
     const std::u16string saved = u"saved " + Wide(first);
-    const auto messagePlace = NotePlace(Shadowed(saved, kNoteSize), kNotesTop + kNoteStep);
-    ASSERT_TRUE(TextShows(shown, saved, kNoteSize, messagePlace)) << "no \"saved\" message\n" << program->Log();
+    const auto messagePlace = NotePlace(Shadowed(saved, kNoteSize), 1, 2);
+    ASSERT_TRUE(TextShows(kOnBox, saved, kNoteSize, messagePlace)) << "no \"saved\" message\n" << program->Log();
+    EXPECT_TRUE(TextAt(Grab(), kOnBox, zeroNote, kNoteSize, NotePlace(Shadowed(zeroNote, kNoteSize), 0, 2)));
     ASSERT_TRUE(Exists(first));
     EXPECT_EQ(BitmapDiffers(first, shown), "");
 
@@ -383,8 +301,8 @@ TEST_F(ToolsE2E, SnapshotsAreTheWindowWithoutTheirMessage) {
     const std::string second = shots + "/pitchgauge0001.bmp";
     ASSERT_TRUE(WaitFor([&] { return Exists(second) && BitmapDiffers(second, shown).empty(); }))
         << BitmapDiffers(second, shown) << "\n" << program->Log();
-    EXPECT_TRUE(TextShows(shown, u"saved " + Wide(second), kNoteSize,
-                          NotePlace(Shadowed(u"saved " + Wide(second), kNoteSize), kNotesTop + kNoteStep)));
+    EXPECT_TRUE(TextShows(kOnBox, u"saved " + Wide(second), kNoteSize,
+                          NotePlace(Shadowed(u"saved " + Wide(second), kNoteSize), 1, 2)));
     // After its three seconds the message goes.
     EXPECT_TRUE(WaitFor([&] { return Differs(Grab(), shown).empty(); })) << Differs(Grab(), shown);
     EXPECT_EQ(Bitmaps(folder.Path()).size(), 2u);
@@ -400,7 +318,7 @@ TEST_F(ToolsE2E, AFolderThatCannotBeWrittenShowsTheMessageAndWritesNothing) {
     const Shot shown = Settled();
     Key("s");
     const std::u16string refused = u"cannot save " + Wide(shots + "/pitchgauge0000.bmp");
-    EXPECT_TRUE(TextShows(shown, refused, kNoteSize, NotePlace(Shadowed(refused, kNoteSize), kNotesTop)))
+    EXPECT_TRUE(TextShows(kOnBox, refused, kNoteSize, NotePlace(Shadowed(refused, kNoteSize), 0, 1)))
         << program->Log();
     EXPECT_TRUE(Bitmaps(folder.Path()).empty());
     EXPECT_TRUE(WaitFor([&] { return Differs(Grab(), shown).empty(); })) << "the message stayed";
@@ -440,16 +358,13 @@ TEST_F(ToolsE2E, HShowsAndHidesThePanelOfKeys) {
     PointAt(400, 450);
     const Shot plain = Settled();
     Key("h");
-    const std::u16string last = Wide(kPanel[gaugetext::kPanelLines - 1]);
-    const int lastY = kPanelTop + kNoteStep * (gaugetext::kPanelLines - 1);
-    ASSERT_TRUE(TextShows(plain, last, kNoteSize, NotePlace(Shadowed(last, kNoteSize), lastY))) << program->Log();
+    std::vector<std::u16string> lines;
+    for (const char* line : kPanel) lines.push_back(Wide(line));
+    const int last = gaugetext::kPanelLines - 1;
+    ASSERT_TRUE(TextShows(kOnBox, lines[size_t(last)], kNoteSize, PanelLinePlace(lines, 0, last))) << program->Log();
     const Shot panel = Settled();
-    for (int i = 0; i < gaugetext::kPanelLines; ++i) {
-        const std::u16string line = Wide(kPanel[i]);
-        EXPECT_TRUE(TextAt(panel, plain, line, kNoteSize,
-                           NotePlace(Shadowed(line, kNoteSize), kPanelTop + kNoteStep * int(i))))
-            << kPanel[i];
-    }
+    for (int i = 0; i < gaugetext::kPanelLines; ++i)
+        EXPECT_TRUE(TextAt(panel, kOnBox, lines[size_t(i)], kNoteSize, PanelLinePlace(lines, 0, i))) << kPanel[i];
     Key("h");
     EXPECT_TRUE(WaitFor([&] { return Differs(Grab(), plain).empty(); })) << "H again left " << Differs(Grab(), plain);
     Key("F1");

@@ -5,11 +5,14 @@
 //   PG_CHILD_NO_FRAMEWORK=1  the framework object cannot be allocated
 //   PG_CHILD_ALARM=<s>       the process is ended by SIGALRM after s seconds, so that a
 //                            start-up that blocks ends as a failure instead of hanging
+//   PG_CHILD_ARGUMENTS=1     the application writes the framework's arguments to standard
+//                            error, one "argument <n>: <text>" line each
 // After a declined start it checks that nothing of the system came up (exit 99 if
 // something did).
 #include <SDL.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -23,9 +26,17 @@ namespace {
 
 bool applicationCreated = false;
 
+bool EnvIs(const char* name, const char* value);
+
 class yQuickApplication : public yApplication {
 public:
-    void Init() override {}
+    void Init() override {
+        if (!EnvIs("PG_CHILD_ARGUMENTS", "1")) return;
+        const std::vector<std::string>& arguments = yFramework::Instance()->Arguments();
+        for (size_t i = 0; i < arguments.size(); ++i)
+            std::fprintf(stderr, "argument %zu: %s\n", i, arguments[i].c_str());
+        std::fprintf(stderr, "arguments: %zu\n", arguments.size());
+    }
     void Frame() override { yFramework::Instance()->quit = true; }
     void HandleEvent(SDL_Event*) override {}
 };

@@ -147,6 +147,31 @@ TEST(EntryExitCodes, EachWayOfEndingGivesItsCode) {
     }
 }
 
+// The words after the program's name reach the application through the framework, each
+// as it was given (spaces, an empty word and a switch included), the program's name not
+// among them.
+TEST(EntryExitCodes, TheArgumentsReachTheApplicationThroughTheFramework) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> args;
+        std::string expected;  // the lines the application writes
+    };
+    const Case cases[] = {
+        {"none", {}, "arguments: 0\n"},
+        {"one file name", {"take 3.mp4"}, "argument 0: take 3.mp4\narguments: 1\n"},
+        {"several, an empty one among them", {"--fullscreen", "", "a.avi"},
+         "argument 0: --fullscreen\nargument 1: \nargument 2: a.avi\narguments: 3\n"},
+    };
+    for (const Case& c : cases) {
+        yTestDir dir;
+        ASSERT_TRUE(dir.Write("data/settings.txt", TestSettings()));
+        ChildResult r = RunChild(dir.Path(), {{"PG_CHILD_ARGUMENTS", "1"}, {"PITCHGAUGE_LOG", nullptr}}, c.args);
+        EXPECT_EQ(r.exitCode, 0) << c.name << "\n" << r.log;
+        EXPECT_NE(r.log.find(c.expected), std::string::npos) << c.name << ": expected\n" << c.expected << "got\n"
+                                                              << r.log;
+    }
+}
+
 // Without the log on standard error (as the tool runs for a user), every start that
 // fails still says why: the start-up box's title and text, which go to standard error
 // as well as into the box.

@@ -176,6 +176,41 @@ TEST_F(TextCache, ColourOrShadowAloneKeepsTheOldRendering) {
     EXPECT_FALSE(fonts->renders.back().shadowed);
 }
 
+// Prepare renders as Print would and draws nothing, so that a caller can size a box
+// behind the text first; the Print that follows draws that very rendering.
+TEST_F(TextCache, PrepareRendersWithoutDrawingAndThePrintAfterItRendersNothing) {
+    int32_t id = -1;
+    const yString text("camera busy: Front");
+    const ySurface* prepared = cache->Prepare(id, &text, 15, 1, 1, kWhite, -1);
+    ASSERT_NE(prepared, nullptr);
+    EXPECT_NE(id, -1);
+    EXPECT_EQ(Renders(), 1u);
+    EXPECT_TRUE(gfx->draws.empty()) << "Prepare drew";
+    EXPECT_EQ(prepared, manager->Get(cache->SurfaceId(id)));
+    EXPECT_EQ(prepared->width, fonts->GetTextWidth(&text) + 1);
+    // Prepared again and printed: the same rendering, drawn once.
+    EXPECT_EQ(cache->Prepare(id, &text, 15, 1, 1, kWhite, -1), prepared);
+    cache->Print(id, &text, 5, 570, 15, 1, 1, kWhite, -1);
+    EXPECT_EQ(Renders(), 1u);
+    ASSERT_EQ(gfx->draws.size(), 1u);
+    EXPECT_EQ(gfx->draws[0].surface, prepared);
+    // Another text renders anew, as Print would.
+    const yString other("camera stopped: Front");
+    const ySurface* again = cache->Prepare(id, &other, 15, 1, 1, kWhite, -1);
+    EXPECT_EQ(Renders(), 2u);
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->width, fonts->GetTextWidth(&other) + 1);
+    EXPECT_EQ(gfx->draws.size(), 1u);
+    // Nothing to render: no rendering, and a cache without an owner gives none either.
+    int32_t empty = -1;
+    const yString none("");
+    EXPECT_EQ(cache->Prepare(empty, &none, 15, 1, 1, kWhite, -1), nullptr);
+    yTextCache orphan(nullptr);
+    int32_t lone = -1;
+    EXPECT_EQ(orphan.Prepare(lone, &text, 15, 1, 1, kWhite, -1), nullptr);
+    EXPECT_EQ(lone, -1);
+}
+
 TEST_F(TextCache, PositionCodesPlaceTheRendering) {
     struct Case {
         int16_t value;

@@ -16,6 +16,11 @@
  *                             (device.path <path>)
  *              fail-start     the element refuses to start (an error, as a busy device)
  *              error-after=N  after N frames the element posts an error and stops
+ *              stall-after=N  after N frames no frame leaves the element any more, and
+ *                             nothing says so: a camera that hangs while it runs
+ *              stall-while=FILE  no frame leaves the element while FILE exists (a
+ *                             path without commas): a test stops and resumes the
+ *                             frames by making and removing it
  *              refuse=W       the element cannot deliver the caps of width W that the
  *                             device announces
  *              numbered       each picture carries its frame number (0 for the first
@@ -49,7 +54,8 @@
  * "pgtestcamsrc" (a bin: videotestsrc; for an image a BGR capsfilter, where the image
  * is painted into each frame, and videoconvert; jpegenc for JPEG cameras; a capsfilter
  * with the announced caps). Its properties "pattern", "caps", "fail-start",
- * "error-after", "numbered", "stamps" and "image" are the description's; its
+ * "error-after", "stall-after", "stall-while", "numbered", "stamps" and "image" are
+ * the description's; its
  * videotestsrc is the child "pattern", so that a launch line can end the stream
  * ("pattern::num-buffers=50"). */
 
@@ -78,6 +84,8 @@ typedef struct {
   gboolean pipewire;   /* announced in PipeWire's property style */
   gboolean fail_start; /* the element refuses to start */
   gint error_after;    /* frames before a stream error; 0 = never */
+  gint stall_after;    /* frames before the frames stop; 0 = never */
+  gchar *stall_while;  /* no frames while this file exists; NULL for none */
   gint refuse_width;   /* width of announced caps the element cannot deliver; 0 = none */
   gboolean numbered;   /* pictures carry their frame number */
   gchar *stamps;       /* file of the frames' leaving times; NULL for none */
@@ -95,6 +103,7 @@ pg_cam_free (PgCam * cam)
   g_free (cam->path);
   g_free (cam->pattern);
   g_free (cam->stamps);
+  g_free (cam->stall_while);
   g_free (cam->image);
   if (cam->caps)
     gst_caps_unref (cam->caps);
@@ -133,6 +142,12 @@ pg_cam_parse (const gchar * line)
         cam->fail_start = TRUE;
       else if (g_str_has_prefix (o, "error-after="))
         cam->error_after = atoi (o + strlen ("error-after="));
+      else if (g_str_has_prefix (o, "stall-after="))
+        cam->stall_after = atoi (o + strlen ("stall-after="));
+      else if (g_str_has_prefix (o, "stall-while=") && o[strlen ("stall-while=")] != '\0') {
+        g_free (cam->stall_while);
+        cam->stall_while = g_strdup (o + strlen ("stall-while="));
+      }
       else if (g_str_has_prefix (o, "refuse="))
         cam->refuse_width = atoi (o + strlen ("refuse="));
       else if (strcmp (o, "numbered") == 0)
@@ -197,6 +212,8 @@ struct _PgTestCamSrc {
   GstPad *ghost;         /* "src" */
   gboolean fail_start;
   gint error_after;
+  gint stall_after;      /* frames before the frames stop; 0 = never */
+  gchar *stall_while;    /* no frames while this file exists; NULL for none */
   gint frames;           /* frames that left videotestsrc */
   gboolean numbered;     /* draw each frame's number into it */
   gchar *stamps;         /* file of the frames' leaving times; NULL for none */
@@ -213,7 +230,7 @@ struct _PgTestCamSrc {
 };
 
 enum { PROP_0, PROP_PATTERN, PROP_CAPS, PROP_FAIL_START, PROP_ERROR_AFTER,
-  PROP_NUMBERED, PROP_STAMPS, PROP_IMAGE };
+  PROP_STALL_AFTER, PROP_STALL_WHILE, PROP_NUMBERED, PROP_STAMPS, PROP_IMAGE };
 
 G_DEFINE_TYPE (PgTestCamSrc, pg_test_cam_src, GST_TYPE_BIN);
 
@@ -280,8 +297,9 @@ pg_draw_band (GstVideoFrame * frame, gint n)
   }
 }
 
-/* Frames as they leave the pattern: numbered, the band drawn when asked, and the
- * error of an unplugged camera after error_after frames. */
+/* Frames as they leave the pattern: numbered, the band drawn when asked, the error of
+ * an unplugged camera after error_after frames, and none at all once the camera
+ * stalls. */
 static GstPadProbeReturn
 pg_on_pattern (GstPad * pad, GstPadProbeInfo * info, gpointer user_data)
 {
@@ -311,6 +329,10 @@ pg_on_pattern (GstPad * pad, GstPadProbeInfo * info, gpointer user_data)
     GST_PAD_PROBE_INFO_FLOW_RETURN (info) = GST_FLOW_ERROR;
     return GST_PAD_PROBE_HANDLED;
   }
+  /* A stalled camera: the frame goes nowhere, and no message says so. */
+  if ((self->stall_after > 0 && n >= self->stall_after)
+      || (self->stall_while && g_file_test (self->stall_while, G_FILE_TEST_EXISTS)))
+    return GST_PAD_PROBE_DROP;
   if (!self->numbered)
     return GST_PAD_PROBE_OK;
   if (!self->raw_known) {
@@ -507,6 +529,7 @@ pg_test_cam_src_finalize (GObject * object)
   if (self->stamps_file)
     fclose (self->stamps_file);
   g_free (self->stamps);
+  g_free (self->stall_while);
   g_free (self->image);
   g_atomic_int_add (&pg_sources_alive, -1);
   G_OBJECT_CLASS (pg_test_cam_src_parent_class)->finalize (object);
@@ -579,6 +602,13 @@ pg_test_cam_src_set_property (GObject * object, guint id, const GValue * value,
     case PROP_ERROR_AFTER:
       self->error_after = g_value_get_int (value);
       break;
+    case PROP_STALL_AFTER:
+      self->stall_after = g_value_get_int (value);
+      break;
+    case PROP_STALL_WHILE:
+      g_free (self->stall_while);
+      self->stall_while = g_value_dup_string (value);
+      break;
     case PROP_NUMBERED:
       self->numbered = g_value_get_boolean (value);
       break;
@@ -605,6 +635,12 @@ pg_test_cam_src_get_property (GObject * object, guint id, GValue * value,
       break;
     case PROP_ERROR_AFTER:
       g_value_set_int (value, self->error_after);
+      break;
+    case PROP_STALL_AFTER:
+      g_value_set_int (value, self->stall_after);
+      break;
+    case PROP_STALL_WHILE:
+      g_value_set_string (value, self->stall_while);
       break;
     case PROP_NUMBERED:
       g_value_set_boolean (value, self->numbered);
@@ -680,6 +716,14 @@ pg_test_cam_src_class_init (PgTestCamSrcClass * klass)
       g_param_spec_int ("error-after", "Error after",
           "Frames before a stream error (0: never)", 0, G_MAXINT, 0,
           G_PARAM_READWRITE | G_PARAM_STATIC_STRINGS));
+  g_object_class_install_property (object_class, PROP_STALL_AFTER,
+      g_param_spec_int ("stall-after", "Stall after",
+          "Frames before the frames stop without a word (0: never)", 0, G_MAXINT, 0,
+          G_PARAM_READWRITE | G_PARAM_STATIC_STRINGS));
+  g_object_class_install_property (object_class, PROP_STALL_WHILE,
+      g_param_spec_string ("stall-while", "Stall while",
+          "File while whose existence no frame leaves the element", NULL,
+          G_PARAM_READWRITE | G_PARAM_STATIC_STRINGS));
   g_object_class_install_property (object_class, PROP_NUMBERED,
       g_param_spec_boolean ("numbered", "Numbered",
           "Draw each frame's number into it as a band of cells", FALSE,
@@ -711,6 +755,8 @@ struct _PgTestCamDevice {
   GstCaps *delivered;   /* what the element delivers: the announced caps minus refused */
   gboolean fail_start;
   gint error_after;
+  gint stall_after;
+  gchar *stall_while;
   gboolean numbered;
   gchar *stamps;
   gchar *image;         /* PPM file of the picture, or NULL */
@@ -725,6 +771,7 @@ pg_test_cam_device_create_element (GstDevice * device, const gchar * name)
   GstElement *element = g_object_new (PG_TYPE_TEST_CAM_SRC, "name", name,
       "pattern", self->pattern, "caps", self->delivered,
       "fail-start", self->fail_start, "error-after", self->error_after,
+      "stall-after", self->stall_after, "stall-while", self->stall_while,
       "numbered", self->numbered, "stamps", self->stamps, NULL);
   if (self->image)
     g_object_set (element, "image", self->image, NULL);
@@ -738,6 +785,7 @@ pg_test_cam_device_finalize (GObject * object)
   g_free (self->line);
   g_free (self->pattern);
   g_free (self->stamps);
+  g_free (self->stall_while);
   g_free (self->image);
   if (self->delivered)
     gst_caps_unref (self->delivered);
@@ -803,6 +851,8 @@ pg_device_new (const PgCam * cam)
   device->delivered = pg_delivered_caps (cam);
   device->fail_start = cam->fail_start;
   device->error_after = cam->error_after;
+  device->stall_after = cam->stall_after;
+  device->stall_while = g_strdup (cam->stall_while);
   device->numbered = cam->numbered;
   device->stamps = g_strdup (cam->stamps);
   device->image = g_strdup (cam->image);
