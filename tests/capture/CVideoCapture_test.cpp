@@ -424,7 +424,8 @@ TEST_F(Capture, AShrunkPictureAveragesTheSourcePixelsItCovers) {
     // samples a few source pixels a pixel (two-tap bilinear, or a texture drawn with
     // four texels) turns it into bands of black and white. The right half runs smoothly
     // from mid-grey, which any scaler keeps. A filter wider than the box still differs a
-    // little where it meets the picture's edges.
+    // little where it meets the picture's edges. Compared twice: the picture surface,
+    // and the picture as the display shows it, read back from the screen.
     const int W = 1920, H = 1440, w = 800, h = 600;
     const yTestPicture source = yTestPicture::Paint(W, H, [&](int x, int y, uint8_t* rgb) {
         if (x < W / 2) {
@@ -451,13 +452,7 @@ TEST_F(Capture, AShrunkPictureAveragesTheSourcePixelsItCovers) {
         const double lo = std::max(i * step, double(j)), hi = std::min((i + 1) * step, double(j + 1));
         return hi > lo ? hi - lo : 0.0;
     };
-    // Held, so that no frame's copy locks and unlocks the surface while it is read.
-    c.renderer()->SetFrozen(true);
-    ySurface* s = gfx->GetSurfaceManager()->Get(c.renderer()->pictureSurfaceId());
-    ASSERT_TRUE(s && s->Lock(YLOCK_READ));
-    int worst = 0;
-    double total = 0;
-    std::string first;
+    std::vector<int> reference(size_t(w) * h * 3);
     for (int y = 0; y < h; ++y) {
         for (int x = 0; x < w; ++x) {
             double sum[3] = {0, 0, 0};
@@ -469,23 +464,64 @@ TEST_F(Capture, AShrunkPictureAveragesTheSourcePixelsItCovers) {
                     for (int ch = 0; ch < 3; ++ch) sum[ch] += wxy * p[ch];
                 }
             }
-            uint8_t got[4];
-            s->GetPixel32(int16_t(x), int16_t(y), got);
-            for (int ch = 0; ch < 3; ++ch) {
-                const int error = std::abs(int(got[ch]) - int(sum[ch] / (step * step) + 0.5));
-                total += error;
-                if (error > worst) {
-                    worst = error;
-                    first = "(" + std::to_string(x) + "," + std::to_string(y) + ") channel " + std::to_string(ch) +
-                            ": " + std::to_string(got[ch]) + " against " + std::to_string(int(sum[ch] / (step * step)));
+            for (int ch = 0; ch < 3; ++ch) reference[(size_t(y) * w + x) * 3 + ch] = int(sum[ch] / (step * step) + 0.5);
+        }
+    }
+    // The worst and the mean difference of a picture from the reference.
+    struct Difference {
+        int worst = 0;
+        double mean = 0;
+        std::string where;
+    };
+    auto against = [&](const std::function<void(int, int, uint8_t*)>& rgbAt) {
+        Difference d;
+        double total = 0;
+        for (int y = 0; y < h; ++y) {
+            for (int x = 0; x < w; ++x) {
+                uint8_t got[3];
+                rgbAt(x, y, got);
+                for (int ch = 0; ch < 3; ++ch) {
+                    const int want = reference[(size_t(y) * w + x) * 3 + ch];
+                    const int error = std::abs(int(got[ch]) - want);
+                    total += error;
+                    if (error > d.worst) {
+                        d.worst = error;
+                        d.where = "(" + std::to_string(x) + "," + std::to_string(y) + ") channel " +
+                                  std::to_string(ch) + ": " + std::to_string(got[ch]) + " against " +
+                                  std::to_string(want);
+                    }
                 }
             }
         }
-    }
+        d.mean = total / (double(w) * h * 3);
+        return d;
+    };
+
+    // Held, so that no frame's copy locks and unlocks the surface while it is read and
+    // the screen shows the same frame.
+    c.renderer()->SetFrozen(true);
+    ySurface* s = gfx->GetSurfaceManager()->Get(c.renderer()->pictureSurfaceId());
+    ASSERT_TRUE(s && s->Lock(YLOCK_READ));
+    const Difference surface = against([&](int x, int y, uint8_t* rgb) {
+        uint8_t px[4];
+        s->GetPixel32(int16_t(x), int16_t(y), px);
+        std::copy(px, px + 3, rgb);
+    });
     s->Unlock();
+    Frame([&] { gfx->DrawSurfaceById(c.renderer()->pictureSurfaceId(), 0, 0); });
+    yScreenPicture screen(*gfx);
+    ASSERT_TRUE(screen.Valid());
+    const Difference shown = against([&](int x, int y, uint8_t* rgb) {
+        const yTestColor t = screen.At(x, y);
+        rgb[0] = t.r;
+        rgb[1] = t.g;
+        rgb[2] = t.b;
+    });
     c.renderer()->SetFrozen(false);
-    EXPECT_LE(worst, 32) << "worst pixel " << first;
-    EXPECT_LE(total / (w * h * 3), 2.0) << "mean difference from the reference";
+    for (const auto& [name, d] : {std::pair<const char*, Difference>{"the surface", surface}, {"the screen", shown}}) {
+        EXPECT_LE(d.worst, 32) << name << ": worst pixel " << d.where;
+        EXPECT_LE(d.mean, 2.0) << name << ": mean difference from the reference";
+    }
 }
 
 TEST_F(Capture, ThePicturesTexturesAreMarkedAfterEachFrame) {
