@@ -42,10 +42,16 @@ void CCameraPicture::Release() {
     m_barSurfaceId = -1;
 }
 
+yRect CCameraPicture::Placement(uint16_t width, uint16_t height, uint32_t aspectNum, uint32_t aspectDen,
+                                bool stretched) {
+    if (stretched) return kArea;
+    return CPictureFit::Fit(width, height, aspectNum, aspectDen);
+}
+
 yRect CCameraPicture::Place(const CCaptureRenderer& renderer, bool stretched) {
-    if (stretched || renderer.pictureSurfaceId() == -1) return kArea;
-    return CPictureFit::Fit(renderer.pictureWidth(), renderer.pictureHeight(), renderer.pixelAspectNum(),
-                            renderer.pixelAspectDen());
+    if (renderer.pictureSurfaceId() == -1) return kArea;
+    return Placement(renderer.pictureWidth(), renderer.pictureHeight(), renderer.pixelAspectNum(),
+                     renderer.pixelAspectDen(), stretched);
 }
 
 void CCameraPicture::Draw(yGfx& gfx, const CCaptureRenderer* renderer, bool stretched, bool turned) const {
@@ -55,8 +61,8 @@ void CCameraPicture::Draw(yGfx& gfx, const CCaptureRenderer* renderer, bool stre
     // Turned about the centre of the surface as drawn, which is its place's centre.
     if (turned) gfx.SetRotation(kTurn);
     bool drawn = false;
-    if (place.w == renderer->pictureWidth() && place.h == renderer->pictureHeight()) {
-        // Its own size: unscaled (an 800 x 600 picture at the origin).
+    if (place.w == renderer->frameWidth() && place.h == renderer->frameHeight()) {
+        // Its own size, or shrunk to it by the pipeline: unscaled.
         drawn = gfx.DrawSurfaceById(pictureId, int16_t(place.x), int16_t(place.y));
     } else if (place == kArea) {
         // Over the whole area, as a 4:3 picture has always been drawn.

@@ -5,7 +5,8 @@
 // two sides that are left over; or stretched over the whole area when the user asked for
 // it (A). A picture whose shape is the area's fills the area either way and is drawn as
 // the gauge has always drawn it: unscaled when it has exactly the area's size, else
-// stretched over it by a target rectangle.
+// stretched over it by a target rectangle. Frames that the capture pipeline shrank to
+// their place's size are drawn unscaled there.
 //
 // A picture between bars is drawn at a fractional position, so that it covers exactly
 // its rectangle whatever its size, and then each bar is drawn over with a black square
@@ -39,9 +40,14 @@ public:
     // Gives the bars' surface back to the surface manager.
     void Release();
 
-    // Where renderer's picture stands on the screen: the whole picture area when
-    // stretched, else its rectangle in its own shape (CPictureFit). Of no picture, the
-    // whole area.
+    // Where a picture of width x height pixels of aspectNum:aspectDen stands on the
+    // screen: the whole picture area when stretched, else its rectangle in its own shape
+    // (CPictureFit). The capture pipeline shrinks larger pictures to its size
+    // (CPicturePlacer).
+    static yRect Placement(uint16_t width, uint16_t height, uint32_t aspectNum, uint32_t aspectDen,
+                           bool stretched);
+    // Where renderer's picture stands: Placement of its source's shape. Of no picture,
+    // the whole area.
     static yRect Place(const CCaptureRenderer& renderer, bool stretched);
 
     // Draws renderer's picture in its place, turned by 180 degrees when asked, and the

@@ -115,7 +115,7 @@ void CGaugeApp::Init() {
     // file of the command line.
     const yFramework* fw = yFramework::Instance();
     const CVideoCapture::Start start = fw ? StartFor(fw->Arguments()) : CVideoCapture::Start::Settings();
-    m_parts.capture.reset(new (std::nothrow) CVideoCapture(start));
+    m_parts.capture.reset(new (std::nothrow) CVideoCapture(start, &CCameraPicture::Placement));
     // More than one file named: nothing plays, and the window says why.
     if (fw && start.kind == CVideoCapture::Start::Kind::kNothing)
         m_notices.RefuseArguments(uint32_t(fw->Arguments().size()));
@@ -238,7 +238,9 @@ void CGaugeApp::FollowCameras() {
 
 void CGaugeApp::DrawPicture(yGfx& gfx) {
     // The camera picture, made or made anew for the format the camera delivers, in its
-    // own shape between black bars, or stretched over the 800 x 600 area after A.
+    // own shape between black bars, or stretched over the 800 x 600 area after A; the
+    // pipeline shrinks larger pictures to that place.
+    if (m_parts.capture) m_parts.capture->SetStretched(m_model.pictureStretched);
     m_picture.Draw(gfx, m_parts.capture ? m_parts.capture->renderer() : nullptr, m_model.pictureStretched,
                    m_model.pictureTurned);
 }

@@ -11,11 +11,21 @@
 
 namespace {
 
-// The only pixel format the renderer takes: 24-bit BGR.
-const char kAcceptedSubtype[] = "BGR";
+// The pixel formats the renderer takes: 32-bit BGRx, which the picture surface holds as
+// it comes, and 24-bit BGR.
+const char kSubtypeBgrx[] = "BGRx";
+const char kSubtypeBgr[] = "BGR";
 
-// Bytes between the starts of two rows of a 24-bit frame: 3 x width rounded up to 4.
-size_t RowStride(size_t width) { return (width * 3 + 3) & ~size_t(3); }
+// Bits a pixel of an accepted subtype; 0 for any other.
+uint16_t BitsOf(const std::string& subtype) {
+    if (subtype == kSubtypeBgrx) return 32;
+    if (subtype == kSubtypeBgr) return 24;
+    return 0;
+}
+
+// Bytes between the starts of two rows of a frame of that many bits a pixel, as
+// GStreamer lays raw video out: the row's bytes rounded up to 4.
+size_t RowStride(size_t width, uint16_t bits = 24) { return (width * (bits / 8) + 3) & ~size_t(3); }
 
 // Whether frames of the header can be copied into a surface of its size.
 bool Drawable(const CCaptureBitmapHeader& h) {
@@ -47,10 +57,10 @@ CCaptureMediaType CCaptureMediaType::FromCaps(const GstCaps* caps) {
         t.pixelAspectDen = uint32_t(den);
     }
 
-    if (t.subtype == kAcceptedSubtype) {
-        t.header.biBitCount = 24;
+    if (const uint16_t bits = BitsOf(t.subtype)) {
+        t.header.biBitCount = bits;
         if (t.hasFormat && width > 0 && height > 0) {
-            const uint64_t bytes = uint64_t(RowStride(size_t(width))) * uint64_t(height);
+            const uint64_t bytes = uint64_t(RowStride(size_t(width), bits)) * uint64_t(height);
             t.header.biSizeImage = bytes <= 0xFFFFFFFFu ? uint32_t(bytes) : 0;
         }
     }
@@ -70,7 +80,7 @@ CCaptureRenderer::CCaptureRenderer(bool live, ySurfaceManager* surfaces)
         return;
     }
     gst_object_ref_sink(m_sink);
-    GstCaps* accepted = gst_caps_new_simple("video/x-raw", "format", G_TYPE_STRING, kAcceptedSubtype, nullptr);
+    GstCaps* accepted = gst_caps_from_string("video/x-raw, format=(string){ BGRx, BGR }");
     // Live sources: no waiting for time stamps and at most one frame kept. The file:
     // each frame at its time, so it plays at its own speed.
     g_object_set(m_sink, "caps", accepted, "sync", gboolean(!m_live), "max-buffers", 1u, "drop", TRUE,
@@ -88,6 +98,13 @@ CCaptureRenderer::CCaptureRenderer(bool live, ySurfaceManager* surfaces)
 }
 
 CCaptureRenderer::~CCaptureRenderer() {
+    if (m_scalerPad) {
+        gst_pad_remove_probe(m_scalerPad, m_probe);
+        gst_object_unref(m_scalerPad);
+    }
+    m_scalerPad = nullptr;
+    if (m_sizeFilter) gst_object_unref(m_sizeFilter);
+    m_sizeFilter = nullptr;
     if (m_surfaces) m_surfaces->Release(m_pictureSurfaceId);
     m_pictureSurfaceId = -1;
     gst_caps_replace(&m_lastCaps, nullptr);
@@ -105,6 +122,97 @@ int CCaptureRenderer::OnNewSample(GstAppSink* sink, void* data) {
     gst_sample_unref(sample);
     ++self->m_samples;
     return GST_FLOW_OK;
+}
+
+int CCaptureRenderer::OnScalerEvent(GstPad*, void* data, void* self) {
+    auto* info = static_cast<GstPadProbeInfo*>(data);
+    GstEvent* event = GST_PAD_PROBE_INFO_EVENT(info);
+    if (event && GST_EVENT_TYPE(event) == GST_EVENT_CAPS) {
+        GstCaps* caps = nullptr;
+        gst_event_parse_caps(event, &caps);
+        static_cast<CCaptureRenderer*>(self)->TakeSourceCaps(caps);
+    }
+    return GST_PAD_PROBE_OK;
+}
+
+void CCaptureRenderer::TakeSourceCaps(const GstCaps* caps) {
+    const CCaptureMediaType t = CCaptureMediaType::FromCaps(caps);
+    SourceShape shape;
+    shape.known = true;
+    if (t.hasFormat && t.header.biWidth > 0 && t.header.biHeight > 0 && t.header.biWidth <= 0xFFFF &&
+        t.header.biHeight <= 0xFFFF) {
+        shape.width = uint16_t(t.header.biWidth);
+        shape.height = uint16_t(t.header.biHeight);
+    }
+    shape.aspectNum = t.pixelAspectNum;
+    shape.aspectDen = t.pixelAspectDen;
+    {
+        std::lock_guard<std::mutex> hold(m_formatMutex);
+        m_source = shape;
+        // The next Update applies the new shape even when the frames keep their format.
+        ++m_formatSerial;
+    }
+    // Before the scaler sees these caps: it negotiates its output against the filter.
+    Refit();
+}
+
+void CCaptureRenderer::Refit() {
+    std::lock_guard<std::mutex> fit(m_fitMutex);
+    if (!m_sizeFilter) return;
+    SourceShape source;
+    {
+        std::lock_guard<std::mutex> hold(m_formatMutex);
+        source = m_source;
+    }
+    // Shrunk to its place when it does not fit in it; otherwise (smaller, or nothing to
+    // place yet) the frames keep the source's size, and the display scales them.
+    uint16_t w = 0, h = 0;
+    if (m_placer && source.width > 0 && source.height > 0) {
+        const yRect place = m_placer(source.width, source.height, source.aspectNum, source.aspectDen, m_stretched);
+        if (place.w > 0 && place.h > 0 && place.w <= 0xFFFF && place.h <= 0xFFFF &&
+            (source.width > place.w || source.height > place.h)) {
+            w = uint16_t(place.w);
+            h = uint16_t(place.h);
+        }
+    }
+    if (w == m_fitWidth && h == m_fitHeight) return;
+    m_fitWidth = w;
+    m_fitHeight = h;
+    GstCaps* caps = w ? gst_caps_new_simple("video/x-raw", "width", G_TYPE_INT, int(w), "height", G_TYPE_INT, int(h),
+                                            nullptr)
+                      : gst_caps_new_empty_simple("video/x-raw");
+    g_object_set(m_sizeFilter, "caps", caps, nullptr);
+    gst_caps_unref(caps);
+}
+
+void CCaptureRenderer::SetPlacement(CPicturePlacer placer, bool stretched) {
+    {
+        std::lock_guard<std::mutex> fit(m_fitMutex);
+        if (placer == m_placer && stretched == m_stretched) return;
+        m_placer = placer;
+        m_stretched = stretched;
+    }
+    Refit();
+}
+
+void CCaptureRenderer::ShrinkWith(GstElement* scaler, GstElement* sizeFilter) {
+    if (!scaler || !sizeFilter || m_scalerPad) return;
+    GstPad* pad = gst_element_get_static_pad(scaler, "sink");
+    if (!pad) {
+        yLog("CCaptureRenderer:ShrinkWith, the scaler has no sink pad!");
+        return;
+    }
+    {
+        std::lock_guard<std::mutex> fit(m_fitMutex);
+        m_sizeFilter = GST_ELEMENT(gst_object_ref(sizeFilter));
+    }
+    m_scalerPad = pad;
+    m_probe = gst_pad_add_probe(
+        pad, GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM,
+        [](GstPad* p, GstPadProbeInfo* info, gpointer self) {
+            return static_cast<GstPadProbeReturn>(OnScalerEvent(p, info, self));
+        },
+        this, nullptr);
 }
 
 int CCaptureRenderer::OnNewPreroll(GstAppSink* sink, void* data) {
@@ -157,11 +265,13 @@ void CCaptureRenderer::SetFrozen(bool frozen) {
 }
 
 bool CCaptureRenderer::CheckMediaType(const CCaptureMediaType& type) {
-    // Only 24-bit BGR with a format; the major type is not examined.
-    if (type.subtype != kAcceptedSubtype || !type.hasFormat) return false;
+    // Only BGRx or BGR with a format; the major type is not examined.
+    const uint16_t bits = BitsOf(type.subtype);
+    if (!bits || !type.hasFormat) return false;
 
-    // The header becomes the format of the copy.
-    const CCaptureBitmapHeader& h = type.header;
+    // The header becomes the format of the copy, with the bits of its subtype.
+    CCaptureBitmapHeader h = type.header;
+    h.biBitCount = bits;
     {
         std::lock_guard<std::mutex> hold(m_formatMutex);
         m_header = h;
@@ -196,9 +306,10 @@ bool CCaptureRenderer::RenderFrame(const uint8_t* data, size_t size, yRowOrder o
     }
     // Top-down (negative) and empty formats write nothing.
     if (!Drawable(h)) return false;
+    const bool bgrx = h.biBitCount == 32;
     const size_t width = size_t(h.biWidth), height = size_t(h.biHeight);
-    const size_t stride = RowStride(width);
-    if (size < stride * (height - 1) + 3 * width) return false;
+    const size_t stride = RowStride(width, h.biBitCount);
+    if (size < stride * (height - 1) + (bgrx ? 4 : 3) * width) return false;
 
     // Look-up and copy under the table's lock: the main thread's drawing of the picture
     // and every change of the table wait meanwhile. The picture may have been held while
@@ -209,7 +320,8 @@ bool CCaptureRenderer::RenderFrame(const uint8_t* data, size_t size, yRowOrder o
     ySurface* surface = m_surfaces->Get(m_pictureSurfaceId);
     if (!surface || surface->width != width || surface->height != height) return false;
     if (!surface->Lock(YLOCK_WRITE)) return false;
-    const bool opaque = surface->WriteFrameBGR24(data, stride, order);
+    const bool opaque =
+        bgrx ? surface->WriteFrameBGRX32(data, stride, order) : surface->WriteFrameBGR24(data, stride, order);
     surface->Unlock();  // marks the textures for refreshing
     // Every pixel was written opaque: the refresh need not learn that from the texels.
     if (opaque) surface->DeclareOpaque();
@@ -221,21 +333,27 @@ bool CCaptureRenderer::RenderFrame(const uint8_t* data, size_t size, yRowOrder o
 void CCaptureRenderer::Update() {
     CCaptureBitmapHeader h;
     uint32_t aspectNum = 1, aspectDen = 1;
+    SourceShape source;
     uint32_t serial = 0;
     {
         std::lock_guard<std::mutex> hold(m_formatMutex);
         h = m_header;
         aspectNum = m_aspectNum;
         aspectDen = m_aspectDen;
+        source = m_source;
         serial = m_formatSerial;
     }
     // A held picture keeps its surface until it is let go.
     if (serial == m_appliedSerial || m_frozen.load()) return;
     m_appliedSerial = serial;
-    m_pictureWidth = uint16_t(h.biWidth);
-    m_pictureHeight = uint16_t(h.biHeight);
-    m_pixelAspectNum = aspectNum;
-    m_pixelAspectDen = aspectDen;
+    m_frameWidth = uint16_t(h.biWidth);
+    m_frameHeight = uint16_t(h.biHeight);
+    // The picture is the source's where the pipeline may have shrunk it.
+    const bool fromSource = source.known && source.width > 0;
+    m_pictureWidth = fromSource ? source.width : m_frameWidth;
+    m_pictureHeight = fromSource ? source.height : m_frameHeight;
+    m_pixelAspectNum = fromSource ? source.aspectNum : aspectNum;
+    m_pixelAspectDen = fromSource ? source.aspectDen : aspectDen;
     if (!Drawable(h) || !m_surfaces) return;
 
     ySurfaceManagerLock hold(m_surfaces);

@@ -1,8 +1,8 @@
 #pragma once
 
-// The renderer at the end of the capture pipeline: it accepts only 24-bit BGR video and
-// copies every frame into a surface of the surface manager, the picture surface, which
-// the application draws by its id on every frame.
+// The renderer at the end of the capture pipeline: it accepts 32-bit BGRx and 24-bit BGR
+// video and copies every frame into a surface of the surface manager, the picture
+// surface, which the application draws by its id on every frame.
 //
 // In the pipeline the renderer is an appsink (its element, named "Sampler", made by the
 // constructor; the capture manager adds it to its pipeline and links its pad "sink").
@@ -10,11 +10,22 @@
 // hand each frame of an accepted format to the copy (RenderFrame): every frame played,
 // and every frame the sink prerolls on (a file paused, stepped or sought while paused
 // shows the frame it stopped on). The time of the frame copied last is kept
-// (ShownTime), so a file's player knows which frame the picture shows. Frames reach it as
-// 24-bit BGR in GStreamer's row order, top row first, with a row stride of 3 x width
-// rounded up to 4 bytes; the copy writes each row where it belongs, so the pipeline
-// needs no flip of its own. DoRenderSample takes frames stored bottom-up, as Windows
-// bitmaps are.
+// (ShownTime), so a file's player knows which frame the picture shows. Frames reach it in
+// GStreamer's row order, top row first, with a row stride of the row's bytes rounded up
+// to 4; the copy writes each row where it belongs, so the pipeline needs no flip of its
+// own. BGRx is what the capture manager asks for: the picture surface holds its pixels
+// in that byte order, so the copy moves whole words and only sets their alpha byte.
+// DoRenderSample takes frames stored bottom-up, as Windows bitmaps are.
+//
+// Shrinking (ShrinkWith): a picture larger than the place it is shown at is shrunk in
+// the pipeline, by a filtering scaler in front of the conversion, to exactly that
+// place's size, so that neither the conversion, nor the copy, nor the upload, nor the
+// drawing handles pixels that would never be seen, and the picture is drawn unscaled.
+// The place comes from the application (SetPlacement): the rectangle a picture of the
+// source's shape takes on the screen, in its own shape or stretched. The picture fields
+// (pictureWidth, pictureHeight, the pixel aspect ratio) keep describing the source, so
+// that the application places the picture by its true shape; frameWidth and
+// frameHeight are the size the frames arrive at, the picture surface's.
 //
 // Threads:
 //   - CheckMediaType and DoRenderSample run on the streaming thread (tests call them on
@@ -27,6 +38,9 @@
 //   - Update, the picture fields and the destructor belong to the main thread. The
 //     destructor may run only once the sink is stopped (its pipeline in NULL), so that no
 //     frame reaches a destroyed renderer.
+//   - The source's format is read on the streaming thread (a probe on the scaler's sink
+//     pad) and the size filter set there or by SetPlacement on the main thread, under a
+//     lock of their own.
 
 #include <atomic>
 #include <cstddef>
@@ -34,14 +48,23 @@
 #include <mutex>
 #include <string>
 
+#include "gfx/yRect.h"
 #include "gfx/ySurface.h"
 
 typedef struct _GstAppSink GstAppSink;
 typedef struct _GstCaps GstCaps;
 typedef struct _GstElement GstElement;
+typedef struct _GstPad GstPad;
 typedef struct _GstSample GstSample;
 
 class ySurfaceManager;
+
+// How the application shows a picture: the rectangle on the screen that a picture of
+// width x height pixels, each aspectNum:aspectDen as wide as high, takes, in its own
+// shape or (stretched) over the whole picture area. A pure function of its arguments;
+// the renderer calls it on the streaming thread and on the main thread.
+typedef yRect (*CPicturePlacer)(uint16_t width, uint16_t height, uint32_t aspectNum, uint32_t aspectDen,
+                                bool stretched);
 
 // The picture description of a video format, in the fields of a Windows bitmap header.
 struct CCaptureBitmapHeader {
@@ -49,7 +72,8 @@ struct CCaptureBitmapHeader {
     int32_t biWidth = 0;           // pixels per row
     int32_t biHeight = 0;          // rows; positive: stored bottom-up, negative: top-down
     uint16_t biPlanes = 1;         // always 1
-    uint16_t biBitCount = 0;       // bits per pixel: 24 for BGR, 0 when not known here
+    uint16_t biBitCount = 0;       // bits per pixel: 32 for BGRx, 24 for BGR, 0 when not
+                                   // known here
     uint32_t biCompression = 0;    // 0: uncompressed
     uint32_t biSizeImage = 0;      // bytes of one frame (stride x rows), 0 when not known
     int32_t biXPelsPerMeter = 0;   // not given by the capture layer: 0
@@ -91,25 +115,39 @@ public:
     // for its time stamp, and the sink keeps at most one frame, never a queue of old
     // ones. False for the file, whose frames are drawn at their time.
     virtual bool ShouldDrawSampleNow() const;
-    // Copies one frame of the last accepted format into the picture surface: the bytes
-    // at r x stride + 3 x c (blue, green, red) become pixel (c, height - 1 - r). True
-    // when the frame was copied. Nothing is written (false) while frozen, for a null or
-    // short frame, without a picture surface, while the surface's size differs from the
-    // format's (a new size waits for Update), and for formats without a positive width
-    // and height.
+    // Copies one frame of the last accepted format into the picture surface: for BGR the
+    // bytes at r x stride + 3 x c (blue, green, red) become pixel (c, height - 1 - r),
+    // for BGRx those at r x stride + 4 x c (the fourth not used). True when the frame
+    // was copied. Nothing is written (false) while frozen, for a null or short frame,
+    // without a picture surface, while the surface's size differs from the format's (a
+    // new size waits for Update), and for formats without a positive width and height.
     virtual bool DoRenderSample(const uint8_t* data, size_t size);
     // DoRenderSample's copy for frames whose rows come in the order given: BottomUp is
-    // DoRenderSample; TopDown makes the bytes at r x stride + 3 x c pixel (c, r). The
-    // sink's callback copies the pipeline's frames this way. The pixels are written by
-    // the surface's own copy (ySurface::WriteFrameBGR24), which also tells whether the
+    // DoRenderSample; TopDown makes row r pixel row r. The sink's callback copies the
+    // pipeline's frames this way. The pixels are written by the surface's own copy
+    // (ySurface::WriteFrameBGRX32 or WriteFrameBGR24), which also tells whether the
     // surface may be declared opaque.
     bool RenderFrame(const uint8_t* data, size_t size, yRowOrder order);
-    // Accepts 24-bit BGR ("BGR") with a format, whatever its major type, and refuses
-    // every other type (false). An accepted type is logged ("CheckMediaType", its frame
-    // time and its header fields, and its pixel aspect ratio when that is not 1:1) and
-    // becomes the format that DoRenderSample copies; the next Update makes the picture
-    // surface for it and takes its pixel aspect ratio.
+    // Accepts 32-bit BGRx ("BGRx") and 24-bit BGR ("BGR") with a format, whatever its
+    // major type, and refuses every other type (false). An accepted type is logged
+    // ("CheckMediaType", its frame time and its header fields, biBitCount 32 or 24, and
+    // its pixel aspect ratio when that is not 1:1) and becomes the format that
+    // DoRenderSample copies; the next Update makes the picture surface for it and takes
+    // its pixel aspect ratio (or the source's shape, see ShrinkWith).
     virtual bool CheckMediaType(const CCaptureMediaType& type);
+
+    // How pictures are shown (see CPicturePlacer) and whether stretched; until it is
+    // given nothing is shrunk. Main thread; call it before the pipeline runs, and again
+    // whenever stretched changes: frames then come at the new place's size.
+    void SetPlacement(CPicturePlacer placer, bool stretched);
+    // Shrinks pictures in the pipeline: scaler is the scaling element in front of
+    // sizeFilter, a capsfilter. Every format reaching scaler's sink pad is the source's:
+    // its width, height and pixel aspect ratio become the picture's (applied by Update
+    // with the next format), and sizeFilter's caps become that picture's place size
+    // (SetPlacement) when the picture is wider or higher than its place, else any size
+    // (the picture passes unscaled). Call it once, before the pipeline runs; the renderer
+    // keeps references to both.
+    void ShrinkWith(GstElement* scaler, GstElement* sizeFilter);
 
     // Main thread, once a frame before the picture is drawn: applies a format accepted
     // since the last call. pictureWidth and pictureHeight become its size (as unsigned
@@ -119,15 +157,20 @@ public:
     // leaves pictureSurfaceId -1. While frozen nothing is applied yet.
     void Update();
 
-    // Width of the last applied format; 0 until one is applied.
+    // Width of the picture as the source delivers it: the last applied format's, or with
+    // shrinking the source's format that came with it; 0 until one is applied.
     uint16_t pictureWidth() const { return m_pictureWidth; }
-    // Height of the last applied format; 0 until one is applied.
+    // Height of the picture, as pictureWidth; 0 until one is applied.
     uint16_t pictureHeight() const { return m_pictureHeight; }
+    // The size of the frames of the last applied format, the picture surface's: the
+    // picture's own, or the size it was shrunk to; 0 until one is applied.
+    uint16_t frameWidth() const { return m_frameWidth; }
+    uint16_t frameHeight() const { return m_frameHeight; }
     // The picture surface; -1 until one exists.
     int pictureSurfaceId() const { return m_pictureSurfaceId; }
-    // Pixel aspect ratio of the last applied format, the width of one pixel to its
-    // height; 1:1 until one is applied. The picture's shape is pictureWidth x this ratio
-    // by pictureHeight.
+    // Pixel aspect ratio of the picture, the width of one pixel to its height, as
+    // pictureWidth; 1:1 until one is applied. The picture's shape is pictureWidth x this
+    // ratio by pictureHeight.
     uint32_t pixelAspectNum() const { return m_pixelAspectNum; }
     uint32_t pixelAspectDen() const { return m_pixelAspectDen; }
 
@@ -152,25 +195,54 @@ public:
     bool Frozen() const { return m_frozen.load(); }
 
 private:
+    // The source's format as the scaler receives it.
+    struct SourceShape {
+        bool known = false;     // a format came
+        uint16_t width = 0;     // its size, 0 when it had none that fits 16 bits
+        uint16_t height = 0;
+        uint32_t aspectNum = 1; // its pixel aspect ratio
+        uint32_t aspectDen = 1;
+    };
+
     // The sink's callbacks on the streaming thread: a frame to play, a frame prerolled on.
     static int OnNewSample(GstAppSink* sink, void* self);
     static int OnNewPreroll(GstAppSink* sink, void* self);
     // Both callbacks' work on one frame of the sink (the reference is the caller's).
     void TakeSample(GstSample* sample);
+    // The probe on the scaler's sink pad: takes the source's format from each caps event.
+    static int OnScalerEvent(GstPad* pad, void* info, void* self);
+    // The source's format of caps recorded, then Refit.
+    void TakeSourceCaps(const GstCaps* caps);
+    // The size filter's caps for the source and placement as they stand now, set when
+    // they differ from the ones set last.
+    void Refit();
 
     ySurfaceManager* m_surfaces;        // the table of the picture surface; may be null
     bool m_live;                        // frames are drawn as they arrive
     GstElement* m_sink = nullptr;       // the appsink; one reference owned
 
-    std::mutex m_formatMutex;           // guards the four fields below
+    std::mutex m_formatMutex;           // guards the five fields below
     CCaptureBitmapHeader m_header;      // header of the last accepted type
     uint32_t m_aspectNum = 1;           // pixel aspect ratio of the last accepted type
     uint32_t m_aspectDen = 1;
-    uint32_t m_formatSerial = 0;        // counts accepted types
+    SourceShape m_source;               // the source's format (shrinking only)
+    uint32_t m_formatSerial = 0;        // counts accepted types and source formats
+
+    std::mutex m_fitMutex;              // guards the five fields below and the size
+                                        // filter's caps; taken before m_formatMutex
+    CPicturePlacer m_placer = nullptr;  // how pictures are shown; null: no shrinking
+    bool m_stretched = false;           // stretched over the whole area
+    GstElement* m_sizeFilter = nullptr; // the capsfilter behind the scaler; one reference
+    uint16_t m_fitWidth = 0;            // the size its caps name; 0 x 0: any size
+    uint16_t m_fitHeight = 0;
+    GstPad* m_scalerPad = nullptr;      // the scaler's sink pad; one reference
+    unsigned long m_probe = 0;          // the probe on it
 
     uint32_t m_appliedSerial = 0;       // main thread: the serial Update applied last
     uint16_t m_pictureWidth = 0;        // main thread: see pictureWidth
     uint16_t m_pictureHeight = 0;       // main thread: see pictureHeight
+    uint16_t m_frameWidth = 0;          // main thread: see frameWidth
+    uint16_t m_frameHeight = 0;         // main thread: see frameHeight
     uint32_t m_pixelAspectNum = 1;      // main thread: see pixelAspectNum
     uint32_t m_pixelAspectDen = 1;      // main thread: see pixelAspectDen
     int m_pictureSurfaceId = -1;        // written by the main thread under the table's lock

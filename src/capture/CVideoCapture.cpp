@@ -142,7 +142,9 @@ bool Link(GstElement* a, GstElement* b) {
 
 // ---- set-up -------------------------------------------------------------------------------
 
-CVideoCapture::CVideoCapture(const Start& start) : m_start(start) { BuildGraph(-1); }
+CVideoCapture::CVideoCapture(const Start& start, CPicturePlacer placer) : m_start(start), m_placer(placer) {
+    BuildGraph(-1);
+}
 
 CVideoCapture::~CVideoCapture() {
     ClearDevices();
@@ -492,15 +494,22 @@ GstCaps* CVideoCapture::ChooseFormat(GstDevice* device, GstElement* camera) {
 }
 
 GstElement* CVideoCapture::BuildTail(GstElement* sink) {
+    GstElement* scale = AddElement("videoscale", "Scaler");
+    GstElement* size = AddElement("capsfilter", "Size");
     GstElement* convert = AddElement("videoconvert", "Converter");
     GstElement* bgr = AddElement("capsfilter", "BGR");
-    if (!convert || !bgr) return nullptr;
-    GstCaps* caps = gst_caps_new_simple("video/x-raw", "format", G_TYPE_STRING, "BGR", nullptr);
+    if (!scale || !size || !convert || !bgr) return nullptr;
+    // A filter as wide as the shrinking: every source pixel counts, so fine patterns
+    // do not alias into coarse ones (the two-tap bilinear samples only two of them).
+    gst_util_set_object_arg(G_OBJECT(scale), "method", "bilinear2");
+    // The picture surface's own order: the copy moves whole words.
+    GstCaps* caps = gst_caps_new_simple("video/x-raw", "format", G_TYPE_STRING, "BGRx", nullptr);
     g_object_set(bgr, "caps", caps, nullptr);
     gst_caps_unref(caps);
     // The renderer takes the rows in GStreamer's order and puts each in its place.
-    if (!Link(convert, bgr) || !Link(bgr, sink)) return nullptr;
-    return convert;
+    if (!Link(scale, size) || !Link(size, convert) || !Link(convert, bgr) || !Link(bgr, sink)) return nullptr;
+    if (m_renderer) m_renderer->ShrinkWith(scale, size);
+    return scale;
 }
 
 bool CVideoCapture::LinkCamera(GstElement* camera, GstCaps* format, GstElement* converter) {
@@ -684,6 +693,7 @@ bool CVideoCapture::MakePipeline() {
 
 GstElement* CVideoCapture::AddRenderer(bool live) {
     m_renderer.reset(new (std::nothrow) CCaptureRenderer(live));
+    if (m_renderer) m_renderer->SetPlacement(m_placer, m_stretched);
     GstElement* sink = m_renderer ? m_renderer->Sink() : nullptr;
     if (sink && !gst_bin_add(GST_BIN(m_pipeline), sink)) sink = nullptr;
     return sink;
@@ -827,6 +837,12 @@ void CVideoCapture::SelectDevice(int32_t position) {
     m_start = Start::Settings();
     ReleaseGraph();
     BuildGraph(position);
+}
+
+void CVideoCapture::SetStretched(bool stretched) {
+    if (stretched == m_stretched) return;
+    m_stretched = stretched;
+    if (m_renderer) m_renderer->SetPlacement(m_placer, m_stretched);
 }
 
 bool CVideoCapture::Poll() {

@@ -17,12 +17,21 @@
 //
 // The pipeline of a camera:
 //   camera element ! capsfilter (chosen format) [! decodebin for compressed formats]
-//     ! videoconvert ! BGR ! renderer's appsink
+//     ! tail
 // and of a file:
-//   File Source (CFileSource on the opened file) ! decodebin ! videoconvert ! BGR ! appsink,
+//   File Source (CFileSource on the opened file) ! decodebin ! tail,
 // with, for "8.avi", the camera element still made and added but not linked, and kept
 // out of the pipeline's state changes so that it neither starts nor stops the file. The
-// file is opened once, without blocking, and kept only when it is a regular file
+// tail is
+//   videoscale ("Scaler", multi-tap bilinear) ! capsfilter ("Size")
+//     ! videoconvert ! capsfilter ("BGR": BGRx) ! renderer's appsink:
+// a picture larger than its place on the screen is shrunk to that place's size (the
+// renderer sets "Size", see CCaptureRenderer::ShrinkWith) while it is still in the
+// source's pixel format, before the one conversion, into the 32-bit order the picture
+// surface holds. The place is the placer's (given at construction) for the source's
+// shape and the stretch of SetStretched; without a placer nothing is shrunk.
+//
+// The file is opened once, without blocking, and kept only when it is a regular file
 // (yFile::OpenRegularFile); the source reads that descriptor, which stays open while the
 // pipeline lives, and never the name. A file that is missing, or is a FIFO, a device,
 // a directory or a link to one, is logged ("CVideoCapture:BuildGraph, cannot open the
@@ -165,8 +174,10 @@ public:
     };
 
 
-    // Empty list, selectedDevice -1, then BuildGraph(-1) for what start says.
-    explicit CVideoCapture(const Start& start = Start::Settings());
+    // Empty list, selectedDevice -1, then BuildGraph(-1) for what start says. placer: how
+    // the application shows the picture, for the pipeline's shrinking; null: pictures
+    // keep their size.
+    explicit CVideoCapture(const Start& start = Start::Settings(), CPicturePlacer placer = nullptr);
     // Frees the device entries, then ReleaseGraph, then stops the device monitor.
     virtual ~CVideoCapture();
     CVideoCapture(const CVideoCapture&) = delete;
@@ -188,6 +199,10 @@ public:
     // ReleaseGraph, then BuildGraph(position) for the camera: a camera chosen leaves a
     // file of the command line (or nothing), and the settings decide again.
     void SelectDevice(int32_t position);
+    // Whether the picture is shown stretched over the whole area (the placer's
+    // stretched): from now on, for every pipeline, frames are shrunk to that place.
+    // Cheap when it does not change, so it may be called every frame.
+    void SetStretched(bool stretched);
 
     // Main thread, once every frame before the picture is drawn: applies the cameras
     // the device monitor reports plugged in or out since the last call (see above; the
@@ -326,7 +341,8 @@ private:
     // decodebin ! converter, and makes its player. False, logged, when the file is not
     // there or not a regular file.
     bool LinkFile(GstElement* converter, const char* path);
-    // Makes the chain videoconvert ! BGR ! sink and returns its first element.
+    // Makes the chain videoscale ! Size ! videoconvert ! BGR ! sink, the renderer
+    // shrinking through the first two, and returns its first element.
     GstElement* BuildTail(GstElement* sink);
     // Makes and adds an element; logs and gives null when the factory is missing.
     GstElement* AddElement(const char* factory, const char* name);
@@ -371,6 +387,8 @@ private:
     std::unique_ptr<CFileSource> m_fileSource;    // the file's source and descriptor; with the pipeline
     std::unique_ptr<CFilePlayer> m_player;        // the file's player; with the pipeline
     int32_t m_pluggedDevice = -1;                 // see PluggedDevice
+    CPicturePlacer m_placer = nullptr;            // how the picture is shown; may be null
+    bool m_stretched = false;                     // see SetStretched
     SourceState m_source;                         // the picture source's state record
     std::mutex m_busMutex;                        // guards m_busNews
     BusNews m_busNews;                            // written by the bus handler

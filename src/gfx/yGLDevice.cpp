@@ -83,7 +83,8 @@ const RenderStateRow kRenderStates[YGLRS_COUNT] = {
 
 bool IsTextureOp(uint32_t v) { return v == YGLTOP_MODULATE || v == YGLTOP_SELECTARG1; }
 bool IsFilter(uint32_t v) { return v == YGLTEXF_POINT || v == YGLTEXF_LINEAR; }
-bool IsAddress(uint32_t v) { return v == YGLTADDRESS_WRAP; }
+bool IsAddress(uint32_t v) { return v == YGLTADDRESS_WRAP || v == YGLTADDRESS_CLAMP; }
+GLint AddressOf(uint32_t v) { return v == YGLTADDRESS_CLAMP ? GL_CLAMP_TO_EDGE : GL_REPEAT; }
 
 struct StageStateRow {
     yGLStageState state;
@@ -156,17 +157,66 @@ yGLDevice::yGLDevice(std::shared_ptr<yGLContext> context, const yGLPresentParame
       m_view(yGLMatrix::Identity()), m_projection(yGLMatrix::Identity()) {
     m_context->alive = true;
     m_context->textureChanging = [this](const yGLTexture& texture) { TextureChanging(texture); };
+    MakeTextureProgram();
     ApplyDefaults();
 }
 
 yGLDevice::~yGLDevice() {
+    if (m_textureProgram != 0) {
+        const GLuint program = m_textureProgram;
+        m_context->gl.DeleteProgramsARB(1, &program);
+    }
     m_context->alive = false;
     m_context->textureChanging = nullptr;
     m_context->boundTexture = 0;
 }
 
+namespace {
+
+// Whether the context's extension string names ext as a whole word.
+bool HasExtension(const yGLFunctions& gl, const char* ext) {
+    const char* all = reinterpret_cast<const char*>(gl.GetString(GL_EXTENSIONS));
+    if (!all) return false;
+    const size_t n = std::strlen(ext);
+    for (const char* p = std::strstr(all, ext); p; p = std::strstr(p + 1, ext)) {
+        const bool starts = p == all || p[-1] == ' ';
+        if (starts && (p[n] == ' ' || p[n] == '\0')) return true;
+    }
+    return false;
+}
+
+// The texel of texture unit 0 at the fragment's coordinate, as it is: what the combiner
+// gives with GL_REPLACE for colour and alpha.
+const char kTextureProgram[] = "!!ARBfp1.0\nTEX result.color, fragment.texcoord[0], texture[0], 2D;\nEND\n";
+
+}  // namespace
+
+void yGLDevice::MakeTextureProgram() {
+    const yGLFunctions& gl = m_context->gl;
+    if (!gl.HasFragmentPrograms() || !HasExtension(gl, "GL_ARB_fragment_program")) return;
+    while (gl.GetError() != GL_NO_ERROR) {
+    }
+    GLuint program = 0;
+    gl.GenProgramsARB(1, &program);
+    gl.BindProgramARB(GL_FRAGMENT_PROGRAM_ARB, program);
+    gl.ProgramStringARB(GL_FRAGMENT_PROGRAM_ARB, GL_PROGRAM_FORMAT_ASCII_ARB,
+                        static_cast<GLsizei>(sizeof kTextureProgram - 1), kTextureProgram);
+    if (program == 0 || gl.GetError() != GL_NO_ERROR) {
+        // The combiner draws the texture alone as well.
+        yLog("yGLDevice:yGLDevice, the texture program was refused!");
+        if (program != 0) gl.DeleteProgramsARB(1, &program);
+        return;
+    }
+    m_textureProgram = program;
+}
+
 void yGLDevice::ApplyDefaults() {
     const yGLFunctions& gl = m_context->gl;
+    if (m_textureProgram != 0) {
+        gl.BindProgramARB(GL_FRAGMENT_PROGRAM_ARB, m_textureProgram);
+        gl.Disable(GL_FRAGMENT_PROGRAM_ARB);
+    }
+    m_programOn = false;
     gl.Disable(GL_ALPHA_TEST);
     gl.Disable(GL_STENCIL_TEST);
     gl.Disable(GL_FOG);
@@ -296,6 +346,15 @@ void yGLDevice::ApplyStates(const yGLStates& states) {
         m_glStates.stage[row.state] = states.stage[row.state];
         row.apply(gl, states.stage[row.state]);
     }
+    // The texture alone in colour and alpha: the one-fetch program, which the software
+    // renderer recognises (a one-to-one, unblended, point-sampled draw of it becomes a
+    // copy of the texels); the combiner's GL_REPLACE gives the same fragments.
+    const bool program = m_textureProgram != 0 && states.stage[YGLTSS_COLOROP] == YGLTOP_SELECTARG1 &&
+                         states.stage[YGLTSS_ALPHAOP] == YGLTOP_SELECTARG1;
+    if (program != m_programOn) {
+        Toggle(gl, GL_FRAGMENT_PROGRAM_ARB, program);
+        m_programOn = program;
+    }
     if (!(m_glStates.scissor == states.scissor)) ApplyScissor(states.scissor);
 }
 
@@ -317,8 +376,8 @@ void yGLDevice::ApplyTextureParameters(yGLTexture& t, const uint32_t* stageState
     const yGLFunctions& gl = m_context->gl;
     const GLint mag = FilterOf(stageStates[YGLTSS_MAGFILTER]);
     const GLint min = FilterOf(stageStates[YGLTSS_MINFILTER]);
-    // Wrap is the only addressing the device takes.
-    const GLint wrap = GL_REPEAT;
+    const GLint wrapS = AddressOf(stageStates[YGLTSS_ADDRESSU]);
+    const GLint wrapT = AddressOf(stageStates[YGLTSS_ADDRESSV]);
     if (t.appliedMagFilter != mag) {
         gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, mag);
         t.appliedMagFilter = mag;
@@ -327,13 +386,13 @@ void yGLDevice::ApplyTextureParameters(yGLTexture& t, const uint32_t* stageState
         gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, min);
         t.appliedMinFilter = min;
     }
-    if (t.appliedWrapS != wrap) {
-        gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
-        t.appliedWrapS = wrap;
+    if (t.appliedWrapS != wrapS) {
+        gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrapS);
+        t.appliedWrapS = wrapS;
     }
-    if (t.appliedWrapT != wrap) {
-        gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
-        t.appliedWrapT = wrap;
+    if (t.appliedWrapT != wrapT) {
+        gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrapT);
+        t.appliedWrapT = wrapT;
     }
 }
 
@@ -396,9 +455,15 @@ void yGLDevice::Execute(const yGLFrameCommand& c, const uint8_t* vertices) {
 
 void yGLDevice::ExecuteMagnify(const yGLFrameCommand& c) {
     const yGLFunctions& gl = m_context->gl;
-    // The fragments of the copy take the pixels' colours as they are: no texture (the
-    // states of the command already turned blending and the scissor off).
+    // The fragments of the copy take the pixels' colours as they are: no texture and no
+    // fragment program, which would replace them by a texel (the states of the command
+    // already turned blending and the scissor off). The next draw's states turn the
+    // program on again where it needs it.
     gl.Disable(GL_TEXTURE_2D);
+    if (m_programOn) {
+        gl.Disable(GL_FRAGMENT_PROGRAM_ARB);
+        m_programOn = false;
+    }
     // The raster position: the window's centre through identity transforms, then moved
     // in window pixels to the copy's lower-left corner (OpenGL's rows count from the
     // bottom). A move keeps the position valid wherever it goes, off the window too.

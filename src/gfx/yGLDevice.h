@@ -154,6 +154,9 @@ public:
     bool SkipUnchanged() const { return m_skipUnchanged; }
 
 private:
+    // The fragment program of draws that take the texture alone, where the context has
+    // GL_ARB_fragment_program (m_textureProgram; 0 without).
+    void MakeTextureProgram();
     // The fixed GL state and the device's default states.
     void ApplyDefaults();
     // Told by a texture of this device (through the context) before its texels change
@@ -185,6 +188,8 @@ private:
     bool m_presented = false;               // Present has shown at least one frame
     bool m_drawnSincePresent = false;       // Clear or a draw touched the back buffer
     std::vector<uint8_t> m_colorScratch;    // vertex colours as RGBA bytes for OpenGL
+    uint32_t m_textureProgram = 0;          // fragment program: the texel alone; 0: none
+    bool m_programOn = false;               // it is enabled in OpenGL
     yGLDrawCounts m_counts;                 // what DrawPrimitive drew
 
     // What OpenGL has been given, so that a command sets only what differs.

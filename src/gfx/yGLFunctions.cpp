@@ -29,6 +29,13 @@ bool yGLFunctions::Load(const char** missing) {
         }
         std::memcpy(row.slot, &address, sizeof address);
     }
+#define YGL_ROW(ret, name, args) {"gl" #name, reinterpret_cast<void (**)()>(&name)},
+    const EntryRow optional[] = {YGL_OPTIONAL_FUNCTION_LIST(YGL_ROW)};
+#undef YGL_ROW
+    for (const EntryRow& row : optional) {
+        void* address = SDL_GL_GetProcAddress(row.name);
+        std::memcpy(row.slot, &address, sizeof address);
+    }
     if (missing) *missing = nullptr;
     return true;
 }

@@ -52,12 +52,27 @@
     X(void, PixelZoom, (GLfloat xfactor, GLfloat yfactor))                                \
     X(void, CopyPixels, (GLint x, GLint y, GLsizei w, GLsizei h, GLenum type))
 
+// Entry points of GL_ARB_fragment_program, which the device uses where the context
+// offers it (a fragment program of one texture fetch for draws of the texture alone) and
+// does without where it does not.
+#define YGL_OPTIONAL_FUNCTION_LIST(X)                                                     \
+    X(void, GenProgramsARB, (GLsizei n, GLuint * programs))                               \
+    X(void, DeleteProgramsARB, (GLsizei n, const GLuint* programs))                       \
+    X(void, BindProgramARB, (GLenum target, GLuint program))                              \
+    X(void, ProgramStringARB, (GLenum target, GLenum format, GLsizei len, const void* s))
+
 struct yGLFunctions {
 #define YGL_DECLARE_MEMBER(ret, name, args) ret(APIENTRY* name) args = nullptr;
     YGL_FUNCTION_LIST(YGL_DECLARE_MEMBER)
+    YGL_OPTIONAL_FUNCTION_LIST(YGL_DECLARE_MEMBER)
 #undef YGL_DECLARE_MEMBER
 
     // Resolves every entry through SDL_GL_GetProcAddress (the GL library must have been
     // loaded). False when one cannot be found; *missing then names it ("glGetString").
+    // The optional entries are resolved too; one that is missing stays null.
     bool Load(const char** missing);
+    // Whether every optional entry was found.
+    bool HasFragmentPrograms() const {
+        return GenProgramsARB && DeleteProgramsARB && BindProgramARB && ProgramStringARB;
+    }
 };

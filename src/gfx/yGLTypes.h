@@ -119,7 +119,8 @@ enum yGLFilter : uint32_t {
     YGLTEXF_LINEAR = 2,  // bilinear
 };
 enum yGLAddress : uint32_t {
-    YGLTADDRESS_WRAP = 1,  // coordinates above 1 repeat the texture
+    YGLTADDRESS_WRAP = 1,   // coordinates above 1 repeat the texture
+    YGLTADDRESS_CLAMP = 3,  // coordinates beyond the texture take its edge texels
 };
 
 // Transforms (yGLDevice::SetTransform).

@@ -814,12 +814,27 @@ void yGfx_SDL_DirectX::SetDrawStates(TileDraw* d) {
     const bool linear = d->kind == DrawKind::Smooth || d->altered;
     const uint32_t filter = linear ? YGLTEXF_LINEAR : YGLTEXF_POINT;
     d->additive = m_modifiers.additive;
-    m_device->SetTextureStageState(0, YGLTSS_COLOROP, YGLTOP_MODULATE);
-    m_device->SetTextureStageState(0, YGLTSS_ALPHAOP, YGLTOP_MODULATE);
+    // Texels times opaque white are the texels: a point-sampled draw of that colour takes
+    // the texture alone, the simplest program for the renderer (with the software
+    // renderer a one-to-one, unblended one is a plain copy of the texels). Filtered draws
+    // keep the product: the software renderer filters the texture alone by another path,
+    // whose rounding differs.
+    bool white = (m_shortcuts & YDRAW_TEXTURE_ALONE) != 0 && !linear;
+    for (const uint32_t c : d->colors) white = white && c == 0xFFFFFFFFu;
+    const uint32_t op = white ? YGLTOP_SELECTARG1 : YGLTOP_MODULATE;
+    m_device->SetTextureStageState(0, YGLTSS_COLOROP, op);
+    m_device->SetTextureStageState(0, YGLTSS_ALPHAOP, op);
     m_device->SetTextureStageState(0, YGLTSS_MAGFILTER, filter);
     m_device->SetTextureStageState(0, YGLTSS_MINFILTER, filter);
-    m_device->SetTextureStageState(0, YGLTSS_ADDRESSU, YGLTADDRESS_WRAP);
-    m_device->SetTextureStageState(0, YGLTSS_ADDRESSV, YGLTADDRESS_WRAP);
+    // A point-sampled draw of the texture alone, one texel to a window pixel, reads texels
+    // of the texture only, so edge clamping gives what wrapping gives; the renderer copies
+    // such draws only when they are clamped. Repeated draws, and draws through another
+    // viewport (which scales them, so that an edge pixel may sample beyond the texture),
+    // wrap.
+    const bool oneToOne = !m_modifiers.HasRepeat() && ProjectionIsScreen();
+    const uint32_t address = white && oneToOne ? YGLTADDRESS_CLAMP : YGLTADDRESS_WRAP;
+    m_device->SetTextureStageState(0, YGLTSS_ADDRESSU, address);
+    m_device->SetTextureStageState(0, YGLTSS_ADDRESSV, address);
     m_device->SetRenderState(YGLRS_ALPHABLENDENABLE, 1);
     m_device->SetRenderState(YGLRS_SRCBLEND, YGLBLEND_SRCALPHA);
     m_device->SetRenderState(YGLRS_DESTBLEND, d->additive ? YGLBLEND_ONE : YGLBLEND_INVSRCALPHA);

@@ -52,7 +52,10 @@ enum yDrawShortcut : uint32_t {
     // whose texels are all opaque the inside of each tile, while the edges, where the
     // filter reaches the transparent texels beyond the surface, stay blended.
     YDRAW_UNBLENDED = 2u,
-    YDRAW_ALL = 3u,
+    // A point-sampled draw whose four corners are opaque white takes the texels alone
+    // instead of the texels times the corner colour, which is the same value.
+    YDRAW_TEXTURE_ALONE = 4u,
+    YDRAW_ALL = 7u,
 };
 
 class yGLDevice;

@@ -32,6 +32,19 @@ void ySurface::ReadPixels32(uint8_t*) {}
 void ySurface::ReadPixels24(uint8_t*) {}
 void ySurface::GetPixel32(int16_t, int16_t, uint8_t*) {}
 void ySurface::ClearTransparent(uint32_t) {}
+
+bool ySurface::WriteFrameBGRX32(const uint8_t* frame, size_t stride, yRowOrder order) {
+    if (!frame) return false;
+    for (int32_t r = 0; r < height; ++r) {
+        const uint8_t* src = frame + size_t(r) * stride;
+        const int16_t y = int16_t(FrameRowTarget(r, order));
+        for (int32_t c = 0; c < width; ++c, src += 4) {
+            const uint8_t rgb[3] = {src[2], src[1], src[0]};
+            SetPixel24(int16_t(c), y, rgb);
+        }
+    }
+    return false;
+}
 void ySurface::SetVertexAlpha(float) {}
 void ySurface::SetCornerColor(float, float, float, float, uint16_t) {}
 void ySurface::SetCornerColorRGB(float, float, float, uint16_t) {}

@@ -51,7 +51,7 @@ enum ySurfaceKind : int32_t {
     YSURFACE_DIRECTX = 4,   // ySurface_DirectX, drawable on the screen
 };
 
-// Row order of a frame handed to WriteFrameBGR24: its first row in memory is the
+// Row order of a frame handed to WriteFrameBGR24 and WriteFrameBGRX32: its first row in memory is the
 // picture's bottom row (as Windows bitmaps store them) or its top row (as GStreamer's raw
 // video comes).
 enum class yRowOrder { BottomUp, TopDown };
@@ -202,6 +202,12 @@ public:
     // declare the surface opaque after its Unlock (DeclareOpaque); false when that is not
     // certain.
     virtual bool WriteFrameBGR24(const uint8_t* frame, size_t stride, yRowOrder order) = 0;
+    // The same for a frame of 32-bit BGRx pixels (blue, green, red and a fourth byte that
+    // is not used): the bytes at r x stride + 4 x c become the pixel WriteFrameBGR24 makes
+    // of the three at r x stride + 3 x c. frame holds at least stride x (height - 1) +
+    // 4 x width bytes. Base: pixel by pixel through SetPixel24 (false); kinds whose
+    // storage takes such rows as they are override it.
+    virtual bool WriteFrameBGRX32(const uint8_t* frame, size_t stride, yRowOrder order);
     // The writer's word, given after its Unlock, that every pixel is opaque as it stands:
     // kinds that draw faster knowing it (texture surfaces) keep it until the pixels next
     // change. Base: nothing.

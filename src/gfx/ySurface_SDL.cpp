@@ -182,6 +182,18 @@ void CopyRowBgrToArgb(const uint8_t* src, uint32_t* dst, int32_t width, uint32_t
         dst[c] = alpha | (uint32_t(src[2]) << 16) | (uint32_t(src[1]) << 8) | uint32_t(src[0]);
 }
 
+// One row of 32-bit BGRx words (blue in the lowest byte) into words of the 32-bit layout
+// with the given alpha part in place of the top byte: a mask and an OR a word, which the
+// compiler turns into vector code. The frame's bytes are read as bytes, so rows need no
+// alignment.
+void CopyRowBgrxToArgb(const uint8_t* src, uint32_t* dst, int32_t width, uint32_t alpha) {
+    for (int32_t c = 0; c < width; ++c, src += 4) {
+        uint32_t v;
+        std::memcpy(&v, src, 4);
+        dst[c] = alpha | (v & 0x00FFFFFFu);
+    }
+}
+
 // The display's depth; 32 while no graphics system says otherwise.
 uint8_t DisplayBits() {
     const yGfx* gfx = yGfx::Instance();
@@ -413,6 +425,24 @@ bool ySurface_SDL::WriteFrameBGR24(const uint8_t* frame, size_t stride, yRowOrde
         }
     }
     return false;
+}
+
+bool ySurface_SDL::WriteFrameBGRX32(const uint8_t* frame, size_t stride, yRowOrder order) {
+    if (!Ready() || !frame) return false;
+    const SDL_PixelFormat* f = m_surface->format;
+    if (f->BytesPerPixel != 4 || f->Rmask != kRMask || f->Gmask != kGMask || f->Bmask != kBMask || colorKeySet)
+        return ySurface::WriteFrameBGRX32(frame, stride, order);
+    // A little-endian word of blue, green, red and the unused byte is red in bits 16-23,
+    // green 8-15, blue 0-7, as in Init's layout: each row goes over word for word with
+    // the alpha part PackPixel24 gives in place of the unused byte.
+    uint8_t* base = static_cast<uint8_t*>(m_surface->pixels);
+    const size_t rowBytes = size_t(m_surface->pitch);
+    const uint32_t alpha = PackAlpha(f, 255);
+    for (int32_t r = 0; r < height; ++r)
+        CopyRowBgrxToArgb(frame + size_t(r) * stride,
+                          reinterpret_cast<uint32_t*>(base + size_t(FrameRowTarget(r, order)) * rowBytes), width,
+                          alpha);
+    return f->Amask == kAMask && alpha == kAMask;
 }
 
 void ySurface_SDL::ReadPixels32(uint8_t* rgba) {

@@ -70,6 +70,10 @@ public:
     // Rows of words for 32-bit storage in Init's layout without a colour key (true when
     // it has the alpha byte too), else pixel by pixel in the storage's format (false).
     bool WriteFrameBGR24(const uint8_t* frame, size_t stride, yRowOrder order) override;
+    // Rows of words with the alpha byte set for 32-bit storage in Init's layout without
+    // a colour key (true when it has the alpha byte too): the frame's words already hold
+    // blue, green and red where that layout keeps them. Else as the base does (false).
+    bool WriteFrameBGRX32(const uint8_t* frame, size_t stride, yRowOrder order) override;
 
     // The name SaveBitmap writes for fileName: fileName itself, or with numbered the
     // first free numbered name (fileName itself when all 1000 exist).

@@ -175,7 +175,8 @@ TEST_F(FrameAllocations, TheCopyIntoThePictureAllocatesNothing) {
     ASSERT_TRUE(WaitForPictures());
     CCaptureRenderer* renderer = Renderer();
     ASSERT_EQ(renderer->pictureWidth(), 640);
-    const size_t stride = 640 * 3;
+    // The pipeline's BGRx frames.
+    const size_t stride = 640 * 4;
     std::vector<uint8_t> frame(stride * 480, 0x40);
     uint64_t allocations = 0;
     int copied = 0;

@@ -47,11 +47,20 @@ CCaptureMediaType Bgr(int w, int h) {
     return t;
 }
 
-size_t Stride(int w) { return (size_t(w) * 3 + 3) & ~size_t(3); }
+// An accepted type: 32-bit BGRx of w x h.
+CCaptureMediaType Bgrx(int w, int h) {
+    CCaptureMediaType t = Bgr(w, h);
+    t.subtype = "BGRx";
+    t.header.biBitCount = 32;
+    return t;
+}
 
-// A bottom-up BGR frame of random bytes, row padding included.
-std::vector<uint8_t> RandomFrame(int w, int h, unsigned seed) {
-    std::vector<uint8_t> f(Stride(w) * size_t(h));
+// Bytes a row of a frame of bpp-byte pixels: its pixels' bytes rounded up to 4.
+size_t Stride(int w, size_t bpp = 3) { return (size_t(w) * bpp + 3) & ~size_t(3); }
+
+// A bottom-up frame of random bytes, row padding (and BGRx's unused bytes) included.
+std::vector<uint8_t> RandomFrame(int w, int h, unsigned seed, size_t bpp = 3) {
+    std::vector<uint8_t> f(Stride(w, bpp) * size_t(h));
     std::mt19937 gen(seed);
     for (uint8_t& b : f) b = uint8_t(gen());
     return f;
@@ -59,11 +68,11 @@ std::vector<uint8_t> RandomFrame(int w, int h, unsigned seed) {
 
 // The pixel the copy must leave at (x, y) of a w x h surface: of a bottom-up frame,
 // surface row y is frame row h - 1 - y; of a top-down one, frame row y. A pixel's bytes
-// are blue, green, red.
+// are blue, green, red (and for bpp 4 one that is not used).
 yTestColor Expected(const std::vector<uint8_t>& frame, int w, int h, int x, int y,
-                    yRowOrder order = yRowOrder::BottomUp) {
+                    yRowOrder order = yRowOrder::BottomUp, size_t bpp = 3) {
     const int row = order == yRowOrder::BottomUp ? h - 1 - y : y;
-    const uint8_t* p = frame.data() + size_t(row) * Stride(w) + size_t(x) * 3;
+    const uint8_t* p = frame.data() + size_t(row) * Stride(w, bpp) + size_t(x) * bpp;
     return {p[2], p[1], p[0], 255};
 }
 
@@ -97,10 +106,11 @@ protected:
         ASSERT_TRUE(CGStreamer::Init());
     }
 
-    // A renderer that accepted BGR of w x h and made its picture surface.
-    std::unique_ptr<CCaptureRenderer> Ready(int w, int h) {
+    // A renderer that accepted BGR (bpp 3) or BGRx (bpp 4) of w x h and made its
+    // picture surface.
+    std::unique_ptr<CCaptureRenderer> Ready(int w, int h, size_t bpp = 3) {
         auto r = std::make_unique<CCaptureRenderer>(true);
-        EXPECT_TRUE(r->CheckMediaType(Bgr(w, h)));
+        EXPECT_TRUE(r->CheckMediaType(bpp == 4 ? Bgrx(w, h) : Bgr(w, h)));
         r->Update();
         EXPECT_NE(r->pictureSurfaceId(), -1);
         return r;
@@ -112,11 +122,11 @@ protected:
 
     // The picture drawn unscaled at the origin and read back from the screen.
     std::string CompareOnScreen(const CCaptureRenderer& r, const std::vector<uint8_t>& frame, int w, int h,
-                                yRowOrder order = yRowOrder::BottomUp) {
+                                yRowOrder order = yRowOrder::BottomUp, size_t bpp = 3) {
         Frame([&] { gfx->DrawSurfaceById(r.pictureSurfaceId(), 0, 0); });
         yScreenPicture p(*gfx);
         if (!p.Valid()) return "no read-back";
-        return CompareArea(p, 0, 0, w, h, [&](int x, int y) { return Expected(frame, w, h, x, y, order); });
+        return CompareArea(p, 0, 0, w, h, [&](int x, int y) { return Expected(frame, w, h, x, y, order, bpp); });
     }
 
     // The surface's pixels, read on the surface itself.
@@ -164,11 +174,15 @@ TEST_F(Renderer, CheckMediaTypeTakesOnlyBgrWithAFormat) {
     jpeg.subtype = "";
     CCaptureMediaType rgb = Bgr(640, 480);
     rgb.subtype = "RGB";
+    CCaptureMediaType bgra = Bgrx(640, 480);
+    bgra.subtype = "BGRA";
     const Case cases[] = {
         {"BGR 640x480", Bgr(640, 480), true},
+        {"BGRx 640x480", Bgrx(640, 480), true},
         {"BGR whose major type is not video", notVideo, true},
         {"YUY2", yuy2, false},
         {"RGB (red first)", rgb, false},
+        {"BGRA (its alpha would show)", bgra, false},
         {"BGR without format", noFormat, false},
         {"JPEG", jpeg, false},
         {"empty type", CCaptureMediaType(), false},
@@ -223,6 +237,10 @@ TEST_F(Renderer, FormatsFromCapsDescribeTheFramesAsTheyArrive) {
         {"video/x-raw,format=YUY2,width=640,height=480,framerate=15/1", "video/x-raw", "YUY2", true, 640, 480,
          666666, 0, 0},
         {"video/x-raw,format=BGR", "video/x-raw", "BGR", false, 0, 0, 0, 0, 24},
+        // 4 bytes a pixel, every row a whole number of words.
+        {"video/x-raw,format=BGRx,width=162,height=10,framerate=25/1", "video/x-raw", "BGRx", true, 162, 10,
+         400000, 648 * 10, 32},
+        {"video/x-raw,format=BGRA,width=16,height=10", "video/x-raw", "BGRA", true, 16, 10, 0, 0, 0},
         {"image/jpeg,width=640,height=480", "image/jpeg", "", true, 640, 480, 0, 0, 0},
     };
     for (const Case& c : cases) {
@@ -268,9 +286,10 @@ TEST_F(Renderer, TheFirstBytesOfA640x480FrameBecomeTheBottomLeftPixel) {
 }
 
 TEST_F(Renderer, TheCopyPutsEveryRowOfTheFrameInItsPlaceInEitherOrder) {
-    // 640 (stride 1920) and 162 (486 bytes a row, stride 488: the two padding bytes of
-    // every row must be skipped) on the screen; every pixel read back. DoRenderSample
-    // takes bottom-up frames; the pipeline's frames come top row first.
+    // BGR at 640 (stride 1920) and 162 (486 bytes a row, stride 488: the two padding
+    // bytes of every row must be skipped), and BGRx, whose fourth byte of every pixel
+    // is random and must not reach the picture, on the screen; every pixel read back.
+    // DoRenderSample takes bottom-up frames; the pipeline's frames come top row first.
     struct Case {
         int w, h;
     };
@@ -278,20 +297,28 @@ TEST_F(Renderer, TheCopyPutsEveryRowOfTheFrameInItsPlaceInEitherOrder) {
         yRowOrder order;
         const char* name;
     };
-    for (const Order o : {Order{yRowOrder::BottomUp, "bottom-up"}, Order{yRowOrder::TopDown, "top-down"}}) {
-        for (const Case c : {Case{640, 480}, Case{162, 100}, Case{1, 3}, Case{333, 7}}) {
-            auto r = Ready(c.w, c.h);
-            const std::vector<uint8_t> frame = RandomFrame(c.w, c.h, unsigned(c.w * 7 + c.h));
-            const std::string what = std::to_string(c.w) + "x" + std::to_string(c.h) + " " + o.name;
-            const bool copied = o.order == yRowOrder::BottomUp ? r->DoRenderSample(frame.data(), frame.size())
-                                                                : r->RenderFrame(frame.data(), frame.size(), o.order);
-            ASSERT_TRUE(copied) << what;
-            EXPECT_TRUE(Picture(*r)->DeclaredOpaque()) << what << ": every pixel written opaque";
-            EXPECT_EQ(CompareOnScreen(*r, frame, c.w, c.h, o.order), "") << what;
-            EXPECT_EQ(CompareSurface(Picture(*r),
-                                     [&](int x, int y) { return Expected(frame, c.w, c.h, x, y, o.order); }),
-                      "")
-                << what << ": every pixel opaque";
+    for (const size_t bpp : {size_t(3), size_t(4)}) {
+        for (const Order o : {Order{yRowOrder::BottomUp, "bottom-up"}, Order{yRowOrder::TopDown, "top-down"}}) {
+            for (const Case c : {Case{640, 480}, Case{162, 100}, Case{1, 3}, Case{333, 7}}) {
+                auto r = Ready(c.w, c.h, bpp);
+                const std::vector<uint8_t> frame = RandomFrame(c.w, c.h, unsigned(c.w * 7 + c.h), bpp);
+                const std::string what = std::string(bpp == 3 ? "BGR " : "BGRx ") + std::to_string(c.w) + "x" +
+                                         std::to_string(c.h) + " " + o.name;
+                const bool copied = o.order == yRowOrder::BottomUp
+                                        ? r->DoRenderSample(frame.data(), frame.size())
+                                        : r->RenderFrame(frame.data(), frame.size(), o.order);
+                ASSERT_TRUE(copied) << what;
+                EXPECT_TRUE(Picture(*r)->DeclaredOpaque()) << what << ": every pixel written opaque";
+                EXPECT_EQ(CompareOnScreen(*r, frame, c.w, c.h, o.order, bpp), "") << what;
+                EXPECT_EQ(CompareSurface(Picture(*r),
+                                         [&](int x, int y) { return Expected(frame, c.w, c.h, x, y, o.order, bpp); }),
+                          "")
+                    << what << ": every pixel opaque";
+                // One byte short of the last pixel: nothing is copied.
+                EXPECT_FALSE(r->RenderFrame(frame.data(), Stride(c.w, bpp) * size_t(c.h - 1) + bpp * size_t(c.w) - 1,
+                                            o.order))
+                    << what << ": a short frame";
+            }
         }
     }
 }

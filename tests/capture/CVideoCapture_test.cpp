@@ -340,6 +340,190 @@ TEST_F(Capture, AJpegOnlyCameraReachesTheRendererDecoded) {
     EXPECT_EQ(PictureMatches(c, reference), "");
 }
 
+// ---- shrinking ------------------------------------------------------------------------------
+
+// Places pictures as an application with an 800 x 600 area does: stretched over all of
+// it, or in their own shape (width times the pixel aspect ratio by height), as large as
+// fits, the other side rounded.
+yRect PlaceIn800x600(uint16_t w, uint16_t h, uint32_t num, uint32_t den, bool stretched) {
+    if (stretched || w == 0 || h == 0 || num == 0 || den == 0) return yRect(0, 0, 800, 600);
+    const double shapeW = double(w) * num / den;
+    if (shapeW * 600 >= double(h) * 800) {
+        const int ph = int(800.0 * h / shapeW + 0.5);
+        return yRect(0, (600 - ph) / 2, 800, ph);
+    }
+    const int pw = int(600.0 * shapeW / h + 0.5);
+    return yRect((800 - pw) / 2, 0, pw, 600);
+}
+
+// The renderer's picture fields and frame size, as text.
+std::string Sizes(const CCaptureRenderer* r) {
+    if (!r) return "no renderer";
+    return "picture " + std::to_string(r->pictureWidth()) + "x" + std::to_string(r->pictureHeight()) + " of " +
+           std::to_string(r->pixelAspectNum()) + ":" + std::to_string(r->pixelAspectDen()) + ", frames " +
+           std::to_string(r->frameWidth()) + "x" + std::to_string(r->frameHeight());
+}
+
+TEST_F(Capture, APictureLargerThanItsPlaceComesShrunkToItAndKeepsItsSourcesShape) {
+    // The frames come at the size the picture is shown at when the source is larger in
+    // either direction, stretched or not; a smaller picture keeps its size (the display
+    // enlarges it). The picture fields stay the source's, its pixel aspect ratio
+    // included, so that the place is worked out from the true shape.
+    struct Case {
+        const char* name;
+        std::string caps;
+        const char* kept;       // the renderer's sizes in its own shape
+        const char* stretched;  // and stretched
+    };
+    const Case cases[] = {
+        {"1280 x 720", Yuy2Caps(1280, 720), "picture 1280x720 of 1:1, frames 800x450",
+         "picture 1280x720 of 1:1, frames 800x600"},
+        {"1024 x 768", Yuy2Caps(1024, 768), "picture 1024x768 of 1:1, frames 800x600",
+         "picture 1024x768 of 1:1, frames 800x600"},
+        {"640 x 480, smaller", Yuy2Caps(640, 480), "picture 640x480 of 1:1, frames 640x480",
+         "picture 640x480 of 1:1, frames 640x480"},
+        {"720 x 576 of 64:45 pixels, higher than its place",
+         "video/x-raw,format=YUY2,width=720,height=576,pixel-aspect-ratio=64/45,framerate=30/1",
+         "picture 720x576 of 64:45, frames 800x450", "picture 720x576 of 64:45, frames 720x576"},
+    };
+    for (const Case& k : cases) {
+        yTestCameras::Describe(CameraLine("Camera", "/dev/video0", "smpte", "", k.caps));
+        CVideoCapture c(CVideoCapture::Start::Settings(), &PlaceIn800x600);
+        ASSERT_TRUE(WaitForPicture(c)) << k.name;
+        EXPECT_EQ(Sizes(c.renderer()), k.kept) << k.name;
+        ySurface* s = gfx->GetSurfaceManager()->Get(c.renderer()->pictureSurfaceId());
+        ASSERT_NE(s, nullptr) << k.name;
+        EXPECT_EQ(s->width, c.renderer()->frameWidth()) << k.name << ": the surface is the frames' size";
+        EXPECT_EQ(s->height, c.renderer()->frameHeight()) << k.name;
+
+        // Stretched, the frames follow at once; and back.
+        c.SetStretched(true);
+        EXPECT_TRUE(WaitUntil([&] { return Sizes(c.renderer()) == k.stretched; }, [&] { c.Poll(); }))
+            << k.name << " stretched: " << Sizes(c.renderer());
+        c.SetStretched(false);
+        EXPECT_TRUE(WaitUntil([&] { return Sizes(c.renderer()) == k.kept; }, [&] { c.Poll(); }))
+            << k.name << " back in its shape: " << Sizes(c.renderer());
+
+        // The stretch holds for the next pipeline (another camera chosen).
+        c.SetStretched(true);
+        c.SelectDevice(0);
+        ASSERT_TRUE(WaitForPicture(c)) << k.name;
+        EXPECT_EQ(Sizes(c.renderer()), k.stretched) << k.name << ", a new pipeline while stretched";
+    }
+    // Without a placer nothing is shrunk.
+    yTestCameras::Describe(CameraLine("Camera", "/dev/video0", "smpte", "", Yuy2Caps(1280, 720)));
+    CVideoCapture plain;
+    ASSERT_TRUE(WaitForPicture(plain));
+    EXPECT_EQ(Sizes(plain.renderer()), "picture 1280x720 of 1:1, frames 1280x720");
+}
+
+TEST_F(Capture, AShrunkPictureAveragesTheSourcePixelsItCovers) {
+    // 1920 x 1440 shrunk 2.4 times to 800 x 600, against a reference scaling: each
+    // pixel the average of the source area it covers. The left half is a checkerboard of
+    // single black and white pixels, whose average is mid-grey everywhere: a scaler that
+    // samples a few source pixels a pixel (two-tap bilinear, or a texture drawn with
+    // four texels) turns it into bands of black and white. The right half runs smoothly
+    // from mid-grey, which any scaler keeps. A filter wider than the box still differs a
+    // little where it meets the picture's edges. Compared twice: the picture surface,
+    // and the picture as the display shows it, read back from the screen.
+    const int W = 1920, H = 1440, w = 800, h = 600;
+    const yTestPicture source = yTestPicture::Paint(W, H, [&](int x, int y, uint8_t* rgb) {
+        if (x < W / 2) {
+            rgb[0] = rgb[1] = rgb[2] = ((x + y) & 1) ? 255 : 0;
+        } else {
+            const int t = (x - W / 2) * 127 / (W / 2 - 1);
+            rgb[0] = uint8_t(128 + t);
+            rgb[1] = uint8_t(128 - t);
+            rgb[2] = uint8_t(128 + (y * 127) / (H - 1));
+        }
+    });
+    yTestDir folder;
+    const std::string file = folder.File("scene.ppm");
+    ASSERT_TRUE(source.WritePpm(file));
+    yTestCameras::Describe(CameraLine("Fine", "/dev/video0", "black", "image=" + file, RgbCaps(W, H)));
+    CVideoCapture c(CVideoCapture::Start::Settings(), &PlaceIn800x600);
+    ASSERT_TRUE(WaitForPicture(c));
+    ASSERT_EQ(Sizes(c.renderer()), "picture 1920x1440 of 1:1, frames 800x600");
+
+    // The reference: the source area of each pixel, [x * 2.4, (x + 1) * 2.4) across and
+    // the same down, each source pixel weighted by the part of it inside.
+    const double step = double(W) / w;
+    auto covered = [&](int i, int j) {  // how much of source cell j the pixel i covers
+        const double lo = std::max(i * step, double(j)), hi = std::min((i + 1) * step, double(j + 1));
+        return hi > lo ? hi - lo : 0.0;
+    };
+    std::vector<int> reference(size_t(w) * h * 3);
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            double sum[3] = {0, 0, 0};
+            for (int sy = int(y * step); sy < H && sy < (y + 1) * step; ++sy) {
+                const double wy = covered(y, sy);
+                for (int sx = int(x * step); sx < W && sx < (x + 1) * step; ++sx) {
+                    const double wxy = wy * covered(x, sx);
+                    const uint8_t* p = &source.rgb[(size_t(sy) * W + sx) * 3];
+                    for (int ch = 0; ch < 3; ++ch) sum[ch] += wxy * p[ch];
+                }
+            }
+            for (int ch = 0; ch < 3; ++ch) reference[(size_t(y) * w + x) * 3 + ch] = int(sum[ch] / (step * step) + 0.5);
+        }
+    }
+    // The worst and the mean difference of a picture from the reference.
+    struct Difference {
+        int worst = 0;
+        double mean = 0;
+        std::string where;
+    };
+    auto against = [&](const std::function<void(int, int, uint8_t*)>& rgbAt) {
+        Difference d;
+        double total = 0;
+        for (int y = 0; y < h; ++y) {
+            for (int x = 0; x < w; ++x) {
+                uint8_t got[3];
+                rgbAt(x, y, got);
+                for (int ch = 0; ch < 3; ++ch) {
+                    const int want = reference[(size_t(y) * w + x) * 3 + ch];
+                    const int error = std::abs(int(got[ch]) - want);
+                    total += error;
+                    if (error > d.worst) {
+                        d.worst = error;
+                        d.where = "(" + std::to_string(x) + "," + std::to_string(y) + ") channel " +
+                                  std::to_string(ch) + ": " + std::to_string(got[ch]) + " against " +
+                                  std::to_string(want);
+                    }
+                }
+            }
+        }
+        d.mean = total / (double(w) * h * 3);
+        return d;
+    };
+
+    // Held, so that no frame's copy locks and unlocks the surface while it is read and
+    // the screen shows the same frame.
+    c.renderer()->SetFrozen(true);
+    ySurface* s = gfx->GetSurfaceManager()->Get(c.renderer()->pictureSurfaceId());
+    ASSERT_TRUE(s && s->Lock(YLOCK_READ));
+    const Difference surface = against([&](int x, int y, uint8_t* rgb) {
+        uint8_t px[4];
+        s->GetPixel32(int16_t(x), int16_t(y), px);
+        std::copy(px, px + 3, rgb);
+    });
+    s->Unlock();
+    Frame([&] { gfx->DrawSurfaceById(c.renderer()->pictureSurfaceId(), 0, 0); });
+    yScreenPicture screen(*gfx);
+    ASSERT_TRUE(screen.Valid());
+    const Difference shown = against([&](int x, int y, uint8_t* rgb) {
+        const yTestColor t = screen.At(x, y);
+        rgb[0] = t.r;
+        rgb[1] = t.g;
+        rgb[2] = t.b;
+    });
+    c.renderer()->SetFrozen(false);
+    for (const auto& [name, d] : {std::pair<const char*, Difference>{"the surface", surface}, {"the screen", shown}}) {
+        EXPECT_LE(d.worst, 32) << name << ": worst pixel " << d.where;
+        EXPECT_LE(d.mean, 2.0) << name << ": mean difference from the reference";
+    }
+}
+
 TEST_F(Capture, ThePicturesTexturesAreMarkedAfterEachFrame) {
     yTestCameras::Describe(CameraLine("Moving", "/dev/video0", "ball", "", Yuy2Caps(320, 240)));
     CVideoCapture c;

@@ -679,9 +679,10 @@ std::vector<uint8_t> StorageBytes(ySurface& s) {
 }
 
 TEST(ySurfaceFrame, EveryKindWritesAFrameAsSetPixel24WritesItsPixelsInEitherRowOrder) {
-    // Each kind's copy against the same pixels written one by one with SetPixel24 on a
-    // twin surface, byte for byte in the storage: every row in its place, the padding at
-    // the end of each frame row skipped, the key colour transparent where a key is set,
+    // Each kind's copy of 24-bit BGR and of 32-bit BGRx frames against the same pixels
+    // written one by one with SetPixel24 on a twin surface, byte for byte in the storage:
+    // every row in its place, the padding at the end of each frame row and the unused
+    // fourth byte of a BGRx pixel skipped, the key colour transparent where a key is set,
     // formats other than Init's packed by their own masks.
     yFakeGfx gfx{1024, 768, 32};
     struct Case {
@@ -718,34 +719,38 @@ TEST(ySurfaceFrame, EveryKindWritesAFrameAsSetPixel24WritesItsPixelsInEitherRowO
     };
     const Size sizes[] = {{1, 1, 0}, {5, 3, 1}, {16, 9, 0}, {7, 4, 9}};
     for (const Case& c : cases) {
-        for (const yRowOrder order : {yRowOrder::BottomUp, yRowOrder::TopDown}) {
-            for (const Size& z : sizes) {
-                const std::string what = std::string(c.name) + ", " + std::to_string(z.w) + "x" +
-                                         std::to_string(z.h) +
-                                         (order == yRowOrder::BottomUp ? ", bottom-up" : ", top-down");
-                const size_t stride = size_t(z.w) * 3 + z.extra;
-                std::vector<uint8_t> frame(stride * z.h);
-                for (size_t i = 0; i < frame.size(); ++i) frame[i] = uint8_t(i * 37 + 11);
-                // The key colour (blue 255, green 0, red 255) at column 0 of frame row 0.
-                frame[0] = 255;
-                frame[1] = 0;
-                frame[2] = 255;
+        for (const size_t bpp : {size_t(3), size_t(4)}) {
+            for (const yRowOrder order : {yRowOrder::BottomUp, yRowOrder::TopDown}) {
+                for (const Size& z : sizes) {
+                    const std::string what = std::string(c.name) + (bpp == 3 ? ", BGR" : ", BGRx") + ", " +
+                                             std::to_string(z.w) + "x" + std::to_string(z.h) +
+                                             (order == yRowOrder::BottomUp ? ", bottom-up" : ", top-down");
+                    const size_t stride = size_t(z.w) * bpp + z.extra;
+                    std::vector<uint8_t> frame(stride * z.h);
+                    for (size_t i = 0; i < frame.size(); ++i) frame[i] = uint8_t(i * 37 + 11);
+                    // The key colour (blue 255, green 0, red 255) at column 0 of frame row 0.
+                    frame[0] = 255;
+                    frame[1] = 0;
+                    frame[2] = 255;
 
-                std::unique_ptr<ySurface> written = c.make(z.w, z.h), twin = c.make(z.w, z.h);
-                ASSERT_TRUE(written && twin && written->width == z.w) << what;
-                ASSERT_TRUE(twin->Lock(YLOCK_WRITE)) << what;
-                for (int r = 0; r < z.h; ++r)
-                    for (int x = 0; x < z.w; ++x) {
-                        const uint8_t* p = frame.data() + size_t(r) * stride + size_t(x) * 3;
-                        const uint8_t rgb[3] = {p[2], p[1], p[0]};
-                        twin->SetPixel24(int16_t(x), int16_t(order == yRowOrder::BottomUp ? z.h - 1 - r : r), rgb);
-                    }
-                twin->Unlock();
+                    std::unique_ptr<ySurface> written = c.make(z.w, z.h), twin = c.make(z.w, z.h);
+                    ASSERT_TRUE(written && twin && written->width == z.w) << what;
+                    ASSERT_TRUE(twin->Lock(YLOCK_WRITE)) << what;
+                    for (int r = 0; r < z.h; ++r)
+                        for (int x = 0; x < z.w; ++x) {
+                            const uint8_t* p = frame.data() + size_t(r) * stride + size_t(x) * bpp;
+                            const uint8_t rgb[3] = {p[2], p[1], p[0]};
+                            twin->SetPixel24(int16_t(x), int16_t(order == yRowOrder::BottomUp ? z.h - 1 - r : r), rgb);
+                        }
+                    twin->Unlock();
 
-                ASSERT_TRUE(written->Lock(YLOCK_WRITE)) << what;
-                EXPECT_EQ(written->WriteFrameBGR24(frame.data(), stride, order), c.opaque) << what;
-                written->Unlock();
-                EXPECT_EQ(StorageBytes(*written), StorageBytes(*twin)) << what;
+                    ASSERT_TRUE(written->Lock(YLOCK_WRITE)) << what;
+                    const bool opaque = bpp == 3 ? written->WriteFrameBGR24(frame.data(), stride, order)
+                                                 : written->WriteFrameBGRX32(frame.data(), stride, order);
+                    EXPECT_EQ(opaque, c.opaque) << what;
+                    written->Unlock();
+                    EXPECT_EQ(StorageBytes(*written), StorageBytes(*twin)) << what;
+                }
             }
         }
     }
@@ -758,9 +763,11 @@ TEST(ySurfaceFrame, AnUnlockedSDLSurfaceAndANullFrameWriteNothing) {
     const std::vector<uint8_t> before = StorageBytes(s);
     const std::vector<uint8_t> frame(12 * 2, 7);
     EXPECT_FALSE(s.WriteFrameBGR24(frame.data(), 12, yRowOrder::TopDown)) << "unlocked";
+    EXPECT_FALSE(s.WriteFrameBGRX32(frame.data(), 12, yRowOrder::TopDown)) << "unlocked, BGRx";
     EXPECT_EQ(StorageBytes(s), before) << "unlocked";
     ASSERT_TRUE(s.Lock(YLOCK_WRITE));
     EXPECT_FALSE(s.WriteFrameBGR24(nullptr, 12, yRowOrder::TopDown)) << "no frame";
+    EXPECT_FALSE(s.WriteFrameBGRX32(nullptr, 12, yRowOrder::TopDown)) << "no frame, BGRx";
     s.Unlock();
     EXPECT_EQ(StorageBytes(s), before) << "no frame";
 }

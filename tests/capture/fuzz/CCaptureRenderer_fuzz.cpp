@@ -62,7 +62,8 @@ void Check(bool condition, const char* what) {
     std::abort();
 }
 
-size_t Stride(int64_t width) { return (size_t(width) * 3 + 3) & ~size_t(3); }
+// Bytes a frame row of bits-bit pixels: its pixels' bytes rounded up to 4.
+size_t Stride(int64_t width, int bits = 24) { return (size_t(width) * size_t(bits / 8) + 3) & ~size_t(3); }
 
 bool Drawable(const CCaptureBitmapHeader& h) {
     return h.biWidth > 0 && h.biHeight > 0 && h.biWidth <= 0xFFFF && h.biHeight <= 0xFFFF;
@@ -70,7 +71,7 @@ bool Drawable(const CCaptureBitmapHeader& h) {
 
 // Bytes a frame of h needs: every row but the last in full, and the last one's pixels.
 size_t Needed(const CCaptureBitmapHeader& h) {
-    return Stride(h.biWidth) * size_t(h.biHeight - 1) + 3 * size_t(h.biWidth);
+    return Stride(h.biWidth, h.biBitCount) * size_t(h.biHeight - 1) + size_t(h.biBitCount / 8) * size_t(h.biWidth);
 }
 
 // An integer field's value as the fuzzer sets it, and whether it is a plain int.
@@ -164,11 +165,11 @@ CCaptureMediaType TypeFromCaps(FuzzedDataProvider& in) {
     if (sized) Check(t.header.biWidth == width.value && t.header.biHeight == height.value, "the size is the caps'");
     Check(t.avgTimePerFrame >= 0, "a negative frame time");
     if (!rate || num <= 0 || den <= 0) Check(t.avgTimePerFrame == 0, "a frame time without a frame rate");
-    const bool bgr = t.subtype == "BGR";
-    Check(t.header.biBitCount == (bgr ? 24 : 0), "24 bits for BGR only");
+    const int bits = t.subtype == "BGR" ? 24 : t.subtype == "BGRx" ? 32 : 0;
+    Check(t.header.biBitCount == bits, "24 bits for BGR, 32 for BGRx, else none");
     uint32_t image = 0;
-    if (bgr && sized && width.value > 0 && height.value > 0) {
-        const uint64_t bytes = uint64_t(Stride(width.value)) * uint64_t(height.value);
+    if (bits && sized && width.value > 0 && height.value > 0) {
+        const uint64_t bytes = uint64_t(Stride(width.value, bits)) * uint64_t(height.value);
         image = bytes <= 0xFFFFFFFFu ? uint32_t(bytes) : 0;
     }
     Check(t.header.biSizeImage == image, "the image bytes are stride x rows");
@@ -179,7 +180,8 @@ CCaptureMediaType TypeFromCaps(FuzzedDataProvider& in) {
 CCaptureMediaType TypeAsItStands(FuzzedDataProvider& in) {
     CCaptureMediaType t;
     t.majorType = "video/x-raw";
-    t.subtype = in.ConsumeIntegralInRange(0, 7) == 0 ? "RGB" : "BGR";
+    const int kind = in.ConsumeIntegralInRange(0, 7);
+    t.subtype = kind == 0 ? "RGB" : kind < 4 ? "BGRx" : "BGR";
     t.hasFormat = in.ConsumeIntegralInRange(0, 7) != 0;
     t.header.biWidth = ConsumeField(in).value;
     t.header.biHeight = ConsumeField(in).value;
@@ -202,7 +204,8 @@ std::vector<uint8_t> PixelsOf(ySurface* s) {
 
 // What the copy must leave: each pixel set by SetPixel24 on a surface of the picture's
 // kind, size and colour key.
-std::vector<uint8_t> ExpectedPixels(ySurface* picture, const uint8_t* frame, size_t stride, yRowOrder order) {
+std::vector<uint8_t> ExpectedPixels(ySurface* picture, const uint8_t* frame, size_t stride, yRowOrder order,
+                                    size_t bpp) {
     ySurface_SDL model;
     if (!model.Init(picture->width, picture->height, 0)) return {};
     if (picture->colorKeySet)
@@ -212,7 +215,7 @@ std::vector<uint8_t> ExpectedPixels(ySurface* picture, const uint8_t* frame, siz
     for (int r = 0; r < h; ++r) {
         const int y = order == yRowOrder::BottomUp ? h - 1 - r : r;
         for (int c = 0; c < picture->width; ++c) {
-            const uint8_t* p = frame + size_t(r) * stride + size_t(c) * 3;
+            const uint8_t* p = frame + size_t(r) * stride + size_t(c) * bpp;
             const uint8_t rgb[3] = {p[2], p[1], p[0]};
             model.SetPixel24(int16_t(c), int16_t(y), rgb);
         }
@@ -257,9 +260,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 case 1: {
                     const CCaptureMediaType t = in.ConsumeBool() ? TypeFromCaps(in) : TypeAsItStands(in);
                     const bool taken = r.CheckMediaType(t);
-                    Check(taken == (t.subtype == "BGR" && t.hasFormat), "accepted exactly BGR with a format");
+                    Check(taken == ((t.subtype == "BGR" || t.subtype == "BGRx") && t.hasFormat),
+                          "accepted exactly BGR and BGRx with a format");
                     if (taken) {
                         format = t.header;
+                        format.biBitCount = t.subtype == "BGRx" ? 32 : 24;
                         accepted = true;
                     }
                     break;
@@ -314,7 +319,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                     Check(copied == copyable, "a frame copied that cannot be, or one not copied that can");
                     if (copied)
                         Check(PixelsOf(picture) ==
-                                  ExpectedPixels(picture, frame.data(), Stride(format.biWidth), order),
+                                  ExpectedPixels(picture, frame.data(), Stride(format.biWidth, format.biBitCount),
+                                                 order, format.biBitCount / 8),
                               "the copy differs from SetPixel24 of the frame's bytes");
                     else
                         Check(PixelsOf(picture) == earlier, "a frame not copied changed the picture");
