@@ -9,7 +9,6 @@
 #include <cstdlib>
 #include <dirent.h>
 #include <fstream>
-#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -18,31 +17,10 @@
 #include "app/CSetupMemory.h"
 #include "core/yString.h"
 #include "yTestDir.h"
+#include "yTestEnvironment.h"
 #include "yTestLog.h"
 
 namespace {
-
-// Puts the variables the state file's place depends on back as they were.
-class SavedEnvironment {
-public:
-    SavedEnvironment() {
-        for (const char* name : {"HOME", "XDG_CONFIG_HOME"}) {
-            const char* v = std::getenv(name);
-            m_saved[name] = v ? std::make_pair(true, std::string(v)) : std::make_pair(false, std::string());
-        }
-    }
-    ~SavedEnvironment() {
-        for (const auto& e : m_saved) {
-            if (e.second.first)
-                setenv(e.first.c_str(), e.second.second.c_str(), 1);
-            else
-                unsetenv(e.first.c_str());
-        }
-    }
-
-private:
-    std::map<std::string, std::pair<bool, std::string>> m_saved;
-};
 
 std::string ReadAll(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -102,7 +80,7 @@ std::string WithLine(const std::string& from, const std::string& to) {
 }  // namespace
 
 TEST(SetupMemoryPlace, TheUsersFolderOfTheProgram) {
-    SavedEnvironment saved;
+    yTestEnvironment saved{"HOME", "XDG_CONFIG_HOME"};
     struct Case {
         const char* name;
         const char* config;  // XDG_CONFIG_HOME, null: unset

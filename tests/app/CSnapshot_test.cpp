@@ -15,38 +15,16 @@
 #include <fstream>
 #include <functional>
 #include <future>
-#include <map>
 #include <sstream>
 #include <string>
 
 #include "app/CSnapshot.h"
 #include "gfx/ySurface_SDL.h"
 #include "yTestDir.h"
+#include "yTestEnvironment.h"
 #include "yTestLog.h"
 
 namespace {
-
-// Puts the variables the pictures folder depends on back as they were.
-class SavedEnvironment {
-public:
-    SavedEnvironment() {
-        for (const char* name : {"HOME", "XDG_PICTURES_DIR", "XDG_CONFIG_HOME"}) {
-            const char* v = std::getenv(name);
-            m_saved[name] = v ? std::make_pair(true, std::string(v)) : std::make_pair(false, std::string());
-        }
-    }
-    ~SavedEnvironment() {
-        for (const auto& e : m_saved) {
-            if (e.second.first)
-                setenv(e.first.c_str(), e.second.second.c_str(), 1);
-            else
-                unsetenv(e.first.c_str());
-        }
-    }
-
-private:
-    std::map<std::string, std::pair<bool, std::string>> m_saved;
-};
 
 std::string ReadAll(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -99,7 +77,7 @@ std::string DiffersFromPainted(const std::string& path, uint16_t w, uint16_t h) 
 }
 
 TEST(SnapshotFolder, ChoiceByEnvironmentUserDirsPicturesAndCurrentFolder) {
-    SavedEnvironment keep;
+    yTestEnvironment keep{"HOME", "XDG_PICTURES_DIR", "XDG_CONFIG_HOME"};
     struct Case {
         const char* name;
         // Prepares the temporary home (its path given) and the variables.
@@ -221,7 +199,7 @@ TEST(SnapshotFolder, ChoiceByEnvironmentUserDirsPicturesAndCurrentFolder) {
 // log line, and ~/Pictures is used. The FIFO is opened for writing when the look-up has
 // not returned by the end of a generous wait, so that a blocked look-up still ends.
 TEST(SnapshotFolder, AUserDirsFileThatIsNoRegularFileIsRefused) {
-    SavedEnvironment keep;
+    yTestEnvironment keep{"HOME", "XDG_PICTURES_DIR", "XDG_CONFIG_HOME"};
     struct Case {
         const char* name;
         std::function<bool(const yTestDir& home, const std::string& dirs)> make;
@@ -259,7 +237,7 @@ TEST(SnapshotFolder, AUserDirsFileThatIsNoRegularFileIsRefused) {
 // At most the first 64 KiB of user-dirs.dirs are read: a line that runs past them is not
 // used (whatever lies beyond is never seen), a line that ends within them is.
 TEST(SnapshotFolder, OnlyTheFirst64KiBOfUserDirsAreRead) {
-    SavedEnvironment keep;
+    yTestEnvironment keep{"HOME", "XDG_PICTURES_DIR", "XDG_CONFIG_HOME"};
     const size_t bound = CSnapshot::kUserDirsLimit;
     ASSERT_EQ(bound, 65536u);
     const std::string first = "XDG_PICTURES_DIR=\"$HOME/first\"\n";
@@ -350,7 +328,7 @@ TEST(SnapshotFile, TheNextFreeNumberIsClaimedAndNothingIsReplaced) {
 // With every number taken nothing is claimed and nothing replaced, and a save names
 // the folder: as the pictures folder gave it, the current folder by its full name.
 TEST(SnapshotFile, EveryNumberTakenClaimsNothingAndASaveNamesTheFolder) {
-    SavedEnvironment keep;
+    yTestEnvironment keep{"HOME", "XDG_PICTURES_DIR", "XDG_CONFIG_HOME"};
     yTestDir dir(true);
     char name[32];
     for (int n = 0; n < CSnapshot::kMaxFiles; ++n) {

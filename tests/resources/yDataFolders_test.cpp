@@ -8,7 +8,6 @@
 #include <sys/stat.h>
 
 #include <cstdlib>
-#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -17,31 +16,10 @@
 #include "resources/ySTF.h"
 #include "ySTFWriter.h"
 #include "yTestDir.h"
+#include "yTestEnvironment.h"
 #include "yTestLog.h"
 
 namespace {
-
-// Puts the variables the standard folders depend on back as they were.
-class SavedEnvironment {
-public:
-    SavedEnvironment() {
-        for (const char* name : {"HOME", "XDG_CONFIG_HOME", "PITCHGAUGE_DATADIR"}) {
-            const char* v = std::getenv(name);
-            m_saved[name] = v ? std::make_pair(true, std::string(v)) : std::make_pair(false, std::string());
-        }
-    }
-    ~SavedEnvironment() {
-        for (const auto& e : m_saved) {
-            if (e.second.first)
-                setenv(e.first.c_str(), e.second.second.c_str(), 1);
-            else
-                unsetenv(e.first.c_str());
-        }
-    }
-
-private:
-    std::map<std::string, std::pair<bool, std::string>> m_saved;
-};
 
 // What a file holds, read through the file layer; "(none)" when it does not open.
 std::string Contents(const char* path, int flags = YF_READ) {
@@ -189,7 +167,7 @@ TEST_F(DataFoldersTest, NoActiveFoldersMeansTheCurrentFolderAlone) {
 }
 
 TEST(DataFoldersStandard, FoldersFromTheEnvironment) {
-    SavedEnvironment saved;
+    yTestEnvironment saved{"HOME", "XDG_CONFIG_HOME", "PITCHGAUGE_DATADIR"};
     const std::string installed = yDataFolders::InstalledFolder();
     struct Case {
         const char* name;
@@ -234,7 +212,7 @@ TEST(DataFoldersStandard, TheInstalledFolderIsTheOneTheBuildInstallsTo) {
 TEST(DataFoldersStandard, AStagedInstallServesItsFiles) {
     // The standard folders with PITCHGAUGE_DATADIR naming a staged install and a user's
     // folder that lacks the file: the staged copy is read.
-    SavedEnvironment saved;
+    yTestEnvironment saved{"HOME", "XDG_CONFIG_HOME", "PITCHGAUGE_DATADIR"};
     yTestDir dir{true};
     ASSERT_TRUE(dir.Write("stage/usr/share/pitchgauge/gfx/icon.bmp", "staged"));
     ASSERT_TRUE(dir.Write("stage/usr/share/pitchgauge/settings.txt", "staged"));
