@@ -262,18 +262,9 @@ bool CSetupMemory::Load(const std::string& path, CGaugeSetup* setup) {
         return false;
     }
     // One byte more than the limit tells whether the file goes on beyond it.
-    std::string text(kFileLimit + 1, '\0');
-    size_t size = 0;
-    bool failed = false;
-    while (size < text.size()) {
-        const ssize_t n = read(fd, &text[size], text.size() - size);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) failed = true;
-        if (n <= 0) break;
-        size += size_t(n);
-    }
-    close(fd);
-    text.resize(size);
+    std::string text;
+    const bool failed = !yFile::ReadAtMost(fd, kFileLimit, &text);
+    const size_t size = text.size();
     std::string why;
     if (failed) why = "it cannot be read";
     else if (size > kFileLimit) why = "it is longer than " + std::to_string(kFileLimit) + " bytes";

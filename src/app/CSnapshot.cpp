@@ -44,28 +44,17 @@ bool FromUserDirs(const std::string& path, const std::string& home, std::string*
     const int fd = yFile::OpenRegularFile(path.c_str(), "CSnapshot:PicturesFolder");
     if (fd == -1) return false;
     // One byte more than the bound tells whether the file goes on beyond it.
-    std::string text(CSnapshot::kUserDirsLimit + 1, '\0');
-    size_t size = 0;
-    bool failed = false;
-    while (size < text.size()) {
-        const ssize_t n = read(fd, &text[size], text.size() - size);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) failed = true;
-        if (n <= 0) break;
-        size += size_t(n);
-    }
-    close(fd);
-    if (failed) {
+    std::string text;
+    if (!yFile::ReadAtMost(fd, CSnapshot::kUserDirsLimit, &text)) {
         yLog("CSnapshot:PicturesFolder, cannot read '%s'", path.c_str());
         return false;
     }
-    const bool whole = size <= CSnapshot::kUserDirsLimit;
+    const bool whole = text.size() <= CSnapshot::kUserDirsLimit;
     if (!whole) {
         yLog("CSnapshot:PicturesFolder, '%s' is longer than %u bytes; the rest is not read", path.c_str(),
              unsigned(CSnapshot::kUserDirsLimit));
-        size = CSnapshot::kUserDirsLimit;
+        text.resize(CSnapshot::kUserDirsLimit);
     }
-    text.resize(size);
     return CSnapshot::PicturesFromUserDirs(text, whole, home, folder);
 }
 

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <climits>
 #include <new>
 #include <string>
@@ -147,6 +148,22 @@ bool yFile::AdoptDisk(int fd) {
     }
     m_stream = stream;
     return true;
+}
+
+bool yFile::ReadAtMost(int fd, size_t limit, std::string* text) {
+    text->assign(limit + 1, '\0');
+    size_t size = 0;
+    bool failed = false;
+    while (size < text->size()) {
+        const ssize_t n = read(fd, &(*text)[size], text->size() - size);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) failed = true;
+        if (n <= 0) break;
+        size += size_t(n);
+    }
+    close(fd);
+    text->resize(size);
+    return !failed;
 }
 
 int yFile::OpenRegularFile(const char* path, const char* operation) {

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <memory>
+#include <string>
 
 #include "core/yString.h"
 
@@ -104,6 +105,10 @@ public:
     // without a log line (callers log what that means to them). The descriptor returned
     // blocks again as usual, is close-on-exec, and belongs to the caller.
     static int OpenRegularFile(const char* path, const char* operation);
+    // Reads fd to its end, but at most limit + 1 bytes, into *text (so a text longer
+    // than limit shows as one byte too many), and closes fd. False when a read fails;
+    // *text then holds what came before it.
+    static bool ReadAtMost(int fd, size_t limit, std::string* text);
 
     // True when path names a directory that could be entered (the current directory
     // is not changed). A null or empty path gives false.
