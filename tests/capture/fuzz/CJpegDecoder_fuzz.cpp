@@ -1,8 +1,10 @@
 // Fuzzes the shrinking JPEG decoder on any bytes: the first byte chooses the reduction
 // (0 to 3), the rest is the picture, whose size is taken from its first frame header
 // as a camera's caps would state it. Decoding must never read or write outside its
-// buffers (the sanitizers watch), must leave a guard after the rows it was given as it
-// was, and must refuse the same picture said to be a column wider.
+// buffers (the sanitizers watch) and must leave a guard after the rows it was given as
+// it was, for the size found and for the same bytes said to be a column wider (a
+// camera whose caps are wrong; the header the decoder follows may not be the one found
+// here, so either may decode).
 
 #include <cstddef>
 #include <cstdint>
@@ -38,13 +40,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // Large enough for the seeds' variety, small enough for many runs a second.
     if (!FrameSize(data, size, &width, &height) || width <= 0 || height <= 0 || width > 1024 || height > 1024)
         return 0;
-    const size_t stride = size_t(CJpegDecoder::ReducedSide(width, shift)) * 4;
-    const size_t rows = size_t(CJpegDecoder::ReducedSide(height, shift));
-    const size_t guard = 64;
-    std::vector<uint8_t> out(stride * rows + guard, 0xA5);
-    CJpegDecoder::Decode(data, size, width, height, shift, out.data(), stride);
-    for (size_t i = stride * rows; i < out.size(); ++i)
-        if (out[i] != 0xA5) abort();
-    if (CJpegDecoder::Decode(data, size, width + 1, height, shift, out.data(), stride + 4)) abort();
+    for (const int w : {width, width + 1}) {
+        const size_t stride = size_t(CJpegDecoder::ReducedSide(w, shift)) * 4;
+        const size_t rows = size_t(CJpegDecoder::ReducedSide(height, shift));
+        std::vector<uint8_t> out(stride * rows + 64, 0xA5);
+        CJpegDecoder::Decode(data, size, w, height, shift, out.data(), stride);
+        for (size_t i = stride * rows; i < out.size(); ++i)
+            if (out[i] != 0xA5) abort();
+    }
     return 0;
 }
