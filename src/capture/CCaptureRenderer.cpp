@@ -4,6 +4,7 @@
 #include <gst/gst.h>
 
 #include "capture/CGStreamer.h"
+#include "capture/CJpegDecoder.h"
 #include "core/yLog.h"
 #include "gfx/yGfx.h"
 #include "gfx/ySurface.h"
@@ -146,6 +147,15 @@ void CCaptureRenderer::TakeSourceCaps(const GstCaps* caps) {
     }
     shape.aspectNum = t.pixelAspectNum;
     shape.aspectDen = t.pixelAspectDen;
+    // A JPEG source decoded at a reduced size says its own size beside the frames'.
+    const GstStructure* s = caps && gst_caps_get_size(caps) > 0 ? gst_caps_get_structure(caps, 0) : nullptr;
+    int sourceWidth = 0, sourceHeight = 0;
+    if (s && gst_structure_get_int(s, CJpegDecoder::kSourceWidthField, &sourceWidth) &&
+        gst_structure_get_int(s, CJpegDecoder::kSourceHeightField, &sourceHeight) && shape.width > 0 &&
+        sourceWidth > 0 && sourceHeight > 0 && sourceWidth <= 0xFFFF && sourceHeight <= 0xFFFF) {
+        shape.width = uint16_t(sourceWidth);
+        shape.height = uint16_t(sourceHeight);
+    }
     {
         std::lock_guard<std::mutex> hold(m_formatMutex);
         m_source = shape;
@@ -183,6 +193,20 @@ void CCaptureRenderer::Refit() {
                       : gst_caps_new_empty_simple("video/x-raw");
     g_object_set(m_sizeFilter, "caps", caps, nullptr);
     gst_caps_unref(caps);
+}
+
+bool CCaptureRenderer::QueryPlace(void* self, int width, int height, int num, int den, int* placeWidth,
+                                  int* placeHeight) {
+    auto* renderer = static_cast<CCaptureRenderer*>(self);
+    if (!renderer || width <= 0 || height <= 0 || width > 0xFFFF || height > 0xFFFF || num <= 0 || den <= 0)
+        return false;
+    std::lock_guard<std::mutex> fit(renderer->m_fitMutex);
+    if (!renderer->m_placer) return false;
+    const yRect place =
+        renderer->m_placer(uint16_t(width), uint16_t(height), uint32_t(num), uint32_t(den), renderer->m_stretched);
+    *placeWidth = place.w;
+    *placeHeight = place.h;
+    return place.w > 0 && place.h > 0;
 }
 
 void CCaptureRenderer::SetPlacement(CPicturePlacer placer, bool stretched) {

@@ -148,6 +148,10 @@ public:
     // (the picture passes unscaled). Call it once, before the pipeline runs; the renderer
     // keeps references to both.
     void ShrinkWith(GstElement* scaler, GstElement* sizeFilter);
+    // The place a picture of width x height with the pixel aspect ratio num:den is shown
+    // at, by the placement as it stands (any thread; self is the renderer): false until a
+    // placement is given, or for sizes beyond 16 bits. The shrinking JPEG decoder asks it.
+    static bool QueryPlace(void* self, int width, int height, int num, int den, int* placeWidth, int* placeHeight);
 
     // Main thread, once a frame before the picture is drawn: applies a format accepted
     // since the last call. pictureWidth and pictureHeight become its size (as unsigned

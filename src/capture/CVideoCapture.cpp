@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "capture/CGStreamer.h"
+#include "capture/CJpegDecoder.h"
 #include "config/ySettings.h"
 #include "core/yLog.h"
 #include "resources/yFile.h"
@@ -100,20 +101,6 @@ bool CameraAccepts(GstElement* camera, GstCaps* caps) {
     g_value_unset(&item);
     if (it) gst_iterator_free(it);
     return accepted;
-}
-
-// decodebin's new pad: the first video pad goes to the converter.
-void OnDecodedPad(GstElement*, GstPad* pad, gpointer converter) {
-    GstCaps* caps = gst_pad_get_current_caps(pad);
-    if (!caps) caps = gst_pad_query_caps(pad, nullptr);
-    const bool video = caps && gst_caps_get_size(caps) > 0 &&
-                       g_str_has_prefix(gst_structure_get_name(gst_caps_get_structure(caps, 0)), "video/");
-    if (caps) gst_caps_unref(caps);
-    if (!video) return;
-    GstPad* target = gst_element_get_static_pad(static_cast<GstElement*>(converter), "sink");
-    if (target && !gst_pad_is_linked(target) && gst_pad_link(pad, target) != GST_PAD_LINK_OK)
-        yLog("CVideoCapture:BuildGraph, could not link the decoder to the converter!");
-    if (target) gst_object_unref(target);
 }
 
 // GStreamer's message as the state record gives it: without its closing full stop.
@@ -512,6 +499,65 @@ GstElement* CVideoCapture::BuildTail(GstElement* sink) {
     return scale;
 }
 
+void CVideoCapture::ConnectDecoder(GstElement* decoder, GstElement* converter) {
+    m_converter = converter;
+    g_signal_connect(decoder, "autoplug-continue", G_CALLBACK(OnDecoderCaps), this);
+    g_signal_connect(decoder, "pad-added", G_CALLBACK(OnDecodedPad), this);
+}
+
+int CVideoCapture::OnDecoderCaps(GstElement*, GstPad*, GstCaps* caps, void* data) {
+    // A JPEG picture at least twice its place stops here, undecoded (OnDecodedPad
+    // decodes it at a reduced size); everything else is decoded on.
+    auto* self = static_cast<CVideoCapture*>(data);
+    CCaptureRenderer* renderer = self ? self->m_renderer.get() : nullptr;
+    return !(renderer && CJpegDecoder::WantsCaps(caps, &CCaptureRenderer::QueryPlace, renderer));
+}
+
+void CVideoCapture::OnDecodedPad(GstElement*, GstPad* pad, void* data) {
+    // decodebin's new pad: the first video pad goes to the converter, a JPEG one through
+    // the shrinking decoder.
+    auto* self = static_cast<CVideoCapture*>(data);
+    GstCaps* caps = gst_pad_get_current_caps(pad);
+    if (!caps) caps = gst_pad_query_caps(pad, nullptr);
+    const GstStructure* s = caps && gst_caps_get_size(caps) > 0 ? gst_caps_get_structure(caps, 0) : nullptr;
+    const bool video = s && g_str_has_prefix(gst_structure_get_name(s), "video/");
+    const bool jpeg = s && gst_structure_has_name(s, "image/jpeg");
+    if (caps) gst_caps_unref(caps);
+    if (!self || !self->m_converter || (!video && !jpeg)) return;
+    GstPad* target = gst_element_get_static_pad(self->m_converter, "sink");
+    if (!target || gst_pad_is_linked(target)) {
+        if (target) gst_object_unref(target);
+        return;
+    }
+    GstPad* into = target;
+    if (jpeg) {
+        gst_object_unref(target);
+        into = self->AddShrinkingDecoder();
+        if (!into) return;
+    }
+    if (gst_pad_link(pad, into) != GST_PAD_LINK_OK)
+        yLog("CVideoCapture:BuildGraph, could not link the decoder to the converter!");
+    gst_object_unref(into);
+}
+
+GstPad* CVideoCapture::AddShrinkingDecoder() {
+    GstElement* decoder = CJpegDecoder::MakeElement(&CCaptureRenderer::QueryPlace, m_renderer.get());
+    if (!decoder) return nullptr;
+    if (!gst_bin_add(GST_BIN(m_pipeline), decoder)) {
+        yLog("CVideoCapture:BuildGraph, could not add Shrinking Decoder!");
+        gst_object_unref(gst_object_ref_sink(decoder));
+        return nullptr;
+    }
+    // Linked to the converter and running before the first picture comes.
+    if (!Link(decoder, m_converter) || !gst_element_sync_state_with_parent(decoder)) {
+        yLog("CVideoCapture:BuildGraph, Shrinking Decoder does not run!");
+        return nullptr;
+    }
+    GstPad* sink = gst_element_get_static_pad(decoder, "sink");
+    if (!sink) yLog("CVideoCapture:BuildGraph, Shrinking Decoder has no sink pad!");
+    return sink;
+}
+
 bool CVideoCapture::LinkCamera(GstElement* camera, GstCaps* format, GstElement* converter) {
     GstElement* filter = AddElement("capsfilter", "Format");
     if (!filter) return false;
@@ -523,7 +569,7 @@ bool CVideoCapture::LinkCamera(GstElement* camera, GstCaps* format, GstElement* 
     // Compressed (or unknown) formats are decoded first.
     GstElement* decoder = AddElement("decodebin", "Decoder");
     if (!decoder || !Link(filter, decoder)) return false;
-    g_signal_connect(decoder, "pad-added", G_CALLBACK(OnDecodedPad), converter);
+    ConnectDecoder(decoder, converter);
     return true;
 }
 
@@ -555,7 +601,7 @@ bool CVideoCapture::LinkFile(GstElement* converter, const char* path) {
     }
     GstElement* decoder = AddElement("decodebin", "File Decoder");
     if (!decoder || !Link(source, decoder)) return false;
-    g_signal_connect(decoder, "pad-added", G_CALLBACK(OnDecodedPad), converter);
+    ConnectDecoder(decoder, converter);
     // Its player, before the pipeline runs: the bus handler tells it of errors and the end.
     m_player.reset(new (std::nothrow) CFilePlayer(m_pipeline, m_renderer.get()));
     return true;
@@ -820,6 +866,7 @@ void CVideoCapture::ReleaseGraph() {
         gst_object_unref(m_pipeline);
         m_pipeline = nullptr;
     }
+    m_converter = nullptr;
     m_player.reset();
     // The video file, which the stopped source reads no more, and the camera the
     // pipeline was made of.

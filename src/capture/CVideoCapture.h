@@ -346,6 +346,18 @@ private:
     GstElement* BuildTail(GstElement* sink);
     // Makes and adds an element; logs and gives null when the factory is missing.
     GstElement* AddElement(const char* factory, const char* name);
+    // decodebin's signals for a decoder in front of converter (remembered as m_converter):
+    // JPEG pictures large enough are left to the shrinking decoder.
+    void ConnectDecoder(GstElement* decoder, GstElement* converter);
+    // "autoplug-continue": false (decode no further) for the JPEG pictures that the
+    // shrinking decoder takes.
+    static int OnDecoderCaps(GstElement* decodebin, GstPad* pad, GstCaps* caps, void* self);
+    // "pad-added": links the first video pad to the converter, a JPEG pad through a
+    // shrinking decoder made for it.
+    static void OnDecodedPad(GstElement* decodebin, GstPad* pad, void* self);
+    // The shrinking decoder in the pipeline, linked to the converter and running: its
+    // sink pad (a reference for the caller), or null, logged.
+    GstPad* AddShrinkingDecoder();
     // The bus handler: logs errors, warnings and the end of the stream, tells the file's
     // player of them, notes the first error and the end for the state record (NoteBus);
     // drops (and releases) every message.
@@ -374,6 +386,8 @@ private:
     void FollowSource();
 
     GstElement* m_pipeline = nullptr;             // the pipeline; owned
+    GstElement* m_converter = nullptr;            // the first element behind the decoder;
+                                                  // the pipeline's
     std::unique_ptr<CCaptureRenderer> m_renderer; // created with each pipeline
     GstDeviceMonitor* m_monitor = nullptr;        // watches "Video/Source" devices; owned
     GstBus* m_monitorBus = nullptr;               // the monitor's bus; one reference

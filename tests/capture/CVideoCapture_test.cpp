@@ -337,6 +337,8 @@ TEST_F(Capture, AJpegOnlyCameraReachesTheRendererDecoded) {
     CVideoCapture c;
     ASSERT_TRUE(WaitForPicture(c)) << log.Dump();
     EXPECT_NE(Element(c, "Decoder"), nullptr);
+    // Too small to be decoded reduced: GStreamer's own decoder, its picture as it gives it.
+    EXPECT_EQ(Element(c, "Shrinking Decoder"), nullptr);
     EXPECT_EQ(PictureMatches(c, reference), "");
 }
 
@@ -521,6 +523,102 @@ TEST_F(Capture, AShrunkPictureAveragesTheSourcePixelsItCovers) {
     for (const auto& [name, d] : {std::pair<const char*, Difference>{"the surface", surface}, {"the screen", shown}}) {
         EXPECT_LE(d.worst, 32) << name << ": worst pixel " << d.where;
         EXPECT_LE(d.mean, 2.0) << name << ": mean difference from the reference";
+    }
+}
+
+TEST_F(Capture, JpegPicturesTwiceTheirPlaceAreDecodedReducedAndStillShowTheirSource) {
+    // A JPEG camera whose pictures are at least twice their place in both directions is
+    // decoded at a reduced size by the shrinking decoder; the frames still come at the
+    // place's size and the picture fields stay the source's. Smaller JPEG pictures keep
+    // GStreamer's decoder. Stretched (800 x 600), 1920 x 1080 halved would be too low:
+    // the decoder then decodes it whole. The picture is the source's, against the
+    // average of the source area each pixel covers.
+    struct Case {
+        const char* name;
+        int w, h;
+        const char* kept;           // the renderer's sizes in its own shape
+        const char* decodedKept;    // the shrinking decoder's frames then; "" for none
+        const char* stretched;      // the renderer's sizes stretched
+        const char* decodedStretched;
+    };
+    const Case cases[] = {
+        {"1920 x 1080", 1920, 1080, "picture 1920x1080 of 1:1, frames 800x450", "960x540",
+         "picture 1920x1080 of 1:1, frames 800x600", "1920x1080"},
+        {"1600 x 1200", 1600, 1200, "picture 1600x1200 of 1:1, frames 800x600", "800x600",
+         "picture 1600x1200 of 1:1, frames 800x600", "800x600"},
+        {"1280 x 720, less than twice", 1280, 720, "picture 1280x720 of 1:1, frames 800x450", "",
+         "picture 1280x720 of 1:1, frames 800x600", ""},
+    };
+    // The size of the frames the shrinking decoder gives now; "" without one.
+    auto decoded = [](const CVideoCapture& c) {
+        GstElement* decoder = Element(c, "Shrinking Decoder");
+        GstPad* pad = decoder ? gst_element_get_static_pad(decoder, "src") : nullptr;
+        GstCaps* caps = pad ? gst_pad_get_current_caps(pad) : nullptr;
+        int w = 0, h = 0;
+        if (caps) {
+            gst_structure_get_int(gst_caps_get_structure(caps, 0), "width", &w);
+            gst_structure_get_int(gst_caps_get_structure(caps, 0), "height", &h);
+            gst_caps_unref(caps);
+        }
+        if (pad) gst_object_unref(pad);
+        return decoder ? std::to_string(w) + "x" + std::to_string(h) : std::string();
+    };
+    yTestDir folder;
+    for (const Case& k : cases) {
+        const yTestPicture source = yTestPicture::Paint(k.w, k.h, [&](int x, int y, uint8_t* rgb) {
+            const bool block = ((x * 8 / k.w) + (y * 6 / k.h)) % 3 == 0;
+            rgb[0] = block ? 200 : uint8_t(x * 255 / (k.w - 1));
+            rgb[1] = block ? 40 : uint8_t(y * 255 / (k.h - 1));
+            rgb[2] = block ? 90 : uint8_t(128 + (x - y) * 127 / (k.w + k.h));
+        });
+        const std::string file = folder.File("scene.ppm");
+        ASSERT_TRUE(source.WritePpm(file));
+        const std::string caps = "image/jpeg,width=" + std::to_string(k.w) + ",height=" + std::to_string(k.h) +
+                                 ",framerate=30/1";
+        yTestCameras::Describe(CameraLine("JPEG", "/dev/video0", "black", "image=" + file, caps));
+        yTestLog log;
+        CVideoCapture c(CVideoCapture::Start::Settings(), &PlaceIn800x600);
+        ASSERT_TRUE(WaitForPicture(c)) << k.name << "\n" << log.Dump();
+        EXPECT_EQ(Sizes(c.renderer()), k.kept) << k.name;
+        EXPECT_EQ(decoded(c), k.decodedKept) << k.name;
+
+        // The picture surface against the source averaged over each pixel's area.
+        c.renderer()->SetFrozen(true);
+        ySurface* s = gfx->GetSurfaceManager()->Get(c.renderer()->pictureSurfaceId());
+        ASSERT_TRUE(s && s->Lock(YLOCK_READ)) << k.name;
+        const int fw = c.renderer()->frameWidth(), fh = c.renderer()->frameHeight();
+        const double sx = double(k.w) / fw, sy = double(k.h) / fh;
+        double total = 0;
+        for (int y = 0; y < fh; y += 3) {
+            for (int x = 0; x < fw; x += 3) {
+                double sum[3] = {0, 0, 0}, weight = 0;
+                for (int j = int(y * sy); j < k.h && j < (y + 1) * sy; ++j) {
+                    const double wy = std::min(j + 1.0, (y + 1) * sy) - std::max(double(j), y * sy);
+                    for (int i = int(x * sx); i < k.w && i < (x + 1) * sx; ++i) {
+                        const double wxy = wy * (std::min(i + 1.0, (x + 1) * sx) - std::max(double(i), x * sx));
+                        for (int ch = 0; ch < 3; ++ch) sum[ch] += wxy * source.rgb[(size_t(j) * k.w + i) * 3 + ch];
+                        weight += wxy;
+                    }
+                }
+                uint8_t px[4];
+                s->GetPixel32(int16_t(x), int16_t(y), px);
+                for (int ch = 0; ch < 3; ++ch) total += std::abs(px[ch] - sum[ch] / weight);
+            }
+        }
+        s->Unlock();
+        c.renderer()->SetFrozen(false);
+        EXPECT_LT(total / (double((fw + 2) / 3) * ((fh + 2) / 3) * 3), 3.0) << k.name;
+
+        // Stretched, and back in its own shape.
+        c.SetStretched(true);
+        EXPECT_TRUE(WaitUntil([&] { return Sizes(c.renderer()) == k.stretched && decoded(c) == k.decodedStretched; },
+                              [&] { c.Poll(); }))
+            << k.name << " stretched: " << Sizes(c.renderer()) << ", decoded " << decoded(c);
+        c.SetStretched(false);
+        EXPECT_TRUE(WaitUntil([&] { return Sizes(c.renderer()) == k.kept && decoded(c) == k.decodedKept; },
+                              [&] { c.Poll(); }))
+            << k.name << " back in its shape: " << Sizes(c.renderer()) << ", decoded " << decoded(c);
+        EXPECT_FALSE(log.HasSubstring("CJpegDecoder")) << log.Dump();
     }
 }
 
