@@ -69,7 +69,7 @@ protected:
     int PictureNumber(CVideoCapture& c) {
         const CCaptureRenderer* r = c.renderer();
         if (!r || r->pictureSurfaceId() == -1) return -1;
-        const int w = r->pictureWidth(), h = r->pictureHeight();
+        const int w = r->frameWidth(), h = r->frameHeight();
         Frame([&] { gfx->DrawSurfaceById(r->pictureSurfaceId(), 0, 0); });
         yScreenPicture p(*gfx);
         if (!p.Valid()) return -1;
@@ -232,6 +232,39 @@ TEST_F(FilePlayer, EveryContainerOfTheInstalledPluginsSeeksAndStepsToTheFrameAsk
     std::string missing;
     for (const std::string& a : absent) missing += " " + a + ";";
     if (!missing.empty()) std::printf("not installed, not tested:%s\n", missing.c_str());
+}
+
+TEST_F(FilePlayer, ALargeJpegFileDecodedReducedSeeksAndStepsToTheFrameAskedFor) {
+    // 1920 x 1080 Motion JPEG shown at 800 x 450: the shrinking decoder decodes it, and
+    // every seek and step lands on its frame as through GStreamer's decoder.
+    const std::string path = dir->File("large.avi");
+    ASSERT_TRUE(yNumberedVideo::Make(path, Avi(), 30, 25, 1920, 1080));
+    const auto place = [](uint16_t, uint16_t, uint32_t, uint32_t, bool) { return yRect(0, 75, 800, 450); };
+    yTestLog log;
+    CVideoCapture c(CVideoCapture::Start::File(path), place);
+    ASSERT_NE(c.player(), nullptr) << log.Dump();
+    ASSERT_TRUE(FirstPicture(c)) << log.Dump();
+    EXPECT_NE(Element(c, "Shrinking Decoder"), nullptr);
+    EXPECT_EQ(c.renderer()->frameWidth(), 800);
+    EXPECT_EQ(c.renderer()->pictureWidth(), 1920);
+    c.player()->Pause();
+    EXPECT_EQ(c.player()->Frames(), 30);
+    const Move moves[] = {
+        {"a frame in the middle", To(17), 17},
+        {"a step back", kPrevious, 16},
+        {"a step on", kNext, 17},
+        {"the first frame", kHome, 0},
+        {"the last frame", To(29), 29},
+        {"a step on at the last frame stays there", kNext, 29},
+        {"Page Up past the start: the first frame", kPageUp, 0},
+    };
+    for (const Move& m : moves) {
+        SCOPED_TRACE(m.name);
+        m.act(*c.player());
+        EXPECT_TRUE(Shows(c, m.frame)) << log.Dump();
+    }
+    EXPECT_FALSE(log.HasSubstring("CFilePlayer:")) << log.Dump();
+    EXPECT_FALSE(log.HasSubstring("CJpegDecoder")) << log.Dump();
 }
 
 // ---- pause and play -------------------------------------------------------------------------

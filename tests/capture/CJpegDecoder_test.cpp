@@ -148,6 +148,12 @@ TEST(JpegDecoder, AReducedPictureIsTheFullPictureAveraged) {
         }
         EXPECT_LT(total / (double(hw) * hh * 3), 1.0) << k.name;
         EXPECT_LT(far, hw * hh * 3 / k.farShare) << k.name << ": worst " << worst;
+        // In the picture surface's byte order: a pixel inside the first block of colour
+        // (red 200, green 40, blue 90) as blue, green, red.
+        const uint8_t* block = &half[(size_t(30) * hw + 40) * 4];
+        EXPECT_NEAR(block[0], 90, 6) << k.name;
+        EXPECT_NEAR(block[1], 40, 6) << k.name;
+        EXPECT_NEAR(block[2], 200, 6) << k.name;
         // The fourth byte of every pixel is opaque.
         for (size_t i = 3; i < half.size(); i += 4) ASSERT_EQ(half[i], 0xFF) << k.name;
     }

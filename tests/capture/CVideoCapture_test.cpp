@@ -366,6 +366,34 @@ std::string Sizes(const CCaptureRenderer* r) {
            std::to_string(r->frameWidth()) + "x" + std::to_string(r->frameHeight());
 }
 
+// A reference shrink of source to w x h: each pixel, channel by channel, the average of
+// the source area it covers, [x * W / w, (x + 1) * W / w) across and likewise down, each
+// source pixel weighted by the part of it inside, rounded to the nearest level.
+std::vector<int> AreaAverage(const yTestPicture& source, int w, int h) {
+    const int W = source.width, H = source.height;
+    const double sx = double(W) / w, sy = double(H) / h;
+    auto covered = [](int i, double step, int j) {  // how much of source cell j the pixel i covers
+        const double lo = std::max(i * step, double(j)), hi = std::min((i + 1) * step, double(j + 1));
+        return hi > lo ? hi - lo : 0.0;
+    };
+    std::vector<int> reference(size_t(w) * h * 3);
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            double sum[3] = {0, 0, 0};
+            for (int j = int(y * sy); j < H && j < (y + 1) * sy; ++j) {
+                const double wy = covered(y, sy, j);
+                for (int i = int(x * sx); i < W && i < (x + 1) * sx; ++i) {
+                    const double wxy = wy * covered(x, sx, i);
+                    const uint8_t* p = &source.rgb[(size_t(j) * W + i) * 3];
+                    for (int ch = 0; ch < 3; ++ch) sum[ch] += wxy * p[ch];
+                }
+            }
+            for (int ch = 0; ch < 3; ++ch) reference[(size_t(y) * w + x) * 3 + ch] = int(sum[ch] / (sx * sy) + 0.5);
+        }
+    }
+    return reference;
+}
+
 TEST_F(Capture, APictureLargerThanItsPlaceComesShrunkToItAndKeepsItsSourcesShape) {
     // The frames come at the size the picture is shown at when the source is larger in
     // either direction, stretched or not; a smaller picture keeps its size (the display
@@ -449,26 +477,7 @@ TEST_F(Capture, AShrunkPictureAveragesTheSourcePixelsItCovers) {
 
     // The reference: the source area of each pixel, [x * 2.4, (x + 1) * 2.4) across and
     // the same down, each source pixel weighted by the part of it inside.
-    const double step = double(W) / w;
-    auto covered = [&](int i, int j) {  // how much of source cell j the pixel i covers
-        const double lo = std::max(i * step, double(j)), hi = std::min((i + 1) * step, double(j + 1));
-        return hi > lo ? hi - lo : 0.0;
-    };
-    std::vector<int> reference(size_t(w) * h * 3);
-    for (int y = 0; y < h; ++y) {
-        for (int x = 0; x < w; ++x) {
-            double sum[3] = {0, 0, 0};
-            for (int sy = int(y * step); sy < H && sy < (y + 1) * step; ++sy) {
-                const double wy = covered(y, sy);
-                for (int sx = int(x * step); sx < W && sx < (x + 1) * step; ++sx) {
-                    const double wxy = wy * covered(x, sx);
-                    const uint8_t* p = &source.rgb[(size_t(sy) * W + sx) * 3];
-                    for (int ch = 0; ch < 3; ++ch) sum[ch] += wxy * p[ch];
-                }
-            }
-            for (int ch = 0; ch < 3; ++ch) reference[(size_t(y) * w + x) * 3 + ch] = int(sum[ch] / (step * step) + 0.5);
-        }
-    }
+    const std::vector<int> reference = AreaAverage(source, w, h);
     // The worst and the mean difference of a picture from the reference.
     struct Difference {
         int worst = 0;
@@ -587,27 +596,18 @@ TEST_F(Capture, JpegPicturesTwiceTheirPlaceAreDecodedReducedAndStillShowTheirSou
         ySurface* s = gfx->GetSurfaceManager()->Get(c.renderer()->pictureSurfaceId());
         ASSERT_TRUE(s && s->Lock(YLOCK_READ)) << k.name;
         const int fw = c.renderer()->frameWidth(), fh = c.renderer()->frameHeight();
-        const double sx = double(k.w) / fw, sy = double(k.h) / fh;
+        const std::vector<int> reference = AreaAverage(source, fw, fh);
         double total = 0;
-        for (int y = 0; y < fh; y += 3) {
-            for (int x = 0; x < fw; x += 3) {
-                double sum[3] = {0, 0, 0}, weight = 0;
-                for (int j = int(y * sy); j < k.h && j < (y + 1) * sy; ++j) {
-                    const double wy = std::min(j + 1.0, (y + 1) * sy) - std::max(double(j), y * sy);
-                    for (int i = int(x * sx); i < k.w && i < (x + 1) * sx; ++i) {
-                        const double wxy = wy * (std::min(i + 1.0, (x + 1) * sx) - std::max(double(i), x * sx));
-                        for (int ch = 0; ch < 3; ++ch) sum[ch] += wxy * source.rgb[(size_t(j) * k.w + i) * 3 + ch];
-                        weight += wxy;
-                    }
-                }
+        for (int y = 0; y < fh; ++y) {
+            for (int x = 0; x < fw; ++x) {
                 uint8_t px[4];
                 s->GetPixel32(int16_t(x), int16_t(y), px);
-                for (int ch = 0; ch < 3; ++ch) total += std::abs(px[ch] - sum[ch] / weight);
+                for (int ch = 0; ch < 3; ++ch) total += std::abs(px[ch] - reference[(size_t(y) * fw + x) * 3 + ch]);
             }
         }
         s->Unlock();
         c.renderer()->SetFrozen(false);
-        EXPECT_LT(total / (double((fw + 2) / 3) * ((fh + 2) / 3) * 3), 3.0) << k.name;
+        EXPECT_LT(total / (double(fw) * fh * 3), 3.0) << k.name;
 
         // Stretched, and back in its own shape.
         c.SetStretched(true);
