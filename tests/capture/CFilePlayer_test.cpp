@@ -45,6 +45,7 @@ class FilePlayer : public yDisplayTest {
 protected:
     void SetUp() override {
         yDisplayTest::SetUp();
+        TolerateAppSrcRestartCritical();
         ASSERT_TRUE(StartGfx());
         settings = std::make_unique<yTestSettings>();
         dir = std::make_unique<yTestDir>();

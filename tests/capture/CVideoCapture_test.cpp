@@ -75,6 +75,7 @@ class Capture : public yDisplayTest {
 protected:
     void SetUp() override {
         yDisplayTest::SetUp();
+        TolerateAppSrcRestartCritical();
         ASSERT_TRUE(StartGfx());
         settings = std::make_unique<yTestSettings>();
     }

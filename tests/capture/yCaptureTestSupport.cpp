@@ -327,3 +327,15 @@ void yTestSettings::Set(const char* key, const char* value) {
     const yString v(value);
     m_settings->SetGameValue(key, &v);
 }
+
+void TolerateAppSrcRestartCritical() {
+    g_test_log_set_fatal_handler(
+        [](const gchar* domain, GLogLevelFlags level, const gchar* message, gpointer) -> gboolean {
+            const bool known = domain && std::strcmp(domain, "GStreamer-Base") == 0 &&
+                               (level & G_LOG_LEVEL_CRITICAL) && message &&
+                               std::strstr(message, "gst_base_src_set_format: assertion 'GST_STATE (src) <= "
+                                                    "GST_STATE_READY' failed");
+            return known ? FALSE : TRUE;
+        },
+        nullptr);
+}

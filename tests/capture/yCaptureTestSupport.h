@@ -123,3 +123,12 @@ public:
 private:
     std::unique_ptr<ySettings> m_settings;
 };
+
+// The capture tests run with GLib's criticals fatal (G_DEBUG=fatal-criticals), so that a
+// misuse of GStreamer ends the test. One critical is GStreamer's own: appsrc, started
+// by a pad activation that comes after it left READY (a demuxer giving up on a file it
+// cannot read, under load), sets its format through a call that asserts the state, and
+// the format it sets is the one it already has. This keeps that one message from
+// ending the test; every other critical stays fatal. Any thread; call it before the
+// pipelines run.
+void TolerateAppSrcRestartCritical();
