@@ -21,6 +21,9 @@ namespace {
 // The largest side the decoder takes (the JPEG format's own limit).
 const int kMaxSide = JPEG_MAX_DIMENSION;
 
+// Frames in a row that cannot be decoded before the source counts as broken.
+const int kMaxFailures = 10;
+
 // ---- the decoding ---------------------------------------------------------------------------
 
 // The library reports errors by calling error_exit, which must not return: it jumps
@@ -77,7 +80,7 @@ struct ShrinkingDecoder {
     int shift;           // the negotiated reduction: decoded at 1 / 2^shift
     int outWidth;        // the decoded size
     int outHeight;
-    gboolean failing;    // the last frame was dropped (its failure logged)
+    int failures;        // frames dropped in a row (the first of them logged)
 };
 
 struct ShrinkingDecoderClass {
@@ -207,12 +210,17 @@ GstFlowReturn Transform(GstBaseTransform* trans, GstBuffer* inbuf, GstBuffer* ou
         gst_buffer_unmap(inbuf, &in);
     }
     if (!decoded) {
-        // Once for each run of frames that cannot be decoded.
-        if (!self->failing) yLog("CJpegDecoder:Transform, a frame that cannot be decoded is dropped!");
-        self->failing = TRUE;
-        return GST_BASE_TRANSFORM_FLOW_DROPPED;
+        // Once for each run of frames that cannot be decoded. A source none of whose
+        // frames decode stops with an error, as GStreamer's decoders do, so that the
+        // window tells of it instead of staying black.
+        if (self->failures++ == 0) yLog("CJpegDecoder:Transform, a frame that cannot be decoded is dropped!");
+        if (self->failures < kMaxFailures) return GST_BASE_TRANSFORM_FLOW_DROPPED;
+        yLog("CJpegDecoder:Transform, %d frames in a row cannot be decoded: the stream ends!", self->failures);
+        GST_ELEMENT_ERROR(trans, STREAM, DECODE, ("the JPEG pictures cannot be decoded"),
+                          ("%d frames in a row could not be decoded", self->failures));
+        return GST_FLOW_ERROR;
     }
-    self->failing = FALSE;
+    self->failures = 0;
     return GST_FLOW_OK;
 }
 

@@ -18,7 +18,8 @@
 // say) takes effect with the next frame after a reconfiguration: a frame may then come
 // at full size, never smaller than its place. A frame that cannot be decoded (damaged
 // beyond what the decoder mends, a size other than its caps', a colour space without a
-// conversion to BGRx) is dropped, and logged once for each run of such frames.
+// conversion to BGRx) is dropped, and logged once for each run of such frames; ten in
+// a row end the stream with a decode error, as GStreamer's own decoders do.
 //
 // Only the capture manager plugs it in, in front of its scaler, for JPEG sources that
 // WantsCaps accepts; smaller pictures keep GStreamer's own decoder.

@@ -314,4 +314,50 @@ TEST(JpegDecoder, TheElementGivesReducedFramesWithTheSourcesSizeAndDropsBadOnes)
     gst_object_unref(pipeline);
 }
 
+TEST(JpegDecoder, ASourceOfWhichNothingDecodesEndsWithAnError) {
+    // Nine bad frames in a row are dropped and the stream goes on to its end; the tenth
+    // ends it with a decode error from the element (which the capture manager tells as
+    // a source that cannot play), so that a broken source does not leave a silent black
+    // picture.
+    ASSERT_TRUE(CGStreamer::Init());
+    const std::vector<uint8_t> noise(20000, 0x5A);
+    for (const int bad : {9, 10}) {
+        yTestLog log;
+        GstElement* pipeline = gst_pipeline_new("test");
+        GstElement* src = gst_element_factory_make("appsrc", "src");
+        GstElement* decoder = CJpegDecoder::MakeElement(&Place800x450, nullptr);
+        GstElement* sink = gst_element_factory_make("fakesink", "sink");
+        ASSERT_TRUE(pipeline && src && decoder && sink);
+        gst_bin_add_many(GST_BIN(pipeline), src, decoder, sink, nullptr);
+        ASSERT_TRUE(gst_element_link_many(src, decoder, sink, nullptr));
+        GstCaps* caps = gst_caps_from_string("image/jpeg,width=1920,height=1080,framerate=25/1");
+        g_object_set(src, "caps", caps, "format", GST_FORMAT_TIME, nullptr);
+        gst_caps_unref(caps);
+        ASSERT_NE(gst_element_set_state(pipeline, GST_STATE_PLAYING), GST_STATE_CHANGE_FAILURE);
+        for (int i = 0; i < bad; ++i) {
+            GstBuffer* b = gst_buffer_new_memdup(noise.data(), noise.size());
+            GST_BUFFER_PTS(b) = GstClockTime(i) * 40 * GST_MSECOND;
+            gst_app_src_push_buffer(GST_APP_SRC(src), b);
+        }
+        gst_app_src_end_of_stream(GST_APP_SRC(src));
+        GstBus* bus = gst_element_get_bus(pipeline);
+        GstMessage* m = gst_bus_timed_pop_filtered(bus, 10 * GST_SECOND,
+                                                   GstMessageType(GST_MESSAGE_ERROR | GST_MESSAGE_EOS));
+        ASSERT_NE(m, nullptr) << bad;
+        if (bad < 10) {
+            EXPECT_EQ(GST_MESSAGE_TYPE(m), GST_MESSAGE_EOS) << bad;
+        } else {
+            EXPECT_EQ(GST_MESSAGE_TYPE(m), GST_MESSAGE_ERROR) << bad;
+            EXPECT_EQ(GST_MESSAGE_SRC(m), GST_OBJECT(decoder));
+            EXPECT_TRUE(log.Has("CJpegDecoder:Transform, 10 frames in a row cannot be decoded: the stream ends!"))
+                << log.Dump();
+        }
+        EXPECT_EQ(log.Count("CJpegDecoder:Transform, a frame that cannot be decoded is dropped!"), 1) << log.Dump();
+        gst_message_unref(m);
+        gst_object_unref(bus);
+        gst_element_set_state(pipeline, GST_STATE_NULL);
+        gst_object_unref(pipeline);
+    }
+}
+
 }  // namespace
